@@ -1,0 +1,19 @@
+#pragma once
+// The run's settings: where the game's data lie in the dump. Filled once by
+// the entry from the built-in defaults and the switches, read by the cave job.
+
+#include <cstdint>
+
+struct DumpLayout {
+    std::uint16_t base_addr = 0x0000;  // C64 address of the file byte at origin
+    std::uint16_t origin = 0;          // file offset at which the dump window begins
+    std::uint16_t version_no = 1;      // game version; only picks excave/coldata defaults
+    std::uint16_t excave = 0x4003;     // expanded cave: 44 rows of 80 character codes
+    std::uint16_t coldata = 0x2413;    // buffered colour info: three colour bytes
+    std::uint16_t chardata = 0x3000;   // character set: 256 characters of 8 bytes
+    std::uint16_t lattice = 0x0850;    // cave map: 22 rows of 40 tile codes
+};
+
+// The addresses that version 2 of the game uses instead.
+constexpr std::uint16_t kVersion2Excave = 0x1003;
+constexpr std::uint16_t kVersion2Coldata = 0x24FA;

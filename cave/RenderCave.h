@@ -1,0 +1,10 @@
+#pragma once
+// The cave job: opens the dump, checks that the game's data lie inside it,
+// draws the 80 x 44 cells of the cave into a new BMP and outlines the
+// out-boxes on the cave's border. Returns 0 when the bitmap was written, 1
+// when it refused the dump after printing why; a cFileException passes out
+// after every object it made has been closed.
+
+#include "app/DumpLayout.h"
+
+int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName);

@@ -1,0 +1,42 @@
+#pragma once
+// cMappedView: one view of a file mapping, the address at which the file's
+// bytes appear in memory.
+
+#include <cstdint>
+
+#include "filelib/FileHandles.h"
+
+class cFileMapping;
+
+// View access rights (the Win32 values).
+constexpr std::uint32_t kFileMapRead = 0x0004;        // FILE_MAP_READ
+constexpr std::uint32_t kFileMapAllAccess = 0xF001F;  // FILE_MAP_ALL_ACCESS
+
+class cMappedView {
+public:
+    // No view.
+    cMappedView();
+    // Maps a view; a failure leaves the constructor as cFileException.
+    cMappedView(const cFileMapping& mapping, std::uint32_t access, std::uint64_t offset,
+                std::uint32_t size);
+
+    cMappedView(const cMappedView&) = delete;
+    cMappedView& operator=(const cMappedView&) = delete;
+
+    virtual ~cMappedView() noexcept(false);
+
+    // size 0: from offset to the end of the mapping. Always raises on failure.
+    void Map(const cFileMapping& mapping, std::uint32_t access, std::uint64_t offset,
+             std::uint32_t size);
+    void Map(os::MappingHandle mappingHandle, std::uint32_t access, std::uint64_t offset,
+             std::uint32_t size);
+    void Unmap();
+
+    // The address of the view's first byte; nullptr when nothing is mapped.
+    void* GetBase() const { return base; }
+    bool IsOwned() const { return owned; }
+
+private:
+    void* base;
+    bool owned;
+};

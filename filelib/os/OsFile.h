@@ -1,0 +1,111 @@
+#pragma once
+// The file library's internal platform layer: every operating-system call
+// that cFile, cFileMapping, cMappedView and the error helpers make goes
+// through this interface. There is one implementation file per platform
+// (OsFilePosix.cpp, OsFileWin32.cpp); nothing above this layer includes a
+// platform header.
+//
+// Conventions, the same on both platforms:
+// - A call that fails returns false (or the "none" value of its result type)
+//   and leaves the thread's last error code set for LastError(); nothing in
+//   between may change it. Cleanup done on a failure path restores it.
+// - Every call is a thin stand-in for the Win32 call named beside it, with the
+//   effects that the classes above rely on.
+
+#include <cstdint>
+#include <string>
+
+#include "filelib/FileHandles.h"
+
+namespace os {
+
+// How CreateFileA treats an existing or missing file.
+enum class Disposition {
+    OpenExisting,  // OPEN_EXISTING: the file must exist
+    CreateAlways,  // CREATE_ALWAYS: create, or truncate an existing file
+    OpenAlways,    // OPEN_ALWAYS: create, or open an existing file unchanged
+};
+
+// The decoded open flags of cFile::Open.
+struct OpenSpec {
+    bool read = false;         // GENERIC_READ
+    bool write = false;        // GENERIC_WRITE
+    bool shareRead = false;    // FILE_SHARE_READ
+    bool shareWrite = false;   // FILE_SHARE_WRITE
+    bool inheritable = true;   // bInheritHandle of the security attributes
+    Disposition disposition = Disposition::OpenExisting;
+};
+
+// Seek origins, as SetFilePointer numbers them.
+constexpr std::uint32_t kSeekBegin = 0;
+constexpr std::uint32_t kSeekCurrent = 1;
+constexpr std::uint32_t kSeekEnd = 2;
+
+// GetLastError / errno: the calling thread's last error code.
+std::uint32_t LastError();
+
+// FormatMessageA / strerror_r: the system's description of an error code,
+// unchanged (a trailing line break stays). False when the system has none.
+bool DescribeError(std::uint32_t code, std::string& description);
+
+// CreateFileA. Returns kInvalidFileHandle on failure. Share modes are
+// enforced between every two opens of the same file.
+FileHandle OpenFile(const char* name, const OpenSpec& spec);
+
+// CloseHandle of a file.
+bool CloseFile(FileHandle file);
+
+// DuplicateHandle within this process, same access, not inheritable.
+bool DuplicateFile(FileHandle file, FileHandle* duplicate);
+
+// ReadFile: *done is the count read, 0 at the end of the file.
+bool ReadFile(FileHandle file, void* buffer, std::uint32_t count, std::uint32_t* done);
+
+// WriteFile: *done is the count written; success with *done < count is a
+// short write (the disk is full).
+bool WriteFile(FileHandle file, const void* buffer, std::uint32_t count, std::uint32_t* done);
+
+// FlushFileBuffers.
+bool FlushFile(FileHandle file);
+
+// SetFilePointer without a high part: fails when the new position does not
+// fit in 32 bits, is negative, or the origin is unknown; the position is then
+// unchanged.
+bool SeekFile(FileHandle file, std::int32_t offset, std::uint32_t origin, std::uint32_t* position);
+
+// SetEndOfFile: the file ends at the current position.
+bool SetEndOfFile(FileHandle file);
+
+// LockFile / UnlockFile: non-blocking exclusive byte-range locks between
+// opens; a range another open holds fails at once.
+bool LockRange(FileHandle file, std::uint32_t offset, std::uint32_t count);
+bool UnlockRange(FileHandle file, std::uint32_t offset, std::uint32_t count);
+
+// MakeFullPath: the absolute, normalised, case-corrected path of a name.
+// False (with out holding the name unchanged, or the full path where only a
+// later step failed) when a step fails.
+bool FullPath(std::string& out, const char* name);
+
+// PathFindFileNameA: the start of the last component of a path.
+const char* FindFileName(const char* path);
+
+// GetFileTitleA: true (and the title) when it returns 0.
+bool FileTitle(const char* path, std::string& title);
+
+// CreateFileMappingA. Returns kNullMapping on failure. With maximumSize 0
+// the mapping covers the whole file (an empty file fails); a read-write
+// mapping larger than the file grows the file to exactly that size.
+MappingHandle CreateMapping(FileHandle file, std::uint32_t protection, std::uint64_t maximumSize,
+                            bool inheritable, const char* name);
+
+// CloseHandle of a mapping.
+bool CloseMapping(MappingHandle mapping);
+
+// MapViewOfFile: a shared view; size 0 runs to the end of the mapping.
+// Returns nullptr on failure.
+void* MapView(MappingHandle mapping, std::uint32_t access, std::uint64_t offset, std::uint32_t size);
+
+// UnmapViewOfFile.
+bool UnmapView(void* base);
+
+}  // namespace os
