@@ -1,0 +1,168 @@
+#include "cave/cBitmapFile.h"
+
+#include <cstring>
+#include <exception>
+
+#include "cave/C64Palette.h"
+#include "filelib/cFileException.h"
+
+namespace {
+
+// BMP numbers are little-endian and the 14-byte file header leaves its 4-byte
+// fields unaligned, so every field is stored byte by byte.
+void Put16(std::uint8_t* at, std::uint16_t value) {
+    at[0] = static_cast<std::uint8_t>(value);
+    at[1] = static_cast<std::uint8_t>(value >> 8);
+}
+
+void Put32(std::uint8_t* at, std::uint32_t value) {
+    at[0] = static_cast<std::uint8_t>(value);
+    at[1] = static_cast<std::uint8_t>(value >> 8);
+    at[2] = static_cast<std::uint8_t>(value >> 16);
+    at[3] = static_cast<std::uint8_t>(value >> 24);
+}
+
+constexpr std::uint32_t kOpenFlags = cFile::openCreate | cFile::openShareNone | cFile::openReadWrite;
+
+}  // namespace
+
+std::uint32_t cBitmapFile::FileSize(std::uint8_t width, std::uint8_t height) {
+    return static_cast<std::uint32_t>(width) * height * 32u + kHeaderSize;
+}
+
+cBitmapFile::cBitmapFile(const char* name, std::uint8_t width, std::uint8_t height) {
+    Create(name, width, height);
+}
+
+cBitmapFile::~cBitmapFile() noexcept(false) {
+    if (std::uncaught_exceptions() > 0) {
+        CloseQuietly();
+    } else {
+        Close();
+    }
+}
+
+void cBitmapFile::Close() {
+    view.Unmap();
+    mapping.Close();
+    file.Close();
+}
+
+void cBitmapFile::CloseQuietly() noexcept {
+    try {
+        view.Unmap();
+    } catch (const cFileException&) {
+    }
+    try {
+        mapping.Close();
+    } catch (const cFileException&) {
+    }
+    file.CloseNoThrow();
+}
+
+void cBitmapFile::Create(const char* name, std::uint8_t width, std::uint8_t height) {
+    Close();
+    const std::uint32_t size = FileSize(width, height);
+    try {
+        file.Open(name, kOpenFlags, true);
+        // A writable mapping larger than the new, empty file grows the file
+        // to exactly the bitmap's size.
+        mapping.Create(file, kPageReadWrite, size, false, nullptr, true);
+        view.Map(mapping, kFileMapAllAccess, 0, 0);
+    } catch (const cFileException&) {
+        // Release what was made, view first, and pass the same exception on.
+        CloseQuietly();
+        throw;
+    }
+    this->width = width;
+    this->height = height;
+
+    auto* bytes = static_cast<std::uint8_t*>(view.GetBase());
+    const std::uint32_t pixelWidth = 8u * width;
+    const std::uint32_t pixelHeight = 8u * height;
+
+    // File header.
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    Put32(bytes + 2, file.GetLength());
+    Put16(bytes + 6, 0);
+    Put16(bytes + 8, 0);
+    Put32(bytes + 10, kHeaderSize);
+
+    // Information header: top-down rows (negative height), 4 bits a pixel.
+    Put32(bytes + 14, 40);
+    Put32(bytes + 18, pixelWidth);
+    Put32(bytes + 22, static_cast<std::uint32_t>(-static_cast<std::int32_t>(pixelHeight)));
+    Put16(bytes + 26, 1);
+    Put16(bytes + 28, 4);
+    Put32(bytes + 30, 0);
+    Put32(bytes + 34, 0);
+    Put32(bytes + 38, 0);
+    Put32(bytes + 42, 0);
+    Put32(bytes + 46, 16);
+    Put32(bytes + 50, 0);
+
+    // Colour table: blue, green, red, 0 for each entry.
+    for (int i = 0; i < 16; ++i) {
+        Put32(bytes + 54 + 4 * i, kC64Palette[i]);
+    }
+
+    pixels = bytes + kHeaderSize;
+}
+
+void cBitmapFile::DrawChar(const std::uint8_t* charData, std::uint8_t code, std::uint8_t col,
+                           std::uint8_t row, const std::uint8_t* colours) {
+    if (pixels == nullptr || col >= width || row >= height) {
+        return;  // never write outside the pixel area
+    }
+    const std::uint32_t stride = 4u * width;
+    const std::uint8_t* source = charData + static_cast<std::uint32_t>(code) * 8u;
+    std::uint8_t* dest = pixels + (8u * row * width + col) * 4u;
+
+    // Fill bytes of the four colours: the palette index in both pixels.
+    std::uint8_t fill[4];
+    fill[0] = static_cast<std::uint8_t>((colours[0] & 0x0F) * 0x11);
+    fill[1] = static_cast<std::uint8_t>((colours[1] & 0x0F) * 0x11);
+    fill[2] = static_cast<std::uint8_t>((colours[2] & 0x0F) * 0x11);
+    fill[3] = static_cast<std::uint8_t>((colours[3] & 0x07) * 0x11);
+
+    for (int line = 0; line < 8; ++line) {
+        const std::uint8_t bits = *source++;
+        dest[0] = fill[(bits >> 6) & 3];
+        dest[1] = fill[(bits >> 4) & 3];
+        dest[2] = fill[(bits >> 2) & 3];
+        dest[3] = fill[bits & 3];
+        dest += stride;
+    }
+}
+
+void cBitmapFile::DrawBox(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
+                          std::uint8_t colour) {
+    if (pixels == nullptr || x1 >= width || x2 >= width || y1 >= height || y2 >= height) {
+        return;  // never write outside the pixel area
+    }
+    const std::uint32_t stride = 4u * width;
+    const auto fill = static_cast<std::uint8_t>(((colour << 4) & 0xFF) | colour);
+
+    // Top and bottom lines: two pixel rows each.
+    const int across = 4 * (x2 - x1 + 1);
+    if (across > 0) {
+        const std::uint32_t rows[4] = {8u * y1, 8u * y1 + 1, 8u * y2 + 6, 8u * y2 + 7};
+        for (const std::uint32_t r : rows) {
+            std::memset(pixels + r * stride + 4u * x1, fill, static_cast<std::size_t>(across));
+        }
+    }
+
+    // Side lines: the outer byte (two pixels) of the left and right cells.
+    const int down = 8 * (y2 - y1 + 1);
+    if (down > 0) {
+        std::uint8_t* left = pixels + 8u * y1 * stride + 4u * x1;
+        std::uint8_t* right = pixels + 8u * y1 * stride + 4u * x2 + 3u;
+        for (int i = 0; i < down; ++i) {
+            *left = fill;
+            *right = fill;
+            left += stride;
+            right += stride;
+        }
+    }
+}

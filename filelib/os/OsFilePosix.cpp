@@ -1,0 +1,678 @@
+// The POSIX backend of the file library's platform layer.
+//
+// Each function gives the effect of the Win32 call it stands for over POSIX
+// files and mappings. The traps worth knowing:
+//
+// - Share modes. Windows refuses an open whose access an existing open of the
+//   same file does not share, or whose share mode does not allow an existing
+//   open's access. POSIX has no such thing, so every open with read or write
+//   access records what it holds and what it denies as open-file-description
+//   (OFD) locks on marker bytes far beyond any 32-bit file offset, then checks
+//   for conflicting markers of other opens. OFD locks belong to the open file
+//   description, not the process: two opens in this process conflict with
+//   each other exactly as two processes do, a duplicated descriptor shares its
+//   original's markers, and closing some other descriptor of the same file
+//   (which drops classic POSIX locks) leaves them alone. The locks live on the
+//   inode, so hard links and symbolic links name the same file.
+// - Create-always must never truncate before the share check: the file is
+//   opened without O_TRUNC, checked, and only then truncated, so that naming
+//   an open input as the output leaves the input intact.
+// - Opening a directory "succeeds" for reading on POSIX; Windows refuses it,
+//   and so does this layer (EISDIR). A FIFO would block the open until a writer
+//   comes, so files are opened non-blocking and switched back afterwards.
+// - Positions are 32-bit, as SetFilePointer without a high part gives them: a
+//   seek whose result does not fit fails with EOVERFLOW and leaves the
+//   position where it was.
+// - A read-write mapping larger than the file grows it with posix_fallocate,
+//   which reserves the blocks: a full disk is an error here, at creation,
+//   never a SIGBUS when the picture is drawn into the view.
+// - errno is the last error code; cleanup on a failure path keeps it.
+
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <climits>
+#include <cstring>
+#include <map>
+#include <mutex>
+#include <new>
+#include <set>
+#include <vector>
+
+#include "filelib/os/OsFile.h"
+
+namespace os {
+namespace {
+
+// Keeps errno across cleanup calls on a failure path.
+class ErrnoKeeper {
+public:
+    ErrnoKeeper() : saved_(errno) {}
+    ~ErrnoKeeper() { errno = saved_; }
+    ErrnoKeeper(const ErrnoKeeper&) = delete;
+    ErrnoKeeper& operator=(const ErrnoKeeper&) = delete;
+
+private:
+    int saved_;
+};
+
+int ToFd(FileHandle file) {
+    return (file >= 0 && file <= INT_MAX) ? static_cast<int>(file) : -1;
+}
+
+bool Fail(int code) {
+    errno = code;
+    return false;
+}
+
+// ---- Share modes ---------------------------------------------------------
+
+// The four marker categories. Each is a run of slot bytes: an open marks a
+// category by locking one byte of its run, a read lock where it can (readers
+// share slot 0) and otherwise a write lock on a free slot; a conflict check
+// asks whether any other open holds a lock anywhere in the run.
+enum Marker { kHoldsRead = 0, kHoldsWrite = 1, kDeniesRead = 2, kDeniesWrite = 3 };
+constexpr off_t kMarkerBase = static_cast<off_t>(0x7FFF000000000000LL);
+constexpr off_t kMarkerSlots = 4096;
+
+off_t MarkerStart(Marker marker) { return kMarkerBase + marker * kMarkerSlots; }
+
+// Locks one slot of the marker's run; false with errno on failure.
+bool TakeMarker(int fd, bool readable, Marker marker) {
+    struct flock lock {};
+    lock.l_type = readable ? F_RDLCK : F_WRLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_len = 1;
+    for (off_t slot = 0; slot < kMarkerSlots; ++slot) {
+        lock.l_start = MarkerStart(marker) + slot;
+        if (fcntl(fd, F_OFD_SETLK, &lock) == 0) {
+            return true;
+        }
+        if (errno != EAGAIN && errno != EACCES) {
+            return false;
+        }
+    }
+    return Fail(EBUSY);
+}
+
+// True (errno untouched) when another open description holds the marker;
+// false with errno 0 when none does, false with errno set when the check
+// itself failed.
+bool OtherHolds(int fd, Marker marker, bool& failed) {
+    struct flock probe {};
+    probe.l_type = F_WRLCK;
+    probe.l_whence = SEEK_SET;
+    probe.l_start = MarkerStart(marker);
+    probe.l_len = kMarkerSlots;
+    if (fcntl(fd, F_OFD_GETLK, &probe) != 0) {
+        failed = true;
+        return false;
+    }
+    return probe.l_type != F_UNLCK;
+}
+
+// Records this open's access and share mode, then refuses it (EBUSY) when it
+// conflicts with another open of the same file. Taking the markers before
+// checking means that of two racing opens at least one sees the other.
+bool ApplyShareMode(int fd, const OpenSpec& spec) {
+    if (!spec.read && !spec.write) {
+        return true;  // an open without access takes no part in sharing
+    }
+    const bool readable = spec.read;
+    if ((spec.read && !TakeMarker(fd, readable, kHoldsRead)) ||
+        (spec.write && !TakeMarker(fd, readable, kHoldsWrite)) ||
+        (!spec.shareRead && !TakeMarker(fd, readable, kDeniesRead)) ||
+        (!spec.shareWrite && !TakeMarker(fd, readable, kDeniesWrite))) {
+        return false;
+    }
+    bool failed = false;
+    const bool conflict = (spec.read && OtherHolds(fd, kDeniesRead, failed)) ||
+                          (spec.write && OtherHolds(fd, kDeniesWrite, failed)) ||
+                          (!spec.shareRead && OtherHolds(fd, kHoldsRead, failed)) ||
+                          (!spec.shareWrite && OtherHolds(fd, kHoldsWrite, failed));
+    if (failed) {
+        return false;
+    }
+    if (conflict) {
+        return Fail(EBUSY);
+    }
+    return true;
+}
+
+// ---- Mappings and views --------------------------------------------------
+
+// What a mapping handle points at: a descriptor of its own (a duplicate of
+// the file's, so the mapping outlives a closed file as on Windows), the size
+// it covers and its protection.
+struct MappingRecord {
+    int fd;
+    std::uint64_t size;
+    std::uint32_t protection;
+};
+
+constexpr std::uint32_t kPageReadOnly = 0x02;
+constexpr std::uint32_t kPageReadWrite = 0x04;
+constexpr std::uint32_t kPageWriteCopy = 0x08;
+constexpr std::uint32_t kFileMapCopy = 0x0001;
+constexpr std::uint32_t kFileMapWrite = 0x0002;
+constexpr std::uint32_t kFileMapRead = 0x0004;
+
+// Live mappings and views, so that a stale or foreign handle is an error
+// rather than a wild pointer, and so that an unmap knows the view's length.
+struct Registry {
+    std::mutex lock;
+    std::set<MappingRecord*> mappings;
+    std::map<void*, std::size_t> views;
+};
+
+Registry& TheRegistry() {
+    static Registry* registry = new Registry;  // never destroyed: usable until exit
+    return *registry;
+}
+
+int AccessMode(int fd) {
+    const int flags = fcntl(fd, F_GETFL);
+    if (flags < 0) {
+        return -1;
+    }
+#ifdef O_PATH
+    if ((flags & O_PATH) != 0) {
+        return -2;  // a descriptor without read or write access
+    }
+#endif
+    return flags & O_ACCMODE;
+}
+
+}  // namespace
+
+std::uint32_t LastError() { return static_cast<std::uint32_t>(errno); }
+
+namespace {
+// strerror_r comes in two shapes (GNU returns the text, XSI fills the buffer
+// and returns 0); these overloads take whichever the C library provides.
+[[maybe_unused]] const char* ErrorTextOf(int result, const char* buffer) {
+    return result == 0 ? buffer : nullptr;
+}
+[[maybe_unused]] const char* ErrorTextOf(const char* result, const char* /*buffer*/) {
+    return result;
+}
+}  // namespace
+
+bool DescribeError(std::uint32_t code, std::string& description) {
+    if (code > static_cast<std::uint32_t>(INT_MAX)) {
+        return false;
+    }
+    char buffer[256] = {};
+    const int saved = errno;
+    const char* text = ErrorTextOf(strerror_r(static_cast<int>(code), buffer, sizeof buffer), buffer);
+    errno = saved;
+    // The C library makes up "Unknown error N" for codes it has no text for.
+    if (text == nullptr || *text == '\0' || std::strncmp(text, "Unknown error", 13) == 0) {
+        return false;
+    }
+    description = text;
+    return true;
+}
+
+FileHandle OpenFile(const char* name, const OpenSpec& spec) {
+    int flags = O_NONBLOCK | O_NOCTTY;
+    if (!spec.inheritable) {
+        flags |= O_CLOEXEC;
+    }
+    const bool creates = spec.disposition != Disposition::OpenExisting;
+    int fd = -1;
+    if (spec.read || spec.write) {
+        flags |= spec.read && spec.write ? O_RDWR : (spec.write ? O_WRONLY : O_RDONLY);
+        if (creates) {
+            flags |= O_CREAT;  // never O_TRUNC: truncation waits for the share check
+        }
+        fd = open(name, flags, 0666);
+    } else {
+        // No access: the file can be opened and measured, not read or written.
+        if (creates) {
+            const int made = open(name, O_RDONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+            if (made < 0) {
+                return kInvalidFileHandle;
+            }
+            close(made);
+        }
+#ifdef O_PATH
+        fd = open(name, O_PATH | (spec.inheritable ? 0 : O_CLOEXEC));
+#else
+        fd = open(name, O_RDONLY | flags);
+#endif
+    }
+    if (fd < 0) {
+        return kInvalidFileHandle;
+    }
+
+    struct stat info {};
+    bool ok = fstat(fd, &info) == 0;
+    if (ok && S_ISDIR(info.st_mode)) {
+        ok = Fail(EISDIR);
+    }
+    if (ok && (spec.read || spec.write)) {
+        ok = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 && ApplyShareMode(fd, spec);
+    }
+    if (ok && spec.disposition == Disposition::CreateAlways && spec.write &&
+        S_ISREG(info.st_mode)) {
+        ok = ftruncate(fd, 0) == 0;
+    }
+    if (!ok) {
+        ErrnoKeeper keep;
+        close(fd);
+        return kInvalidFileHandle;
+    }
+    return fd;
+}
+
+bool CloseFile(FileHandle file) {
+    const int fd = ToFd(file);
+    if (fd < 0) {
+        return Fail(EBADF);
+    }
+    // Linux releases the descriptor even when close reports an error, so a
+    // failed close is never retried on the same number.
+    return close(fd) == 0 || errno == EINTR;
+}
+
+bool DuplicateFile(FileHandle file, FileHandle* duplicate) {
+    const int fd = ToFd(file);
+    if (fd < 0) {
+        return Fail(EBADF);
+    }
+    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    if (copy < 0) {
+        return false;
+    }
+    *duplicate = copy;
+    return true;
+}
+
+bool ReadFile(FileHandle file, void* buffer, std::uint32_t count, std::uint32_t* done) {
+    *done = 0;
+    const int fd = ToFd(file);
+    if (fd < 0) {
+        return Fail(EBADF);
+    }
+    ssize_t got = 0;
+    do {
+        got = read(fd, buffer, count);
+    } while (got < 0 && errno == EINTR);
+    if (got < 0) {
+        return false;
+    }
+    *done = static_cast<std::uint32_t>(got);
+    return true;
+}
+
+bool WriteFile(FileHandle file, const void* buffer, std::uint32_t count, std::uint32_t* done) {
+    *done = 0;
+    const int fd = ToFd(file);
+    if (fd < 0) {
+        return Fail(EBADF);
+    }
+    // Windows writes a synchronous request whole or reports how much fitted;
+    // POSIX may store part of it, so keep going until it is all written or
+    // the file system refuses more. A refusal after some bytes were stored is
+    // a short write, which the caller reports as a full disk.
+    const char* bytes = static_cast<const char*>(buffer);
+    std::uint32_t written = 0;
+    while (written < count) {
+        const ssize_t put = write(fd, bytes + written, count - written);
+        if (put < 0) {
+            if (errno == EINTR) {
+                continue;
+            }
+            if (written > 0 && (errno == ENOSPC || errno == EFBIG || errno == EDQUOT)) {
+                break;
+            }
+            *done = written;
+            return false;
+        }
+        if (put == 0) {
+            break;
+        }
+        written += static_cast<std::uint32_t>(put);
+    }
+    *done = written;
+    return true;
+}
+
+bool FlushFile(FileHandle file) {
+    const int fd = ToFd(file);
+    if (fd < 0) {
+        return Fail(EBADF);
+    }
+    return fsync(fd) == 0;
+}
+
+bool SeekFile(FileHandle file, std::int32_t offset, std::uint32_t origin, std::uint32_t* position) {
+    const int fd = ToFd(file);
+    if (fd < 0) {
+        return Fail(EBADF);
+    }
+    int whence = SEEK_SET;
+    switch (origin) {
+        case kSeekBegin:
+            whence = SEEK_SET;
+            break;
+        case kSeekCurrent:
+            whence = SEEK_CUR;
+            break;
+        case kSeekEnd:
+            whence = SEEK_END;
+            break;
+        default:
+            return Fail(EINVAL);
+    }
+    const off_t before = lseek(fd, 0, SEEK_CUR);
+    if (before < 0) {
+        return false;
+    }
+    const off_t after = lseek(fd, static_cast<off_t>(offset), whence);
+    if (after < 0) {
+        return false;
+    }
+    if (after > static_cast<off_t>(0xFFFFFFFFu)) {
+        lseek(fd, before, SEEK_SET);
+        return Fail(EOVERFLOW);
+    }
+    *position = static_cast<std::uint32_t>(after);
+    return true;
+}
+
+bool SetEndOfFile(FileHandle file) {
+    const int fd = ToFd(file);
+    if (fd < 0) {
+        return Fail(EBADF);
+    }
+    const off_t here = lseek(fd, 0, SEEK_CUR);
+    return here >= 0 && ftruncate(fd, here) == 0;
+}
+
+bool LockRange(FileHandle file, std::uint32_t offset, std::uint32_t count) {
+    const int fd = ToFd(file);
+    if (fd < 0) {
+        return Fail(EBADF);
+    }
+    if (count == 0) {
+        return true;  // an empty range holds nothing (l_len 0 would mean "to the end")
+    }
+    const int mode = AccessMode(fd);
+    if (mode < 0) {
+        return Fail(mode == -2 ? EBADF : errno);
+    }
+    struct flock lock {};
+    lock.l_whence = SEEK_SET;
+    lock.l_start = offset;
+    lock.l_len = count;
+    if (mode != O_RDONLY) {
+        lock.l_type = F_WRLCK;
+        return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+    }
+    // A read-only descriptor can only take a shared lock; it is exclusive
+    // as long as no other open holds any lock on the range.
+    struct flock probe = lock;
+    probe.l_type = F_WRLCK;
+    if (fcntl(fd, F_OFD_GETLK, &probe) != 0) {
+        return false;
+    }
+    if (probe.l_type != F_UNLCK) {
+        return Fail(EAGAIN);
+    }
+    lock.l_type = F_RDLCK;
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool UnlockRange(FileHandle file, std::uint32_t offset, std::uint32_t count) {
+    const int fd = ToFd(file);
+    if (fd < 0) {
+        return Fail(EBADF);
+    }
+    if (count == 0) {
+        return true;
+    }
+    struct flock lock {};
+    lock.l_type = F_UNLCK;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = offset;
+    lock.l_len = count;
+    return fcntl(fd, F_OFD_SETLK, &lock) == 0;
+}
+
+bool FullPath(std::string& out, const char* name) {
+    if (name == nullptr || *name == '\0') {
+        out = name != nullptr ? name : "";
+        return Fail(ENOENT);
+    }
+    std::string path;
+    if (name[0] != '/') {
+        std::vector<char> cwd(256);
+        while (getcwd(cwd.data(), cwd.size()) == nullptr) {
+            if (errno != ERANGE) {
+                out = name;
+                return false;
+            }
+            cwd.resize(cwd.size() * 2);
+        }
+        path = cwd.data();
+        path += '/';
+    }
+    path += name;
+
+    // Lexical normalisation: no symbolic link is followed and nothing needs
+    // to exist, as with GetFullPathNameA. ".." at the root stays at the root.
+    std::vector<std::string> parts;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t stop = path.find('/', start);
+        if (stop == std::string::npos) {
+            stop = path.size();
+        }
+        const std::string part = path.substr(start, stop - start);
+        if (part == "..") {
+            if (!parts.empty()) {
+                parts.pop_back();
+            }
+        } else if (!part.empty() && part != ".") {
+            parts.push_back(part);
+        }
+        start = stop + 1;
+    }
+    std::string full;
+    for (const std::string& part : parts) {
+        full += '/';
+        full += part;
+    }
+    if (full.empty()) {
+        full = "/";
+    } else if (path.back() == '/') {
+        full += '/';  // a trailing separator names a directory and stays
+    }
+    out = full;
+    return true;
+}
+
+const char* FindFileName(const char* path) {
+    // The last component; a trailing separator belongs to it ("/a/b/" gives
+    // "b/"), as PathFindFileNameA has it.
+    const char* result = path;
+    for (const char* p = path; *p != '\0'; ++p) {
+        if (*p == '/' && p[1] != '\0' && p[1] != '/') {
+            result = p + 1;
+        }
+    }
+    return result;
+}
+
+bool FileTitle(const char* path, std::string& title) {
+    const char* name = FindFileName(path);
+    if (*name == '\0' || name[std::strlen(name) - 1] == '/' || std::strcmp(name, ".") == 0 ||
+        std::strcmp(name, "..") == 0) {
+        return Fail(EINVAL);  // no file name to give a title to
+    }
+    title = name;
+    return true;
+}
+
+MappingHandle CreateMapping(FileHandle file, std::uint32_t protection, std::uint64_t maximumSize,
+                            bool inheritable, const char* name) {
+    const int fd = ToFd(file);
+    if (fd < 0) {
+        errno = EBADF;
+        return kNullMapping;
+    }
+    if (name != nullptr) {
+        errno = ENOTSUP;  // POSIX has no named mapping objects to share
+        return kNullMapping;
+    }
+    const int mode = AccessMode(fd);
+    if (mode == -1) {
+        return kNullMapping;
+    }
+    bool allowed = false;
+    switch (protection) {
+        case kPageReadOnly:
+        case kPageWriteCopy:
+            allowed = mode == O_RDONLY || mode == O_RDWR;
+            break;
+        case kPageReadWrite:
+            allowed = mode == O_RDWR;
+            break;
+        default:
+            errno = EINVAL;
+            return kNullMapping;
+    }
+    if (!allowed) {
+        errno = EACCES;
+        return kNullMapping;
+    }
+    struct stat info {};
+    if (fstat(fd, &info) != 0) {
+        return kNullMapping;
+    }
+    if (!S_ISREG(info.st_mode)) {
+        errno = ENODEV;  // only regular files can be mapped
+        return kNullMapping;
+    }
+    const auto length = static_cast<std::uint64_t>(info.st_size);
+    std::uint64_t size = maximumSize;
+    if (size == 0) {
+        if (length == 0) {
+            errno = EINVAL;  // an empty file has nothing to map
+            return kNullMapping;
+        }
+        size = length;
+    } else if (size > length) {
+        if (protection != kPageReadWrite) {
+            errno = EACCES;  // only a writable mapping may grow its file
+            return kNullMapping;
+        }
+        if (size > static_cast<std::uint64_t>(INT64_MAX)) {
+            errno = EFBIG;
+            return kNullMapping;
+        }
+        const int rc = posix_fallocate(fd, 0, static_cast<off_t>(size));
+        if (rc != 0) {
+            errno = rc;
+            return kNullMapping;
+        }
+    }
+    const int own = fcntl(fd, inheritable ? F_DUPFD : F_DUPFD_CLOEXEC, 0);
+    if (own < 0) {
+        return kNullMapping;
+    }
+    auto* record = new (std::nothrow) MappingRecord{own, size, protection};
+    if (record == nullptr) {
+        close(own);
+        errno = ENOMEM;
+        return kNullMapping;
+    }
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    registry.mappings.insert(record);
+    return reinterpret_cast<MappingHandle>(record);
+}
+
+bool CloseMapping(MappingHandle mapping) {
+    Registry& registry = TheRegistry();
+    MappingRecord* record = nullptr;
+    {
+        std::lock_guard<std::mutex> guard(registry.lock);
+        auto found = registry.mappings.find(reinterpret_cast<MappingRecord*>(mapping));
+        if (found == registry.mappings.end()) {
+            return Fail(EBADF);
+        }
+        record = *found;
+        registry.mappings.erase(found);
+    }
+    const bool closed = close(record->fd) == 0 || errno == EINTR;
+    {
+        ErrnoKeeper keep;
+        delete record;
+    }
+    return closed;
+}
+
+void* MapView(MappingHandle mapping, std::uint32_t access, std::uint64_t offset,
+              std::uint32_t size) {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    auto found = registry.mappings.find(reinterpret_cast<MappingRecord*>(mapping));
+    if (found == registry.mappings.end()) {
+        errno = EBADF;
+        return nullptr;
+    }
+    const MappingRecord& record = **found;
+
+    const bool copy = access == kFileMapCopy;
+    const bool write = (access & kFileMapWrite) != 0;
+    const bool read = (access & kFileMapRead) != 0 || write || copy;
+    if (!read) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    if (write && !copy && record.protection != kPageReadWrite) {
+        errno = EACCES;  // a writable view needs a writable mapping
+        return nullptr;
+    }
+    const long page = sysconf(_SC_PAGESIZE);
+    if (page <= 0 || offset % static_cast<std::uint64_t>(page) != 0 || offset >= record.size) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const std::uint64_t length = size == 0 ? record.size - offset : size;
+    if (length > record.size - offset || length > static_cast<std::uint64_t>(SIZE_MAX)) {
+        errno = EINVAL;
+        return nullptr;
+    }
+    const int prot = PROT_READ | (write || copy ? PROT_WRITE : 0);
+    const int flags = copy ? MAP_PRIVATE : MAP_SHARED;
+    void* base = mmap(nullptr, static_cast<std::size_t>(length), prot, flags, record.fd,
+                      static_cast<off_t>(offset));
+    if (base == MAP_FAILED) {
+        return nullptr;
+    }
+    registry.views[base] = static_cast<std::size_t>(length);
+    return base;
+}
+
+bool UnmapView(void* base) {
+    Registry& registry = TheRegistry();
+    std::lock_guard<std::mutex> guard(registry.lock);
+    auto found = registry.views.find(base);
+    if (found == registry.views.end()) {
+        return Fail(EINVAL);
+    }
+    if (munmap(found->first, found->second) != 0) {
+        return false;
+    }
+    registry.views.erase(found);
+    return true;
+}
+
+}  // namespace os
