@@ -22,7 +22,8 @@ void Put32(std::uint8_t* at, std::uint32_t value) {
     at[3] = static_cast<std::uint8_t>(value >> 24);
 }
 
-constexpr std::uint32_t kOpenFlags = cFile::openCreate | cFile::openShareNone | cFile::openReadWrite;
+constexpr std::uint32_t kOpenFlags =
+    cFile::openCreate | cFile::openShareNone | cFile::openReadWrite;
 
 }  // namespace
 

@@ -42,7 +42,7 @@ os::OpenSpec DecodeFlags(std::uint32_t flags) {
     spec.inheritable = (flags & cFile::openNotInheritable) == 0;
     if ((flags & cFile::openCreate) != 0) {
         spec.disposition = (flags & cFile::openKeepExisting) != 0 ? os::Disposition::OpenAlways
-                                                                   : os::Disposition::CreateAlways;
+                                                                  : os::Disposition::CreateAlways;
     } else {
         spec.disposition = os::Disposition::OpenExisting;
     }

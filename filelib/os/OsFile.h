@@ -28,11 +28,11 @@ enum class Disposition {
 
 // The decoded open flags of cFile::Open.
 struct OpenSpec {
-    bool read = false;         // GENERIC_READ
-    bool write = false;        // GENERIC_WRITE
-    bool shareRead = false;    // FILE_SHARE_READ
-    bool shareWrite = false;   // FILE_SHARE_WRITE
-    bool inheritable = true;   // bInheritHandle of the security attributes
+    bool read = false;        // GENERIC_READ
+    bool write = false;       // GENERIC_WRITE
+    bool shareRead = false;   // FILE_SHARE_READ
+    bool shareWrite = false;  // FILE_SHARE_WRITE
+    bool inheritable = true;  // bInheritHandle of the security attributes
     Disposition disposition = Disposition::OpenExisting;
 };
 
@@ -103,7 +103,8 @@ bool CloseMapping(MappingHandle mapping);
 
 // MapViewOfFile: a shared view; size 0 runs to the end of the mapping.
 // Returns nullptr on failure.
-void* MapView(MappingHandle mapping, std::uint32_t access, std::uint64_t offset, std::uint32_t size);
+void* MapView(MappingHandle mapping, std::uint32_t access, std::uint64_t offset,
+              std::uint32_t size);
 
 // UnmapViewOfFile.
 bool UnmapView(void* base);

@@ -59,9 +59,7 @@ private:
     int saved_;
 };
 
-int ToFd(FileHandle file) {
-    return (file >= 0 && file <= INT_MAX) ? static_cast<int>(file) : -1;
-}
+int ToFd(FileHandle file) { return (file >= 0 && file <= INT_MAX) ? static_cast<int>(file) : -1; }
 
 bool Fail(int code) {
     errno = code;
@@ -207,7 +205,8 @@ bool DescribeError(std::uint32_t code, std::string& description) {
     }
     char buffer[256] = {};
     const int saved = errno;
-    const char* text = ErrorTextOf(strerror_r(static_cast<int>(code), buffer, sizeof buffer), buffer);
+    const char* text =
+        ErrorTextOf(strerror_r(static_cast<int>(code), buffer, sizeof buffer), buffer);
     errno = saved;
     // The C library makes up "Unknown error N" for codes it has no text for.
     if (text == nullptr || *text == '\0' || std::strncmp(text, "Unknown error", 13) == 0) {

@@ -1,0 +1,77 @@
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "filelib/FileErrors.h"
+#include "filelib/cFileException.h"
+#include "filelib/os/OsFile.h"
+
+namespace {
+
+// The system's own description of a code, as the error text must carry it.
+std::string SystemText(std::uint32_t code) {
+    std::string text;
+    return os::DescribeError(code, text) ? text : "<No description>";
+}
+
+TEST(BuildErrorText, LayoutWithAndWithoutName) {
+    struct Case {
+        const char* name;
+        std::uint32_t code;
+        std::string head;
+    };
+    const Case cases[] = {
+        {nullptr, 5, " <No file name> : 0x00000005\n "},
+        {"", 2, "\"\"\n 0x00000002\n "},
+        {"/data/dump.bin", 0, "\"/data/dump.bin\"\n 0x00000000\n "},
+        {"x", 0xDEADBEEF, "\"x\"\n 0xDEADBEEF\n "},
+        {"y", 0x8000000A, "\"y\"\n 0x8000000A\n "},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(BuildErrorText(c.name, c.code), c.head + SystemText(c.code))
+            << (c.name ? c.name : "(none)") << " " << c.code;
+    }
+}
+
+TEST(BuildErrorText, KnownCodeCarriesTheSystemsTextUnchanged) {
+    std::string description;
+    ASSERT_TRUE(os::DescribeError(2, description));  // "file not found" on every system
+    EXPECT_FALSE(description.empty());
+    const std::string text = BuildErrorText("f", 2);
+    EXPECT_EQ(text.substr(text.size() - description.size()), description);
+}
+
+TEST(BuildErrorText, UnknownCodeSaysNoDescription) {
+    const std::uint32_t unknown = 0x2000ABCD;  // no system has a text for this one
+    std::string description;
+    EXPECT_FALSE(os::DescribeError(unknown, description));
+    EXPECT_EQ(BuildErrorText("f", unknown), "\"f\"\n 0x2000ABCD\n <No description>");
+    EXPECT_EQ(BuildErrorText(nullptr, unknown), " <No file name> : 0x2000ABCD\n <No description>");
+}
+
+TEST(ThrowFileText, HeadAndTextOnly) {
+    try {
+        ThrowFileText("/out/cave.bmp", "Disk full");
+        FAIL() << "did not throw";
+    } catch (const cFileException& e) {
+        EXPECT_STREQ(e.what(), "\"/out/cave.bmp\"\n Disk full");
+    }
+    try {
+        ThrowFileText("", "Disk full");
+        FAIL() << "did not throw";
+    } catch (const std::exception& e) {  // also catchable as the standard base
+        EXPECT_STREQ(e.what(), "\"\"\n Disk full");
+    }
+}
+
+TEST(cFileException, CopiesCarryTheirOwnText) {
+    std::string original = "\"a\"\n 0x00000002\n gone";
+    cFileException thrown(original);
+    original.assign("changed");
+    const cFileException copy = thrown;  // NOLINT(performance-unnecessary-copy-initialization)
+    EXPECT_STREQ(copy.what(), "\"a\"\n 0x00000002\n gone");
+    EXPECT_STREQ(thrown.what(), copy.what());
+    EXPECT_NE(thrown.what(), copy.what());  // a private copy, not a shared buffer
+}
+
+}  // namespace

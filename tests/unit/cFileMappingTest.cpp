@@ -1,0 +1,169 @@
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "filelib/cFile.h"
+#include "filelib/cFileException.h"
+#include "filelib/cFileMapping.h"
+#include "filelib/cMappedView.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint32_t kReadOnlyOpen = 0x2020;
+constexpr std::uint32_t kReadWriteOpen = 0x1012;
+
+std::string HeadOf(const cFileException& e, std::size_t n) {
+    return std::string(e.what()).substr(0, n);
+}
+
+class MappingTest : public ::testing::Test {
+protected:
+    TempDir dir;
+};
+
+TEST_F(MappingTest, SizeZeroCoversTheWholeFile) {
+    const std::string name = dir.File("dump.bin");
+    std::vector<std::uint8_t> bytes(70000);
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<std::uint8_t>(i * 7 + 3);
+    }
+    WriteBytes(name, bytes);
+
+    cFile file(name.c_str(), kReadOnlyOpen);
+    cFileMapping mapping(file, kPageReadOnly);
+    EXPECT_TRUE(mapping.IsOwned());
+    EXPECT_EQ(mapping.GetMaximumSize(), 0u);  // stored as asked
+    cMappedView view(mapping, kFileMapRead, 0, 0);
+    ASSERT_NE(view.GetBase(), nullptr);
+    EXPECT_EQ(std::memcmp(view.GetBase(), bytes.data(), bytes.size()), 0);
+}
+
+TEST_F(MappingTest, WritableMappingGrowsTheFileAndStoresReachIt) {
+    const std::string name = dir.File("out.bin");
+    {
+        cFile file(name.c_str(), kReadWriteOpen);
+        cFileMapping mapping;
+        ASSERT_TRUE(mapping.Create(file, kPageReadWrite, 12345, false, nullptr, true));
+        EXPECT_EQ(mapping.GetMaximumSize(), 12345u);
+        EXPECT_EQ(file.GetLength(), 12345u);
+        cMappedView view;
+        view.Map(mapping, kFileMapAllAccess, 0, 0);
+        auto* bytes = static_cast<std::uint8_t*>(view.GetBase());
+        bytes[0] = 0x42;
+        bytes[12344] = 0x24;
+        view.Unmap();
+        EXPECT_EQ(view.GetBase(), nullptr);
+        EXPECT_FALSE(view.IsOwned());
+        mapping.Close();
+        file.Close();
+    }
+    const std::vector<std::uint8_t> written = ReadBytes(name);
+    ASSERT_EQ(written.size(), 12345u);
+    EXPECT_EQ(written.front(), 0x42);
+    EXPECT_EQ(written.back(), 0x24);
+}
+
+TEST_F(MappingTest, EmptyFileCannotBeMappedWhole) {
+    const std::string name = dir.File("empty.bin");
+    WriteBytes(name, {});
+    cFile file(name.c_str(), kReadOnlyOpen);
+
+    cFileMapping mapping;
+    EXPECT_FALSE(mapping.Create(file, kPageReadOnly, 0, false, nullptr, false));
+    EXPECT_EQ(mapping.GetHandle(), os::kNullMapping);
+    EXPECT_FALSE(mapping.IsOwned());
+    EXPECT_EQ(mapping.GetMaximumSize(), 0u);
+    EXPECT_EQ(mapping.GetName(), "");
+
+    try {
+        cFileMapping raising(file, kPageReadOnly);
+        FAIL() << "mapped an empty file";
+    } catch (const cFileException& e) {
+        EXPECT_EQ(HeadOf(e, 20), " <No file name> : 0x");  // unnamed: the missing-name form
+    }
+}
+
+TEST_F(MappingTest, FailedCreateLeavesAHeldMappingAlone) {
+    const std::string name = dir.File("d.bin");
+    WriteBytes(name, {1, 2, 3});
+    cFile file(name.c_str(), kReadOnlyOpen);
+    cFileMapping mapping(file, kPageReadOnly);
+    const os::MappingHandle held = mapping.GetHandle();
+    // A read-only file cannot carry a writable mapping.
+    EXPECT_FALSE(mapping.Create(file, kPageReadWrite, 0, false, nullptr, false));
+    EXPECT_EQ(mapping.GetHandle(), held);
+    EXPECT_TRUE(mapping.IsOwned());
+    // Nor can a read-only mapping grow its file.
+    cFileMapping larger;
+    EXPECT_FALSE(larger.Create(file, kPageReadOnly, 100, false, nullptr, false));
+}
+
+TEST_F(MappingTest, CloseClearsSizeAndHandle) {
+    const std::string name = dir.File("d.bin");
+    cFile file(name.c_str(), kReadWriteOpen);
+    cFileMapping mapping;
+    ASSERT_TRUE(mapping.Create(file, kPageReadWrite, 64, false, nullptr, true));
+    mapping.Close();
+    EXPECT_EQ(mapping.GetHandle(), os::kNullMapping);
+    EXPECT_EQ(mapping.GetMaximumSize(), 0u);
+    EXPECT_FALSE(mapping.IsOwned());
+    EXPECT_EQ(mapping.GetName(), "");
+    mapping.Close();  // nothing held: nothing happens
+    // Closed, it can be created anew.
+    EXPECT_TRUE(mapping.Create(file, kPageReadWrite, 64, false, nullptr, true));
+}
+
+TEST_F(MappingTest, MappingOutlivesItsFile) {
+    const std::string name = dir.File("d.bin");
+    WriteBytes(name, {9, 8, 7});
+    cFileMapping mapping;
+    {
+        cFile file(name.c_str(), kReadOnlyOpen);
+        ASSERT_TRUE(mapping.Create(file, kPageReadOnly, 0, false, nullptr, true));
+    }
+    cMappedView view(mapping, kFileMapRead, 0, 0);
+    EXPECT_EQ(static_cast<const std::uint8_t*>(view.GetBase())[2], 7);
+}
+
+TEST_F(MappingTest, FailedMapLeavesANullViewAndRaisesWithoutName) {
+    const std::string name = dir.File("d.bin");
+    WriteBytes(name, {1, 2, 3});
+    cFile file(name.c_str(), kReadOnlyOpen);
+    cFileMapping mapping(file, kPageReadOnly);
+
+    cMappedView view;
+    try {
+        view.Map(mapping, kFileMapAllAccess, 0, 0);  // write access to a read-only mapping
+        FAIL() << "mapped a read-only mapping for writing";
+    } catch (const cFileException& e) {
+        EXPECT_EQ(HeadOf(e, 20), " <No file name> : 0x");
+    }
+    EXPECT_EQ(view.GetBase(), nullptr);
+    EXPECT_FALSE(view.IsOwned());
+    view.Unmap();  // nothing mapped: nothing happens
+
+    cMappedView empty;
+    EXPECT_THROW(empty.Map(cFileMapping(), kFileMapRead, 0, 0), cFileException);
+    EXPECT_EQ(empty.GetBase(), nullptr);
+}
+
+TEST_F(MappingTest, ViewOfAPartOfTheMapping) {
+    const std::string name = dir.File("d.bin");
+    std::vector<std::uint8_t> bytes(200000, 0);
+    bytes[65536] = 0x5A;
+    WriteBytes(name, bytes);
+    cFile file(name.c_str(), kReadOnlyOpen);
+    cFileMapping mapping(file, kPageReadOnly);
+    cMappedView view(mapping, kFileMapRead, 65536, 16);
+    EXPECT_EQ(*static_cast<const std::uint8_t*>(view.GetBase()), 0x5A);
+    // A view that would run past the end of the mapping is refused.
+    EXPECT_THROW(cMappedView(mapping, kFileMapRead, 65536, 200000), cFileException);
+}
+
+}  // namespace

@@ -1,0 +1,352 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "TempDir.h"
+#include "filelib/MakeFullPath.h"
+#include "filelib/cFile.h"
+#include "filelib/cFileException.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr std::uint32_t kInputFlags = 0x2020;   // read, share read, open existing
+constexpr std::uint32_t kOutputFlags = 0x1012;  // read-write, share none, create always
+
+std::string ExpectedFullPath(const std::string& path) {
+    return fs::absolute(fs::path(path)).lexically_normal().string();
+}
+
+// Runs a body with the working directory set to dir, and puts it back.
+class WorkingDirectory {
+public:
+    explicit WorkingDirectory(const fs::path& dir) : saved_(fs::current_path()) {
+        fs::current_path(dir);
+    }
+    ~WorkingDirectory() { fs::current_path(saved_); }
+    WorkingDirectory(const WorkingDirectory&) = delete;
+    WorkingDirectory& operator=(const WorkingDirectory&) = delete;
+
+private:
+    fs::path saved_;
+};
+
+class cFileTest : public ::testing::Test {
+protected:
+    void SetUp() override {
+        data = dir.File("data.bin");
+        WriteBytes(data, {'0', '1', '2', '3', '4', '5', '6', '7', '8', '9'});
+    }
+    TempDir dir;
+    std::string data;
+};
+
+TEST_F(cFileTest, MissingFileRaisesOrReturnsFalseNamingTheFullPath) {
+    const std::string missing = dir.File("missing.bin");
+    try {
+        cFile file(missing.c_str(), kInputFlags);
+        FAIL() << "opened a missing file";
+    } catch (const cFileException& e) {
+        const std::string head = "\"" + ExpectedFullPath(missing) + "\"\n 0x00000002\n ";
+        EXPECT_EQ(std::string(e.what()).substr(0, head.size()), head);
+    }
+
+    cFile file;
+    EXPECT_FALSE(file.Open(missing.c_str(), kInputFlags, false));
+    EXPECT_EQ(file.GetHandle(), os::kInvalidFileHandle);
+    EXPECT_EQ(file.GetFullPath(), ExpectedFullPath(missing));
+}
+
+TEST_F(cFileTest, RelativeNameGivesNormalisedAbsolutePath) {
+    fs::create_directory(dir.Path() / "sub");
+    WorkingDirectory here(dir.Path());
+    cFile file("sub/.././data.bin", kInputFlags);
+    EXPECT_EQ(file.GetFullPath(), ExpectedFullPath(data));
+    EXPECT_TRUE(fs::path(file.GetFullPath()).is_absolute());
+    EXPECT_EQ(file.GetFileName(), "data.bin");
+}
+
+TEST_F(cFileTest, MakeFullPathNeedsNoExistingFile) {
+    std::string out;
+    const std::string name = dir.File("not-yet/../new.bmp");
+    EXPECT_TRUE(MakeFullPath(out, name.c_str()));
+    EXPECT_EQ(out, ExpectedFullPath(dir.File("new.bmp")));
+}
+
+TEST_F(cFileTest, ReadWriteSeekAndLength) {
+    cFile file(data.c_str(), cFile::openReadWrite | cFile::openShareNone);
+    EXPECT_EQ(file.GetLength(), 10u);
+
+    char buffer[8] = {};
+    EXPECT_EQ(file.Read(buffer, 0), 0u);  // no system call, no movement
+    EXPECT_EQ(file.GetPosition(), 0u);
+    EXPECT_EQ(file.Read(buffer, 4), 4u);
+    EXPECT_EQ(std::string(buffer, 4), "0123");
+
+    EXPECT_EQ(file.GetLength(), 10u);  // the position stays where it was
+    EXPECT_EQ(file.GetPosition(), 4u);
+
+    EXPECT_EQ(file.Seek(-2, cFile::seekEnd), 8u);
+    EXPECT_EQ(file.Read(buffer, 8), 2u);  // short near the end
+    EXPECT_EQ(file.Read(buffer, 8), 0u);  // 0 at the end, no failure
+
+    file.Write("ab", 2);
+    file.Write("zz", 0);  // nothing
+    EXPECT_EQ(file.GetLength(), 12u);
+
+    file.SetLength(5);
+    EXPECT_EQ(file.GetPosition(), 5u);
+    EXPECT_EQ(file.GetLength(), 5u);
+    file.SetLength(7);  // longer than before
+    EXPECT_EQ(file.GetLength(), 7u);
+    file.Flush();
+    file.Close();
+    EXPECT_EQ(ReadBytes(data), (std::vector<std::uint8_t>{'0', '1', '2', '3', '4', 0, 0}));
+}
+
+TEST_F(cFileTest, SeekBeforeTheStartFailsAndKeepsThePosition) {
+    cFile file(data.c_str(), kInputFlags);
+    file.Seek(3, cFile::seekBegin);
+    EXPECT_THROW(file.Seek(-5, cFile::seekCurrent), cFileException);
+    EXPECT_EQ(file.GetPosition(), 3u);
+}
+
+TEST_F(cFileTest, CloseEmptiesThePathButNotEarlierCopies) {
+    cFile file(data.c_str(), kInputFlags);
+    const std::string before = file.GetFullPath();
+    file.Close();
+    EXPECT_EQ(file.GetFullPath(), "");
+    EXPECT_EQ(before, ExpectedFullPath(data));
+    EXPECT_EQ(file.GetHandle(), os::kInvalidFileHandle);
+    file.Close();  // closed: only empties the path
+    file.Flush();  // closed: nothing to flush
+
+    cFile other(data.c_str(), kInputFlags);
+    other.CloseNoThrow();
+    EXPECT_EQ(other.GetFullPath(), "");
+    EXPECT_EQ(other.GetHandle(), os::kInvalidFileHandle);
+}
+
+TEST_F(cFileTest, OperationsOnAClosedFileRaiseWithAnEmptyName) {
+    cFile file;
+    char buffer[4];
+    const std::vector<std::pair<const char*, void (*)(cFile&, char*)>> calls = {
+        {"Read", [](cFile& f, char* b) { f.Read(b, 4); }},
+        {"Write", [](cFile& f, char* b) { f.Write(b, 4); }},
+        {"GetPosition", [](cFile& f, char*) { f.GetPosition(); }},
+        {"Seek", [](cFile& f, char*) { f.Seek(0, cFile::seekBegin); }},
+        {"GetLength", [](cFile& f, char*) { f.GetLength(); }},
+        {"SetLength", [](cFile& f, char*) { f.SetLength(0); }},
+        {"Lock", [](cFile& f, char*) { f.Lock(0, 1); }},
+        {"Unlock", [](cFile& f, char*) { f.Unlock(0, 1); }},
+    };
+    for (const auto& call : calls) {
+        try {
+            call.second(file, buffer);
+            ADD_FAILURE() << call.first << " did not raise";
+        } catch (const cFileException& e) {
+            EXPECT_EQ(std::string(e.what()).substr(0, 5), "\"\"\n 0") << call.first;
+        }
+    }
+}
+
+TEST_F(cFileTest, OpenFlagsDecideDispositionAndAccess) {
+    // 0x2000 alone opens an existing file exactly as 0x0000 does.
+    for (std::uint32_t flags : {0x0000u, 0x2000u}) {
+        cFile reader;
+        EXPECT_FALSE(reader.Open(dir.File("absent").c_str(), flags, false)) << flags;
+        ASSERT_TRUE(reader.Open(data.c_str(), flags, false)) << flags;
+        char c = 0;
+        EXPECT_EQ(reader.Read(&c, 1), 1u);
+        EXPECT_THROW(reader.Write("x", 1), cFileException) << "read-only access wrote";
+    }
+    {
+        cFile writer(data.c_str(), cFile::openWrite);
+        char c = 0;
+        EXPECT_THROW(writer.Read(&c, 1), cFileException) << "write-only access read";
+    }
+    {
+        cFile none(data.c_str(), 0x0003);  // neither read nor write
+        char c = 0;
+        EXPECT_THROW(none.Read(&c, 1), cFileException);
+        EXPECT_THROW(none.Write("x", 1), cFileException);
+    }
+    {
+        // Create and keep: an existing file keeps its content; a missing one is made.
+        cFile kept(data.c_str(),
+                   cFile::openCreate | cFile::openKeepExisting | cFile::openReadWrite);
+        EXPECT_EQ(kept.GetLength(), 10u);
+        cFile made(dir.File("made").c_str(), cFile::openCreate | cFile::openKeepExisting);
+        EXPECT_TRUE(fs::exists(dir.File("made")));
+    }
+    {
+        cFile replaced(data.c_str(), kOutputFlags);  // create always truncates
+        EXPECT_EQ(replaced.GetLength(), 0u);
+    }
+}
+
+struct ShareCase {
+    std::uint32_t first;
+    std::uint32_t second;
+    bool secondOpens;
+};
+
+TEST_F(cFileTest, ShareModesApplyBetweenOpensOfTheSameFile) {
+    const ShareCase cases[] = {
+        {0x2020, 0x0020, true},   // two readers sharing reading
+        {0x2020, 0x0021, false},  // the reader denies writers
+        {0x2020, 0x0022, false},
+        {0x0021, 0x0020, false},  // a writer's open is not shared by "share read"
+        {0x0041, 0x0041, true},   // writers sharing read and write
+        {0x0042, 0x0040, true},
+        {0x0030, 0x0041, true},   // "share write" lets a writer in
+        {0x0030, 0x0040, false},  // but not a reader
+        {0x0010, 0x0040, false},  // share none
+        {0x0000, 0x0040, false},  // share bits 0: none
+        {0x0050, 0x0040, false},  // 0x50-0x70 share nothing
+        {0x0060, 0x0040, false},
+        {0x0070, 0x0040, false},
+        {0x0040, 0x0010, false},  // the new open denies what the first holds
+        {0x0010, 0x0043, true},   // an open without access takes no part
+        {0x0013, 0x0010, true},
+    };
+    for (const ShareCase& c : cases) {
+        cFile first(data.c_str(), c.first);
+        cFile second;
+        EXPECT_EQ(second.Open(data.c_str(), c.second, false), c.secondOpens)
+            << std::hex << "first 0x" << c.first << " second 0x" << c.second;
+    }
+    // After the first open is closed the file is free again.
+    { cFile first(data.c_str(), 0x0010); }
+    cFile again(data.c_str(), 0x0010);
+}
+
+TEST_F(cFileTest, RefusedCreateLeavesTheHeldFileIntact) {
+    const std::vector<std::uint8_t> before = ReadBytes(data);
+    cFile input(data.c_str(), kInputFlags);
+    std::vector<std::string> names = {data, dir.File("./data.bin")};
+    std::error_code linkError;
+    fs::create_hard_link(data, dir.File("hard.bin"), linkError);
+    if (!linkError) {
+        names.push_back(dir.File("hard.bin"));
+    }
+    fs::create_symlink(data, dir.File("soft.bin"), linkError);
+    if (!linkError) {
+        names.push_back(dir.File("soft.bin"));
+    }
+    for (const std::string& name : names) {
+        cFile output;
+        EXPECT_THROW(output.Open(name.c_str(), kOutputFlags, true), cFileException) << name;
+        EXPECT_EQ(ReadBytes(data), before) << name;
+    }
+}
+
+TEST_F(cFileTest, DirectoryCannotBeOpened) {
+    cFile file;
+    EXPECT_FALSE(file.Open(dir.Path().string().c_str(), kInputFlags, false));
+    EXPECT_FALSE(file.Open(dir.Path().string().c_str(), kOutputFlags, false));
+}
+
+TEST_F(cFileTest, DuplicateSharesTheFileButNotThePath) {
+    cFile file(data.c_str(), cFile::openReadWrite);
+    cFile* copy = file.Duplicate();
+    EXPECT_EQ(copy->GetFullPath(), "");
+    EXPECT_NE(copy->GetHandle(), file.GetHandle());
+    copy->Seek(0, cFile::seekEnd);
+    copy->Write("X", 1);
+    EXPECT_EQ(file.GetLength(), 11u);
+    delete copy;  // owned like the source: closes its own handle only
+    EXPECT_EQ(file.GetLength(), 11u);
+
+    // A copy of an attached, unowned file does not own its handle either: it
+    // is closed here by hand.
+    cFile attached(file.GetHandle());
+    cFile* unowned = attached.Duplicate();
+    const os::FileHandle handle = unowned->GetHandle();
+    delete unowned;
+    cFile closer(handle);
+    closer.Close();  // still open, so this close succeeds
+}
+
+TEST_F(cFileTest, AttachedHandleStaysOpenAfterDestruction) {
+    cFile file(data.c_str(), kInputFlags);
+    { cFile attached(file.GetHandle()); }
+    EXPECT_EQ(file.GetLength(), 10u);
+}
+
+TEST_F(cFileTest, LocksAreExclusiveBetweenOpens) {
+    cFile one(data.c_str(), cFile::openReadWrite | cFile::openShareReadWrite);
+    cFile two(data.c_str(), cFile::openReadWrite | cFile::openShareReadWrite);
+    one.Lock(0, 10);
+    EXPECT_THROW(two.Lock(5, 10), cFileException);
+    two.Lock(20, 5);  // beyond the end of the file is fine
+    one.Unlock(0, 10);
+    two.Lock(5, 10);
+    two.Unlock(5, 10);
+    two.Unlock(20, 5);
+}
+
+TEST_F(cFileTest, NamesAndTitles) {
+    cFile file(data.c_str(), kInputFlags);
+    EXPECT_EQ(file.GetFileName(), "data.bin");
+    EXPECT_FALSE(file.GetFileTitle().empty());
+    EXPECT_EQ(file.GetFileTitle().substr(0, 4), "data");  // the extension may be left out
+    file.SetFullPath("anything at all");
+    EXPECT_EQ(file.GetFullPath(), "anything at all");
+    EXPECT_EQ(file.GetLength(), 10u);  // the handle is untouched
+
+    cFile closed;
+    EXPECT_EQ(closed.GetFileName(), "");
+    EXPECT_EQ(closed.GetFileTitle(), "");
+}
+
+TEST_F(cFileTest, LengthOfFourGibibytesOrMoreRaises) {
+#ifdef _WIN32
+    GTEST_SKIP() << "SetFilePointer under Wine does not fail past 4 GiB";
+#else
+    const std::string big = dir.File("big.bin");
+    WriteBytes(big, {1});
+    std::error_code error;
+    fs::resize_file(big, (std::uintmax_t{1} << 32) + 5, error);  // sparse on the usual file systems
+    if (error) {
+        GTEST_SKIP() << "cannot make a 4 GiB sparse file here: " << error.message();
+    }
+    cFile file(big.c_str(), kInputFlags);
+    EXPECT_THROW(file.GetLength(), cFileException);
+    EXPECT_EQ(file.GetPosition(), 0u);
+#endif
+}
+
+TEST_F(cFileTest, FailedCloseRaisesFromTheDestructor) {
+    auto* file = new cFile(data.c_str(), kInputFlags);
+    {
+        cFile alias(file->GetHandle());
+        alias.Close();  // the owner's handle is now gone
+    }
+    try {
+        delete file;
+        FAIL() << "the failed close was not reported";
+    } catch (const cFileException& e) {
+        const std::string head = "\"" + ExpectedFullPath(data) + "\"\n 0x";
+        EXPECT_EQ(std::string(e.what()).substr(0, head.size()), head);
+    }
+}
+
+TEST_F(cFileTest, FailedCloseDuringUnwindingDoesNotEndTheProgram) {
+    try {
+        cFile file(data.c_str(), kInputFlags);
+        {
+            cFile alias(file.GetHandle());
+            alias.Close();
+        }
+        throw std::runtime_error("first");
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "first");  // the first exception arrives, not std::terminate
+    }
+}
+
+}  // namespace
