@@ -82,8 +82,8 @@ bool DescribeError(std::uint32_t code, std::string& description) {
     // nothing. The text comes back exactly as stored, "\r\n" at the end
     // included; nothing is trimmed.
     char* text = nullptr;
-    const DWORD length = ::FormatMessageA(0x1300, nullptr, code, 0x400,
-                                          reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    const DWORD length =
+        ::FormatMessageA(0x1300, nullptr, code, 0x400, reinterpret_cast<LPSTR>(&text), 0, nullptr);
     if (length == 0 || text == nullptr) {
         return false;
     }
@@ -188,8 +188,7 @@ bool WriteFile(FileHandle file, const void* buffer, std::uint32_t count, std::ui
 
 bool FlushFile(FileHandle file) { return ::FlushFileBuffers(ToHandle(file)) != FALSE; }
 
-bool SeekFile(FileHandle file, std::int32_t offset, std::uint32_t origin,
-              std::uint32_t* position) {
+bool SeekFile(FileHandle file, std::int32_t offset, std::uint32_t origin, std::uint32_t* position) {
     // Without a high part SetFilePointer takes a signed 32-bit distance and
     // returns the new position's low 32 bits, INVALID_SET_FILE_POINTER
     // (0xFFFFFFFF) on failure. That value is also a real position (the

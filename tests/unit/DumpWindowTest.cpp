@@ -6,7 +6,7 @@ namespace {
 
 TEST(DumpWindow, CoversOnlyWholeBlocksInsideTheWindow) {
     struct Case {
-        std::uint16_t base;
+        std::uint32_t base;
         std::uint32_t end;
         std::uint32_t address;
         std::uint32_t count;
@@ -26,7 +26,7 @@ TEST(DumpWindow, CoversOnlyWholeBlocksInsideTheWindow) {
     };
     for (const Case& c : cases) {
         DumpWindow window;
-        window.base_addr = c.base;
+        window.base_addr = static_cast<std::uint16_t>(c.base);
         window.end = c.end;
         EXPECT_EQ(window.Covers(c.address, c.count), c.covered)
             << std::hex << "base " << c.base << " end " << c.end << " address " << c.address
