@@ -1,0 +1,429 @@
+"""Shared support for the quorvex end-to-end tests.
+
+The tests run the real quorvex executable as a child process and compare its
+standard output byte for byte, its (always empty) standard error, its exit
+status and the bitmap it writes.
+
+Environment:
+  QUORVEX_EXE        path of the executable under test (required unless the
+                     default build tree holds one)
+  QUORVEX_EMULATOR   optional command prefix, split with shlex (e.g. "wine")
+  QUORVEX_CRLF=1     standard output lines may end in "\\r\\n"; they are
+                     normalised to "\\n" before comparing
+  QUORVEX_PLATFORM   "posix" (default on POSIX hosts) or "windows"; cases that
+                     rely on POSIX file-system behaviour are skipped on windows
+  QUORVEX_WINE_DRIVE drive that stands for "/" when a windows build runs under
+                     an emulator on a POSIX host (default "Z:")
+"""
+
+import ntpath
+import os
+import posixpath
+import random
+import re
+import shlex
+import shutil
+import struct
+import subprocess
+import tempfile
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def _default_exe():
+    return os.path.normpath(os.path.join(HERE, "..", "..", "build", "dev", "app", "quorvex"))
+
+
+def exe_path():
+    exe = os.environ.get("QUORVEX_EXE") or _default_exe()
+    return os.path.abspath(exe)
+
+
+def emulator_prefix():
+    return shlex.split(os.environ.get("QUORVEX_EMULATOR", ""))
+
+
+CRLF = os.environ.get("QUORVEX_CRLF", "") == "1"
+PLATFORM = os.environ.get("QUORVEX_PLATFORM", "windows" if os.name == "nt" else "posix").lower()
+IS_WINDOWS = PLATFORM == "windows"
+
+posix_only = unittest.skipIf(IS_WINDOWS, "POSIX file-system case; not run for the windows build")
+
+# --------------------------------------------------------------------------
+# Fixed texts of the program.
+
+USAGE = (
+    "\n"
+    "BoulderDash cave dumper (c64 implementation).\n"
+    "Creates a bitmap image of the current cave from a memory dump of the game.\n"
+    "v0.4\n"
+    "\n"
+    "Quorvex [/b:base_addr] [/o:origin] [/v:version_no]\n"
+    "            [/x:excave] [/c:coldata] [/g:chardata]\n"
+    "            [/l:lattice ] InputFile OutputFile\n"
+    "\n"
+    "  base_addr  : The c64 address to assign to the origin of the InputFile.\n"
+    "               Defaults to $0000. Hex number.\n"
+    "  origin     : Set where mapping begins. Measured in bytes from the start of\n"
+    "               the InputFile. Defaults to $0. Hex number.\n"
+    "  version_no : The BoulderDash version number. Currently 1 (default) or 2.\n"
+    "  excave     : The address of the expanded cave. Hex number.\n"
+    "  coldata    : The address of the colour data. Hex number.\n"
+    "  chardata   : The address of the charcter data. Hex number.\n"
+    "  lattice    : The address of the lattice (for hidden out-boxes). Hex number.\n"
+    "  InputFile  : The memory dump from which to generate the cave bitmap.\n"
+    "  OutputFile : The name of the bitmap to create.\n"
+    "\n"
+)
+
+MUST_SPECIFY = "!Must specify both an input and output file!\n"
+CREATING = "Creating bitmap...\n"
+SUCCESS = "Bitmap created successfully.\n"
+LATTICE_WARNING = "Lattice not in mapping, no out-boxes marked.\n"
+EMPTY_INPUT = "!Input file is empty!\n"
+ORIGIN_BEYOND = "!Origin is beyond the end of the input file!\n"
+COLOUR_FAIL = "!Buffered colour info not in mapping!\n"
+CHARSET_FAIL = "!Character set not in mapping!\n"
+EXCAVE_FAIL = "!Expanded cave not in mapping!\n"
+VERSION_FAIL = "!The '/v' option only supports 1 (default) or 2 as a parameter!\n"
+RETOOL = "Re-tooling for BoulderDash 2.\n"
+
+
+def parsing_error(arg):
+    return "!Parsing error ('" + arg + "')!\n"
+
+
+def opened_lines(full_path, length):
+    return 'Opened input file : "%s"\n : Length is %d\n' % (full_path, length)
+
+
+def mapping_line(base, end):
+    """The window line for C64 addresses base .. end-1 (end exclusive, 32 bits)."""
+    return "Active mapping : $%04x - $%x\n" % (base, (end - 1) & 0xFFFFFFFF)
+
+
+# --------------------------------------------------------------------------
+# Data blocks and default addresses.
+
+V1 = dict(base=0x0000, origin=0, excave=0x4003, coldata=0x2413, chardata=0x3000, lattice=0x0850)
+V2 = dict(V1, excave=0x1003, coldata=0x24FA)
+EXCAVE_SIZE = 3520
+CHARSET_SIZE = 2048
+LATTICE_SIZE = 880
+COLOUR_SIZE = 3
+
+WIDTH, HEIGHT = 640, 352
+STRIDE = 320
+PIXEL_OFFSET = 118
+BMP_SIZE = 80 * 44 * 32 + 118
+
+# The C64 palette as (red, green, blue), in colour-code order.
+PALETTE_RGB = [
+    (0, 0, 0),
+    (255, 255, 255),
+    (137, 64, 54),
+    (122, 191, 199),
+    (138, 70, 174),
+    (104, 169, 65),
+    (62, 49, 162),
+    (208, 220, 113),
+    (144, 95, 37),
+    (92, 71, 0),
+    (187, 119, 109),
+    (85, 85, 85),
+    (128, 128, 128),
+    (172, 234, 168),
+    (124, 112, 218),
+    (171, 171, 171),
+]
+
+# The colour table exactly as it must appear in the file (blue, green, red, 0).
+PALETTE_FILE_BYTES = bytes.fromhex(
+    "00000000" "FFFFFF00" "36408900" "C7BF7A00"
+    "AE468A00" "41A96800" "A2313E00" "71DCD000"
+    "255F9000" "00475C00" "6D77BB00" "55555500"
+    "80808000" "A8EAAC00" "DA707C00" "ABABAB00"
+)
+
+
+def layout(**changes):
+    lay = dict(V1)
+    lay.update(changes)
+    return lay
+
+
+def file_offset(lay, addr):
+    return lay["origin"] + (addr - lay["base"])
+
+
+def put(dump, lay, addr, data):
+    """Store data at C64 address addr of a dump laid out as lay."""
+    off = file_offset(lay, addr)
+    assert 0 <= off and off + len(data) <= len(dump), "fixture does not fit the dump"
+    dump[off:off + len(data)] = bytes(data)
+
+
+def get(dump, lay, addr):
+    return dump[file_offset(lay, addr)]
+
+
+def blank_dump(length=0x10000, fill=0):
+    return bytearray([fill]) * length
+
+
+def noise(rng, n):
+    return bytes(rng.randrange(256) for _ in range(n))
+
+
+def border_tiles():
+    for c in range(40):
+        yield c, 0
+        yield c, 21
+    for r in range(1, 21):
+        yield 0, r
+        yield 39, r
+
+
+def set_tile(dump, lay, col, row, code):
+    put(dump, lay, lay["lattice"] + 40 * row + col, [code])
+
+
+def scene_dump(seed, length=0x10000, lay=None, colours=None, boxes=(), inner_boxes=()):
+    """A dump full of noise with a random character set and cave, the given
+    colour bytes and a lattice of harmless codes with 4/5 at the listed tiles.
+
+    The noise fills the whole file, so a renderer that reads a block from the
+    wrong place draws something visibly different."""
+    lay = lay or layout()
+    rng = random.Random(seed)
+    dump = bytearray(noise(rng, length))
+    if colours is not None:
+        put(dump, lay, lay["coldata"], colours)
+    harmless = [0, 1, 2, 3, 6, 7, 0x0F, 0x14, 0x15, 0x84, 0x85, 0xFF]
+    tiles = [rng.choice(harmless) for _ in range(LATTICE_SIZE)]
+    for (c, r), code in list(boxes) + list(inner_boxes):
+        tiles[40 * r + c] = code
+    lo = file_offset(lay, lay["lattice"])
+    if 0 <= lo and lo + LATTICE_SIZE <= length:
+        put(dump, lay, lay["lattice"], tiles)
+    return dump
+
+
+# --------------------------------------------------------------------------
+# Independent reference picture, computed pixel by pixel.
+
+
+def reference_pixels(dump, lay):
+    """Palette index of every pixel, as rows of 640 values, top row first."""
+    base, origin = lay["base"], lay["origin"]
+    end = base + (len(dump) - origin)
+
+    def at(addr):
+        return dump[origin + addr - base]
+
+    entries = [0, at(lay["coldata"]), at(lay["coldata"] + 1), at(lay["coldata"] + 2)]
+    index = [entries[0] % 16, entries[1] % 16, entries[2] % 16, entries[3] % 8]
+    pix = []
+    for y in range(HEIGHT):
+        cell_row, line = divmod(y, 8)
+        row = [0] * WIDTH
+        for col in range(80):
+            code = at(lay["excave"] + 80 * cell_row + col)
+            bits = at(lay["chardata"] + 8 * code + line)
+            for x in range(8):
+                pair = (bits >> (6 - 2 * (x // 2))) & 3
+                row[8 * col + x] = index[pair]
+        pix.append(row)
+    lat = lay["lattice"]
+    if base <= lat and lat + LATTICE_SIZE <= end:
+        for tx, ty in border_tiles():
+            if at(lat + 40 * ty + tx) in (4, 5):
+                paint_frame(pix, tx, ty)
+    return pix
+
+
+def paint_frame(pix, tx, ty, colour=1):
+    """Outline of tile (tx, ty): a 16 x 16 pixel square, 2 pixels thick."""
+    x0, y0 = 16 * tx, 16 * ty
+    for dy in range(16):
+        for dx in range(16):
+            if dy < 2 or dy >= 14 or dx < 2 or dx >= 14:
+                pix[y0 + dy][x0 + dx] = colour
+
+
+def expected_headers():
+    head = b"BM" + struct.pack("<IHHI", BMP_SIZE, 0, 0, 118)
+    info = struct.pack("<IiiHHIIiiII", 40, 640, -352, 1, 4, 0, 0, 0, 0, 16, 0)
+    return head + info + PALETTE_FILE_BYTES
+
+
+def encode_bmp(pix):
+    out = bytearray(expected_headers())
+    for row in pix:
+        for k in range(0, WIDTH, 2):
+            out.append((row[k] << 4) | row[k + 1])
+    return bytes(out)
+
+
+def reference_bmp(dump, lay):
+    return encode_bmp(reference_pixels(dump, lay))
+
+
+def decode_pixels(data):
+    """Palette indices of a 640 x 352 4-bit top-down pixel area."""
+    pix = []
+    for y in range(HEIGHT):
+        start = PIXEL_OFFSET + y * STRIDE
+        row = []
+        for b in data[start:start + STRIDE]:
+            row.append(b >> 4)
+            row.append(b & 15)
+        pix.append(row)
+    return pix
+
+
+def cell_rows(data, col, row):
+    """The 8 pixel rows (4 bytes each) of character cell (col, row)."""
+    return [
+        bytes(data[PIXEL_OFFSET + (8 * row + j) * STRIDE + 4 * col:][:4]) for j in range(8)
+    ]
+
+
+# --------------------------------------------------------------------------
+# Running the program.
+
+
+class Result:
+    def __init__(self, completed):
+        raw = completed.stdout
+        if CRLF:
+            raw = raw.replace(b"\r\n", b"\n")
+        self.raw = completed.stdout
+        self.stdout = raw.decode("latin-1")
+        self.stderr = completed.stderr
+        self.status = completed.returncode
+        self.args = completed.args
+
+    def __repr__(self):
+        return "<quorvex %r -> %d>" % (self.args, self.status)
+
+
+def run_quorvex(args, cwd, timeout=30):
+    exe = exe_path()
+    if not os.path.exists(exe):
+        raise AssertionError(
+            "quorvex executable not found at %r; set QUORVEX_EXE or pass --exe" % exe
+        )
+    env = dict(os.environ)
+    env.setdefault("WINEDEBUG", "-all")
+    cmd = emulator_prefix() + [exe] + list(args)
+    completed = subprocess.run(
+        cmd,
+        cwd=cwd,
+        stdin=subprocess.DEVNULL,
+        stdout=subprocess.PIPE,
+        stderr=subprocess.PIPE,
+        timeout=timeout,
+        env=env,
+    )
+    return Result(completed)
+
+
+class Workspace:
+    """A fresh directory that serves as the program's working directory."""
+
+    def __init__(self, directory):
+        self.dir = directory
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write(self, name, data):
+        p = self.path(name)
+        os.makedirs(os.path.dirname(p), exist_ok=True)
+        with open(p, "wb") as f:
+            f.write(bytes(data))
+        return name
+
+    def read(self, name):
+        with open(self.path(name), "rb") as f:
+            return f.read()
+
+    def exists(self, name):
+        return os.path.lexists(self.path(name))
+
+    def listing(self):
+        return sorted(os.listdir(self.dir))
+
+    def mkdir(self, name):
+        os.makedirs(self.path(name), exist_ok=True)
+        return name
+
+    def run(self, *args, cwd=None):
+        return run_quorvex(args, cwd=self.path(cwd) if cwd else self.dir)
+
+    def full_path(self, name, cwd=None):
+        """The full path the program prints for a name, computed lexically
+        against the working directory, without resolving links."""
+        base = self.path(cwd) if cwd else self.dir
+        if os.name == "nt":
+            return ntpath.normpath(ntpath.join(base, name))
+        if IS_WINDOWS:
+            drive = os.environ.get("QUORVEX_WINE_DRIVE", "Z:")
+            win_base = drive + base.replace("/", "\\")
+            return ntpath.normpath(ntpath.join(win_base, name.replace("/", "\\")))
+        return posixpath.normpath(posixpath.join(base, name))
+
+
+class QuorvexTestCase(unittest.TestCase):
+    maxDiff = None
+
+    def setUp(self):
+        # realpath: the program builds full paths from the physical working
+        # directory, so the expected texts must start from the same one.
+        root = os.path.realpath(tempfile.mkdtemp(prefix="quorvex-e2e-"))
+        self.addCleanup(shutil.rmtree, root, True)
+        self._root = root
+        self._count = 0
+
+    def workspace(self):
+        """A new, empty working directory; one per case keeps cases apart."""
+        self._count += 1
+        d = os.path.join(self._root, "case%03d" % self._count)
+        os.mkdir(d)
+        return Workspace(d)
+
+    def assertRun(self, res, stdout, status):
+        """Exact standard output, empty standard error, exact exit status."""
+        self.assertEqual(res.stdout, stdout, "standard output of %r" % (res,))
+        self.assertEqual(res.stderr, b"", "standard error of %r" % (res,))
+        self.assertEqual(res.status, status, "exit status of %r" % (res,))
+
+    def assertFileError(self, res, before, path_text, code, description):
+        """A file-library failure: the lines in `before`, then "!", the quoted
+        path, the code, the description and "!", status 1."""
+        if IS_WINDOWS:
+            self.assertTrue(res.stdout.startswith(before), res.stdout)
+            rest = res.stdout[len(before):]
+            pattern = '!\n"' + re.escape(path_text) + '"\n 0x[0-9A-F]{8}\n .+!\n\\Z'
+            self.assertRegex(rest, re.compile(pattern, re.S))
+            self.assertEqual(res.stderr, b"")
+            self.assertEqual(res.status, 1)
+        else:
+            text = '!\n"%s"\n 0x%08X\n %s!\n' % (path_text, code, description)
+            self.assertRun(res, before + text, 1)
+
+    def assertPicture(self, actual, expected):
+        """Whole-file comparison that names the first differing pixel."""
+        self.assertEqual(len(actual), len(expected), "file length")
+        self.assertEqual(actual[:PIXEL_OFFSET], expected[:PIXEL_OFFSET], "headers and palette")
+        if actual == expected:
+            return
+        got, want = decode_pixels(actual), decode_pixels(expected)
+        bad = [(x, y) for y in range(HEIGHT) for x in range(WIDTH) if got[y][x] != want[y][x]]
+        x, y = bad[0]
+        self.fail(
+            "%d pixels differ; first at pixel (%d, %d) in cell (%d, %d): got index %d, "
+            "expected %d" % (len(bad), x, y, x // 8, y // 8, got[y][x], want[y][x])
+        )
