@@ -1,0 +1,210 @@
+#!/usr/bin/env bash
+# Times quorvex against the two programs a render has to be measured by:
+#
+#   floor    a minimal static C program (bench/floor.c) that only creates a
+#            file of 112,758 bytes, the bitmap's size, with one write: the
+#            least any process that makes this picture can cost;
+#   cp       copying the finished picture to another file.
+#
+# quorvex renders the same cave from dumps of 64 KiB, 1 GiB and 4 GiB - 1
+# bytes (the two big ones are sparse files: the sample dump followed by a
+# hole), so a cost that grows with the dump shows up as a difference between
+# them. The script prints hyperfine's medians, the peak resident set size of
+# each program (GNU time), the instruction count of one run (callgrind) and
+# the ratios against the targets:
+#
+#   median wall time  <= 1.3 x the floor's and <= 0.75 x cp's, at every size;
+#   the three dump sizes within 5 % of each other;
+#   peak RSS          <= 2 MiB at every size.
+#
+# Usage: bench/run.sh            (from anywhere; builds the release preset)
+# Environment:
+#   RUNS=n      timed runs per command (default 1000), WARMUP=n (default 100)
+#   QUORVEX=p   time this binary instead of building build/release/app/quorvex
+#   SAMPLE=p    the 64 KiB dump to start from (default samples/sample.bin;
+#               without it the dumps are all zeros, which renders too)
+#   KEEP=1      keep the temporary directory and print its name
+#   TMPDIR=d    where the temporary directory is made (its file system is
+#               part of what is measured)
+#
+# Exit status: 0 when every target holds, 3 when one is missed, 1 on an error.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+runs=${RUNS:-1000}
+warmup=${WARMUP:-100}
+sample=${SAMPLE:-$root/samples/sample.bin}
+picture_size=$((80 * 44 * 32 + 118))
+
+die() {
+    echo "bench: $*" >&2
+    exit 1
+}
+
+for tool in hyperfine cmake cc; do
+    command -v "$tool" >/dev/null || die "needs $tool (apt-get install hyperfine cmake gcc)"
+done
+[ -x /usr/bin/time ] || die "needs GNU time as /usr/bin/time (apt-get install time)"
+have_valgrind=yes
+command -v valgrind >/dev/null || have_valgrind=no
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/quorvex-bench.XXXXXX")
+if [ "${KEEP:-0}" = 1 ]; then
+    trap 'echo "bench: kept $work"' EXIT
+else
+    trap 'rm -rf "$work"' EXIT
+fi
+
+# ---- The programs ------------------------------------------------------------
+
+if [ -n "${QUORVEX:-}" ]; then
+    quorvex=$QUORVEX
+else
+    echo "== building the release preset (build/release)"
+    (cd "$root" && cmake --preset release >"$work/configure.log" 2>&1 &&
+        cmake --build --preset release >"$work/build.log" 2>&1) ||
+        { cat "$work/configure.log" "$work/build.log" 2>/dev/null >&2; die "release build failed"; }
+    quorvex=$root/build/release/app/quorvex
+fi
+[ -x "$quorvex" ] || die "no executable at $quorvex"
+
+floor=$work/floor
+floor_kind=static
+if ! cc -std=c99 -O2 -static -o "$floor" "$root/bench/floor.c" 2>"$work/floor.log"; then
+    echo "bench: cannot link the floor statically ($(head -n 1 "$work/floor.log")); linking it dynamically" >&2
+    cc -std=c99 -O2 -o "$floor" "$root/bench/floor.c"
+    floor_kind=dynamic
+fi
+
+# ---- The dumps ---------------------------------------------------------------
+
+dump64k=$work/dump-64k.bin
+dump1g=$work/dump-1g.bin
+dump4g=$work/dump-4g.bin
+if [ -f "$sample" ] && [ "$(stat -c %s "$sample")" -eq 65536 ]; then
+    cp "$sample" "$dump64k"
+    dump_source=$sample
+else
+    echo "bench: no 64 KiB sample at $sample; using dumps of zeros" >&2
+    truncate -s 64K "$dump64k"
+    dump_source="zeros"
+fi
+cp "$dump64k" "$dump1g"
+truncate -s 1G "$dump1g"
+cp "$dump64k" "$dump4g"
+truncate -s 4294967295 "$dump4g"
+
+# Every dump must render, to the same picture.
+for size in 64k 1g 4g; do
+    "$quorvex" "$work/dump-$size.bin" "$work/check-$size.bmp" >"$work/check-$size.log" ||
+        { cat "$work/check-$size.log" >&2; die "quorvex failed on the $size dump"; }
+done
+[ "$(stat -c %s "$work/check-64k.bmp")" -eq "$picture_size" ] || die "the picture is not $picture_size bytes"
+cmp -s "$work/check-64k.bmp" "$work/check-1g.bmp" || die "the 1 GiB dump renders differently"
+cmp -s "$work/check-64k.bmp" "$work/check-4g.bmp" || die "the 4 GiB - 1 dump renders differently"
+cp "$work/check-64k.bmp" "$work/picture.bmp"
+
+# The commands, by name. Each writes its own output file, anew every run.
+names=(quorvex-64KiB quorvex-1GiB quorvex-4GiB-1 cp floor)
+commands=(
+    "$quorvex $dump64k $work/out-64k.bmp"
+    "$quorvex $dump1g $work/out-1g.bmp"
+    "$quorvex $dump4g $work/out-4g.bmp"
+    "cp $work/picture.bmp $work/copy.bmp"
+    "$floor $work/floor.bmp"
+)
+
+# ---- Wall time ---------------------------------------------------------------
+
+echo "== wall time: hyperfine, $warmup warm-up and $runs timed runs per command, no shell"
+args=()
+for i in "${!names[@]}"; do
+    args+=(-n "${names[$i]}" "${commands[$i]}")
+done
+hyperfine -N --warmup "$warmup" --runs "$runs" --export-csv "$work/times.csv" "${args[@]}"
+
+# Median per name, in milliseconds (CSV: command,mean,stddev,median,...).
+median() {
+    awk -F, -v n="$1" '$1 == n { printf "%.4f", $4 * 1000 }' "$work/times.csv"
+}
+
+# ---- Peak memory -------------------------------------------------------------
+
+# The largest maximum resident set size (KiB) over 20 runs of a command.
+peak_rss() {
+    local best=0 kib
+    for _ in $(seq 20); do
+        # shellcheck disable=SC2086  # the command is split into its words on purpose
+        /usr/bin/time -f %M -o "$work/rss.txt" $1 >/dev/null
+        kib=$(tail -n 1 "$work/rss.txt")
+        if [ "$kib" -gt "$best" ]; then
+            best=$kib
+        fi
+    done
+    echo "$best"
+}
+
+# ---- Instructions ------------------------------------------------------------
+
+# Instructions of one run under callgrind (repeatable, unlike time).
+instructions() {
+    if [ "$have_valgrind" = no ]; then
+        echo "-"
+        return
+    fi
+    # shellcheck disable=SC2086
+    valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" $1 \
+        >/dev/null 2>"$work/callgrind.log"
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/callgrind.log"
+}
+
+declare -A med rss ins
+for i in "${!names[@]}"; do
+    med[${names[$i]}]=$(median "${names[$i]}")
+    rss[${names[$i]}]=$(peak_rss "${commands[$i]}")
+    ins[${names[$i]}]=$(instructions "${commands[$i]}")
+done
+
+# ---- Report ------------------------------------------------------------------
+
+cpu=$(sed -n 's/^model name[[:space:]]*: //p' /proc/cpuinfo 2>/dev/null | head -n 1)
+echo
+echo "== machine"
+echo "cpu:        ${cpu:-unknown}, nproc $(nproc)"
+echo "system:     $(uname -sr), $(df --output=fstype "$work" | tail -n 1) file system for the temporary files"
+echo "tools:      $(hyperfine --version), $(cc --version | head -n 1)"
+linkage=unknown
+if command -v file >/dev/null; then
+    case $(file -b "$quorvex") in
+        *"statically linked"*) linkage=static ;;
+        *"dynamically linked"*) linkage=dynamic ;;
+    esac
+fi
+echo "quorvex:    $quorvex ($(stat -c %s "$quorvex") bytes, linked $linkage)"
+echo "floor:      bench/floor.c, linked $floor_kind"
+echo "dumps:      from $dump_source"
+echo
+printf "%-16s %12s %14s %16s\n" command "median (ms)" "peak RSS (KiB)" instructions
+for name in "${names[@]}"; do
+    printf "%-16s %12s %14s %16s\n" "$name" "${med[$name]}" "${rss[$name]}" "${ins[$name]}"
+done
+echo
+
+# awk does the arithmetic; it prints the ratios and says which targets hold.
+awk -v q64="${med[quorvex-64KiB]}" -v q1g="${med[quorvex-1GiB]}" -v q4g="${med[quorvex-4GiB-1]}" \
+    -v cp="${med[cp]}" -v floor="${med[floor]}" \
+    -v r64="${rss[quorvex-64KiB]}" -v r1g="${rss[quorvex-1GiB]}" -v r4g="${rss[quorvex-4GiB-1]}" '
+function max3(a, b, c) { return a > b ? (a > c ? a : c) : (b > c ? b : c) }
+function min3(a, b, c) { return a < b ? (a < c ? a : c) : (b < c ? b : c) }
+function verdict(ok) { if (!ok) missed = 1; return ok ? "met" : "MISSED" }
+BEGIN {
+    worst = max3(q64, q1g, q4g)
+    printf "== ratios (quorvex at its slowest dump size)\n"
+    printf "quorvex / floor      %6.3f   target <= 1.30   %s\n", worst / floor, verdict(worst / floor <= 1.30)
+    printf "quorvex / cp         %6.3f   target <= 0.75   %s\n", worst / cp, verdict(worst / cp <= 0.75)
+    spread = (worst - min3(q64, q1g, q4g)) / min3(q64, q1g, q4g)
+    printf "dump size spread     %5.1f %%   target <= 5 %%    %s\n", spread * 100, verdict(spread <= 0.05)
+    peak = max3(r64, r1g, r4g)
+    printf "peak RSS             %5d KiB target <= 2048   %s\n", peak, verdict(peak <= 2048)
+    exit missed ? 3 : 0
+}'
