@@ -77,6 +77,22 @@ TEST_F(cFileTest, MakeFullPathNeedsNoExistingFile) {
     EXPECT_EQ(out, ExpectedFullPath(dir.File("new.bmp")));
 }
 
+TEST_F(cFileTest, MakeFullPathOfALongNameIsNeverCutShort) {
+    const std::string longComponent(300, 'a');
+    const std::string name = dir.File(longComponent + "/" + longComponent + "/x.bin");
+    std::string out;
+#ifdef _WIN32
+    // Too long for the MAX_PATH buffers: the name comes back unchanged.
+    EXPECT_FALSE(MakeFullPath(out, name.c_str()));
+    EXPECT_EQ(out, name);
+#else
+    // No length limit: the whole path is kept.
+    EXPECT_TRUE(MakeFullPath(out, name.c_str()));
+    EXPECT_EQ(out, ExpectedFullPath(name));
+    EXPECT_GT(out.size(), 600u);
+#endif
+}
+
 TEST_F(cFileTest, ReadWriteSeekAndLength) {
     cFile file(data.c_str(), cFile::openReadWrite | cFile::openShareNone);
     EXPECT_EQ(file.GetLength(), 10u);
