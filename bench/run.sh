@@ -19,7 +19,8 @@
 #
 # Usage: bench/run.sh            (from anywhere; builds the release preset)
 # Environment:
-#   RUNS=n      timed runs per command (default 1000), WARMUP=n (default 100)
+#   RUNS=n      timed runs per command (default 1000), in ROUNDS=n rounds
+#               (default 10), each after WARMUP=n untimed runs (default 20)
 #   QUORVEX=p   time this binary instead of building build/release/app/quorvex
 #   SAMPLE=p    the 64 KiB dump to start from (default samples/sample.bin;
 #               without it the dumps are all zeros, which renders too)
@@ -32,7 +33,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${RUNS:-1000}
-warmup=${WARMUP:-100}
+rounds=${ROUNDS:-10}
+warmup=${WARMUP:-20}
 sample=${SAMPLE:-$root/samples/sample.bin}
 picture_size=$((80 * 44 * 32 + 118))
 
@@ -116,16 +118,39 @@ commands=(
 
 # ---- Wall time ---------------------------------------------------------------
 
-echo "== wall time: hyperfine, $warmup warm-up and $runs timed runs per command, no shell"
-args=()
-for i in "${!names[@]}"; do
-    args+=(-n "${names[$i]}" "${commands[$i]}")
+# The timed runs come in rounds: hyperfine times one command after the other,
+# so a burst of load from elsewhere on the machine would otherwise land on one
+# command only. Each round times every command, starting one command further
+# on than the round before (so that none is always first); a command's figure
+# is the median of its round medians.
+per_round=$(((runs + rounds - 1) / rounds))
+echo "== wall time: hyperfine, no shell, $rounds rounds of $warmup warm-up and $per_round timed runs per command"
+: >"$work/times.csv"
+for round in $(seq "$rounds"); do
+    printf "round %d/%d\r" "$round" "$rounds"
+    args=()
+    for step in "${!names[@]}"; do
+        i=$(((step + round) % ${#names[@]}))
+        args+=(-n "${names[$i]}" "${commands[$i]}")
+    done
+    hyperfine -N --style none --warmup "$warmup" --runs "$per_round" \
+        --export-csv "$work/round.csv" "${args[@]}" >"$work/hyperfine.log" 2>&1 ||
+        { cat "$work/hyperfine.log" >&2; die "hyperfine failed"; }
+    tail -n +2 "$work/round.csv" >>"$work/times.csv"
 done
-hyperfine -N --warmup "$warmup" --runs "$runs" --export-csv "$work/times.csv" "${args[@]}"
+echo
 
-# Median per name, in milliseconds (CSV: command,mean,stddev,median,...).
+# The median of a command's round medians, in milliseconds (CSV columns:
+# command,mean,stddev,median,user,system,min,max).
 median() {
-    awk -F, -v n="$1" '$1 == n { printf "%.4f", $4 * 1000 }' "$work/times.csv"
+    awk -F, -v n="$1" '$1 == n { print $4 * 1000 }' "$work/times.csv" | sort -g |
+        awk '{ v[NR] = $1 } END { printf "%.4f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
+}
+
+# The spread of a command's round medians: lowest and highest, in milliseconds.
+spread() {
+    awk -F, -v n="$1" '$1 == n { print $4 * 1000 }' "$work/times.csv" | sort -g |
+        awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.3f-%.3f", lo, hi }'
 }
 
 # ---- Peak memory -------------------------------------------------------------
@@ -184,9 +209,9 @@ echo "quorvex:    $quorvex ($(stat -c %s "$quorvex") bytes, linked $linkage)"
 echo "floor:      bench/floor.c, linked $floor_kind"
 echo "dumps:      from $dump_source"
 echo
-printf "%-16s %12s %14s %16s\n" command "median (ms)" "peak RSS (KiB)" instructions
+printf "%-16s %12s %14s %15s %13s\n" command "median (ms)" "rounds (ms)" "peak RSS (KiB)" instructions
 for name in "${names[@]}"; do
-    printf "%-16s %12s %14s %16s\n" "$name" "${med[$name]}" "${rss[$name]}" "${ins[$name]}"
+    printf "%-16s %12s %14s %15s %13s\n" "$name" "${med[$name]}" "$(spread "$name")" "${rss[$name]}" "${ins[$name]}"
 done
 echo
 
