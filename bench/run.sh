@@ -20,7 +20,7 @@
 # Usage: bench/run.sh            (from anywhere; builds the release preset)
 # Environment:
 #   RUNS=n      timed runs per command (default 1000), in ROUNDS=n rounds
-#               (default 10), each after WARMUP=n untimed runs (default 20)
+#               (default 50), each after WARMUP=n untimed runs (default 5)
 #   QUORVEX=p   time this binary instead of building build/release/app/quorvex
 #   SAMPLE=p    the 64 KiB dump to start from (default samples/sample.bin;
 #               without it the dumps are all zeros, which renders too)
@@ -33,8 +33,8 @@ set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
 runs=${RUNS:-1000}
-rounds=${ROUNDS:-10}
-warmup=${WARMUP:-20}
+rounds=${ROUNDS:-50}
+warmup=${WARMUP:-5}
 sample=${SAMPLE:-$root/samples/sample.bin}
 picture_size=$((80 * 44 * 32 + 118))
 
