@@ -136,20 +136,20 @@ for round in $(seq "$rounds"); do
     hyperfine -N --style none --warmup "$warmup" --runs "$per_round" \
         --export-csv "$work/round.csv" "${args[@]}" >"$work/hyperfine.log" 2>&1 ||
         { cat "$work/hyperfine.log" >&2; die "hyperfine failed"; }
-    tail -n +2 "$work/round.csv" >>"$work/times.csv"
+    tail -n +2 "$work/round.csv" | sed "s/^/$round,/" >>"$work/times.csv"
 done
 echo
 
-# The median of a command's round medians, in milliseconds (CSV columns:
-# command,mean,stddev,median,user,system,min,max).
+# The median of a command's round medians, in milliseconds (times.csv holds
+# round,command,mean,stddev,median,user,system,min,max in seconds).
 median() {
-    awk -F, -v n="$1" '$1 == n { print $4 * 1000 }' "$work/times.csv" | sort -g |
+    awk -F, -v n="$1" '$2 == n { print $5 * 1000 }' "$work/times.csv" | sort -g |
         awk '{ v[NR] = $1 } END { printf "%.4f", NR % 2 ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'
 }
 
 # The spread of a command's round medians: lowest and highest, in milliseconds.
 spread() {
-    awk -F, -v n="$1" '$1 == n { print $4 * 1000 }' "$work/times.csv" | sort -g |
+    awk -F, -v n="$1" '$2 == n { print $5 * 1000 }' "$work/times.csv" | sort -g |
         awk 'NR == 1 { lo = $1 } { hi = $1 } END { printf "%.3f-%.3f", lo, hi }'
 }
 
@@ -215,21 +215,43 @@ for name in "${names[@]}"; do
 done
 echo
 
-# awk does the arithmetic; it prints the ratios and says which targets hold.
-awk -v q64="${med[quorvex-64KiB]}" -v q1g="${med[quorvex-1GiB]}" -v q4g="${med[quorvex-4GiB-1]}" \
-    -v cp="${med[cp]}" -v floor="${med[floor]}" \
-    -v r64="${rss[quorvex-64KiB]}" -v r1g="${rss[quorvex-1GiB]}" -v r4g="${rss[quorvex-4GiB-1]}" '
+# The ratios pair the commands within each round, which ran within a fraction
+# of a second of each other, and take the median over the rounds: load from
+# elsewhere on the machine then changes both sides of a ratio alike. The size
+# spread compares the 1 GiB and 4 GiB - 1 renders with the 64 KiB one the same
+# way.
+awk -F, -v r64="${rss[quorvex-64KiB]}" -v r1g="${rss[quorvex-1GiB]}" \
+    -v r4g="${rss[quorvex-4GiB-1]}" '
 function max3(a, b, c) { return a > b ? (a > c ? a : c) : (b > c ? b : c) }
 function min3(a, b, c) { return a < b ? (a < c ? a : c) : (b < c ? b : c) }
+function median(v, n,    i, j, t) {
+    for (i = 2; i <= n; i++) {
+        t = v[i]
+        for (j = i - 1; j >= 1 && v[j] > t; j--) v[j + 1] = v[j]
+        v[j + 1] = t
+    }
+    return n % 2 ? v[(n + 1) / 2] : (v[n / 2] + v[n / 2 + 1]) / 2
+}
 function verdict(ok) { if (!ok) missed = 1; return ok ? "met" : "MISSED" }
-BEGIN {
-    worst = max3(q64, q1g, q4g)
-    printf "== ratios (quorvex at its slowest dump size)\n"
-    printf "quorvex / floor      %6.3f   target <= 1.30   %s\n", worst / floor, verdict(worst / floor <= 1.30)
-    printf "quorvex / cp         %6.3f   target <= 0.75   %s\n", worst / cp, verdict(worst / cp <= 0.75)
-    spread = (worst - min3(q64, q1g, q4g)) / min3(q64, q1g, q4g)
-    printf "dump size spread     %5.1f %%   target <= 5 %%    %s\n", spread * 100, verdict(spread <= 0.05)
+{ t[$1, $2] = $5; seen[$1] = 1 }
+END {
+    n = 0
+    for (r in seen) {
+        n++
+        q64 = t[r, "quorvex-64KiB"]; q1g = t[r, "quorvex-1GiB"]; q4g = t[r, "quorvex-4GiB-1"]
+        f64[n] = q64 / t[r, "floor"]; f1g[n] = q1g / t[r, "floor"]; f4g[n] = q4g / t[r, "floor"]
+        c64[n] = q64 / t[r, "cp"]; c1g[n] = q1g / t[r, "cp"]; c4g[n] = q4g / t[r, "cp"]
+        s1g[n] = q1g / q64; s4g[n] = q4g / q64
+    }
+    floor = max3(median(f64, n), median(f1g, n), median(f4g, n))
+    cp = max3(median(c64, n), median(c1g, n), median(c4g, n))
+    a = median(s1g, n); b = median(s4g, n)
+    spread = max3(1, a, b) / min3(1, a, b) - 1
     peak = max3(r64, r1g, r4g)
+    printf "== ratios (median over the %d rounds; quorvex at its slowest dump size)\n", n
+    printf "quorvex / floor      %6.3f   target <= 1.30   %s\n", floor, verdict(floor <= 1.30)
+    printf "quorvex / cp         %6.3f   target <= 0.75   %s\n", cp, verdict(cp <= 0.75)
+    printf "dump size spread     %5.1f %%   target <= 5 %%    %s   (1 GiB %.3f, 4 GiB - 1 %.3f x 64 KiB)\n", spread * 100, verdict(spread <= 0.05), a, b
     printf "peak RSS             %5d KiB target <= 2048   %s\n", peak, verdict(peak <= 2048)
     exit missed ? 3 : 0
-}'
+}' "$work/times.csv"
