@@ -18,7 +18,8 @@ include(CheckIPOSupported)
 option(QUORVEX_STATIC "Link the quorvex executable statically" OFF)
 option(QUORVEX_LTO "Build quorvex and its libraries with link-time optimisation" OFF)
 
-set(_quorvex_static_targets app cave filelib)
+# The libraries that make up the executable.
+set(_quorvex_libraries app cave filelib)
 
 if(QUORVEX_STATIC)
   if(APPLE)
@@ -27,7 +28,7 @@ if(QUORVEX_STATIC)
     set(QUORVEX_STATIC OFF CACHE BOOL "Link the quorvex executable statically" FORCE)
   elseif(MSVC)
     # The static run-time library, in every target of the executable.
-    set_property(TARGET quorvex ${_quorvex_static_targets} PROPERTY
+    set_property(TARGET quorvex ${_quorvex_libraries} PROPERTY
                  MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
   else()
     # The C and C++ run-time libraries must exist as archives: try it.
@@ -55,7 +56,7 @@ if(QUORVEX_LTO)
   check_ipo_supported(RESULT _quorvex_ipo OUTPUT _quorvex_ipo_output LANGUAGES CXX)
   if(_quorvex_ipo)
     # Lets the compiler inline the cell drawing into the cave job's loop.
-    set_property(TARGET quorvex ${_quorvex_static_targets} PROPERTY
+    set_property(TARGET quorvex ${_quorvex_libraries} PROPERTY
                  INTERPROCEDURAL_OPTIMIZATION ON)
   else()
     message(WARNING "QUORVEX_LTO: link-time optimisation is not available: ${_quorvex_ipo_output}")
