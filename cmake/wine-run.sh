@@ -36,16 +36,45 @@ persistence=60
 
 # Starts the server unless it already runs, then lets wineboot create or
 # update the prefix and start Wine's helper processes (services, device
-# drivers). Both get all three streams on /dev/null: whatever starts them
-# hands its streams down to processes that live as long as the server, and a
-# caller that reads the program's output through a pipe (CTest does) would
-# wait for them. The server returns at once: it either puts itself in the
-# background (status 0) or finds a server of this prefix running (non-zero).
+# drivers, the desktop). All of them get the three streams on /dev/null:
+# whatever starts a helper hands its streams down to it, and a caller that
+# reads the program's output through a pipe (CTest does) waits until every
+# holder of the pipe has gone. The server returns at once: it either puts
+# itself in the background (status 0) or finds a server of this prefix
+# running (non-zero). Last, every drive gets its device entry (see below),
+# whoever made the prefix.
 start_server() {
+    # The server of a prefix that does not exist yet fails to start; wineboot
+    # fills an empty one.
+    mkdir -p "$WINEPREFIX"
     if "$wineserver" "-p$persistence" </dev/null >/dev/null 2>&1; then
         "$wine" wineboot </dev/null >/dev/null 2>&1
-        name_drive_devices
+    elif ! desktop_running; then
+        start_desktop
     fi
+    name_drive_devices
+}
+
+# The desktop process (explorer.exe /desktop) is the one helper that does not
+# live as long as the server: it quits about a second after the last program
+# has left the desktop, and the next program that loads user32 starts it
+# again and hands it its error stream, so that a test's pipe would stay open
+# for a second after the test. rundll32 without arguments loads user32 and
+# does nothing else: run with detached streams, it starts the desktop without
+# them, and the program to run finds it there.
+start_desktop() {
+    "$wine" rundll32.exe </dev/null >/dev/null 2>&1
+}
+
+# Whether this prefix's desktop process runs. Where this cannot be found out
+# (no pgrep, no /proc), the answer is no and the desktop is started anyway.
+desktop_running() {
+    for pid in $(pgrep -f 'explorer\.exe /desktop' 2>/dev/null); do
+        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+            return 0
+        fi
+    done
+    return 1
 }
 
 # GetVolumeInformation under Wine first opens the drive's block device (the

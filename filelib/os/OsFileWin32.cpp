@@ -1,8 +1,8 @@
 // The file library's platform layer over Win32, in its 8-bit ("A") forms.
 //
 // Each function below is one Win32 call (or, for FullPath, the short fixed
-// sequence of calls that makes a full path), with the arguments the file
-// library has always passed. The comments are about the traps of those calls:
+// sequence of calls that makes a full path), with the arguments the classes
+// above rely on. The comments are about the traps of those calls:
 // the places where Win32 does something other than what the call's name
 // suggests, and what this layer does about it.
 //
@@ -248,10 +248,16 @@ bool FullPath(std::string& out, const char* name) {
     // On success it returns the length without the zero, so any result of
     // MAX_PATH or more means "did not fit". filePart points at the last
     // component inside `full`, or is null when the path ends in a separator.
+    // Wine fails an empty name without setting the last error, hence the
+    // clearing and the stand-in.
     char full[MAX_PATH];
     char* filePart = nullptr;
+    ::SetLastError(NO_ERROR);
     const DWORD length = ::GetFullPathNameA(name, MAX_PATH, full, &filePart);
     if (length == 0) {
+        if (::GetLastError() == NO_ERROR) {
+            ::SetLastError(ERROR_INVALID_NAME);
+        }
         out = name;
         return false;
     }
@@ -281,7 +287,8 @@ bool FullPath(std::string& out, const char* name) {
     }
 
     // 4. The volume's flags. The component length must be received, though
-    // it is not used.
+    // it is not used. Wine refuses every UNC root here (ERROR_DIR_NOT_ROOT),
+    // so under Wine a UNC name ends in this failure branch.
     DWORD maximumComponentLength = 0;
     DWORD flags = 0;
     if (!::GetVolumeInformationA(root, nullptr, 0, nullptr, &maximumComponentLength, &flags,
