@@ -338,6 +338,14 @@ TEST_F(cFileTest, LengthOfFourGibibytesOrMoreRaises) {
 }
 
 TEST_F(cFileTest, FailedCloseRaisesFromTheDestructor) {
+    // Closing the handle behind the owner's back frees its number, and the
+    // system hands a free number to the next handle made. The first throw
+    // of a program makes one on Windows (the runtime's own event), so throw
+    // once before, or the owner's close would close that event instead.
+    try {
+        throw 0;
+    } catch (int) {
+    }
     auto* file = new cFile(data.c_str(), kInputFlags);
     {
         cFile alias(file->GetHandle());
