@@ -1,6 +1,7 @@
 #include "app/Entry.h"
 
 #include <cstdio>
+#include <ios>
 #include <iostream>
 #include <new>
 
@@ -180,13 +181,36 @@ void PrintUsage() {
     }
 }
 
-int RunQuorvex(std::int32_t argc, const char* const* argv) {
+namespace {
+
+int RunUnlessOutOfMemory(std::int32_t argc, const char* const* argv) {
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {
-        // Out of memory is the one other failure that can reach here; it ends
-        // the run like any other failure rather than abnormally.
+        // Out of memory ends the run like any other failure rather than
+        // abnormally.
         std::cout << "!Out of memory!" << std::endl;
         return 1;
     }
+}
+
+}  // namespace
+
+int RunQuorvex(std::int32_t argc, const char* const* argv) {
+    // Every line is flushed as it is written. A line that cannot be written
+    // (standard output closed, its reader gone, the disk behind a redirection
+    // full) ends the run there as a failure: unwinding closes whatever was
+    // made so far, nothing further is done, and the status is 1, so a run
+    // whose report was lost never passes for a success. There is nowhere
+    // left to say so; the error stream stays unused.
+    const std::ios::iostate callersMask = std::cout.exceptions();
+    int status = 1;
+    try {
+        std::cout.exceptions(callersMask | std::ios::badbit);
+        status = RunUnlessOutOfMemory(argc, argv);
+    } catch (const std::ios_base::failure&) {
+        status = 1;
+    }
+    std::cout.exceptions(callersMask);
+    return status;
 }

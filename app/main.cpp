@@ -1,3 +1,13 @@
+#include <csignal>
+
 #include "app/Entry.h"
 
-int main(int argc, char** argv) { return RunQuorvex(argc, argv); }
+int main(int argc, char** argv) {
+#ifdef SIGPIPE
+    // A reader of standard output that goes away must not kill the run
+    // halfway through the picture: with the signal ignored the write fails
+    // instead, and the entry ends the run with status 1.
+    std::signal(SIGPIPE, SIG_IGN);
+#endif
+    return RunQuorvex(argc, argv);
+}
