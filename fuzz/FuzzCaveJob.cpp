@@ -1,0 +1,213 @@
+// Fuzz target over the cave job: a dump and a DumpLayout made from the
+// fuzzer's bytes, rendered to a picture file in a private scratch directory.
+//
+// Input layout:
+//   bytes 0-13   the seven DumpLayout fields, 16-bit little-endian each, in
+//                the order base_addr, origin, version_no, excave, coldata,
+//                chardata, lattice (missing bytes count as 0);
+//   bytes 14-16  the dump's length, 24-bit little-endian, taken modulo
+//                kLengthRange (so any length up to 256 KiB - 1 is one small
+//                input away, also those that put blocks past $FFFF);
+//   bytes 17-    the dump's content, repeated to fill its length (zeros when
+//                there are none).
+//
+// What every run must show, checked against a plain model of the job:
+// - status 1 with the exact refusal text for an empty dump, an origin past
+//   its end and each block outside the window, and then no picture file;
+// - status 0 otherwise, with the exact report (including the lattice
+//   warning exactly when the lattice lies outside the window), and a picture
+//   of the exact size whose headers never vary, whose pixel bytes are all
+//   fill bytes, and whose pixels on two cell rows match the model's reading
+//   of the dump (character codes, character rows, colours and out-box
+//   frames, addresses read on past $FFFF without wrapping);
+// - the dump file byte for byte as it was written;
+// - no cFileException: the files here are healthy.
+
+#include <algorithm>
+#include <cstddef>
+#include <cstdint>
+#include <cstdio>
+#include <cstring>
+#include <string>
+
+#include "app/DumpLayout.h"
+#include "cave/RenderCave.h"
+#include "filelib/cFileException.h"
+#include "fuzz/FuzzSupport.h"
+
+namespace {
+
+constexpr std::uint32_t kLengthRange = 1u << 18;
+constexpr std::size_t kHeaderBytes = 17;
+
+std::uint16_t Field(const std::uint8_t* data, std::size_t size, std::size_t index) {
+    const std::size_t at = 2 * index;
+    const std::uint16_t low = at < size ? data[at] : 0;
+    const std::uint16_t high = at + 1 < size ? data[at + 1] : 0;
+    return static_cast<std::uint16_t>(low | high << 8);
+}
+
+// The model: the window and the blocks in 64-bit arithmetic, read straight
+// from the bytes the dump file was made of.
+struct Model {
+    const std::string& dump;
+    const DumpLayout& layout;
+    std::uint64_t end;  // one past the last covered address
+
+    bool Covers(std::uint64_t address, std::uint64_t count) const {
+        return address >= layout.base_addr && address + count <= end;
+    }
+    std::uint8_t At(std::uint64_t address) const {
+        return static_cast<std::uint8_t>(dump[layout.origin + (address - layout.base_addr)]);
+    }
+    // The palette index of picture pixel (x, y).
+    unsigned Pixel(unsigned x, unsigned y, bool boxes) const {
+        if (boxes) {
+            const unsigned tx = x / 16;
+            const unsigned ty = y / 16;
+            const bool border = tx == 0 || tx == 39 || ty == 0 || ty == 21;
+            const unsigned fx = x % 16;
+            const unsigned fy = y % 16;
+            const bool frame = fx < 2 || fx >= 14 || fy < 2 || fy >= 14;
+            const std::uint8_t tile = At(layout.lattice + 40u * ty + tx);
+            if (border && frame && (tile == 4 || tile == 5)) {
+                return 1;
+            }
+        }
+        const std::uint8_t code = At(layout.excave + 80u * (y / 8) + x / 8);
+        const std::uint8_t row = At(layout.chardata + 8u * code + y % 8);
+        const unsigned pair = (row >> (6 - 2 * ((x % 8) / 2))) & 3u;
+        switch (pair) {
+            case 0:
+                return 0;
+            case 3:
+                return At(layout.coldata + 2u) & 0x07u;
+            default:
+                return At(layout.coldata + pair - 1u) & 0x0Fu;
+        }
+    }
+};
+
+std::string Hex(const char* format, std::uint64_t value) {
+    char text[32];
+    std::snprintf(text, sizeof text, format, static_cast<unsigned long long>(value));
+    return text;
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+    DumpLayout layout;
+    layout.base_addr = Field(data, size, 0);
+    layout.origin = Field(data, size, 1);
+    layout.version_no = Field(data, size, 2);
+    layout.excave = Field(data, size, 3);
+    layout.coldata = Field(data, size, 4);
+    layout.chardata = Field(data, size, 5);
+    layout.lattice = Field(data, size, 6);
+
+    std::uint32_t length = 0;
+    for (std::size_t i = 0; i < 3; ++i) {
+        if (14 + i < size) {
+            length |= static_cast<std::uint32_t>(data[14 + i]) << (8 * i);
+        }
+    }
+    length %= kLengthRange;
+
+    std::string dump(length, '\0');
+    if (size > kHeaderBytes) {
+        const std::size_t period = size - kHeaderBytes;
+        for (std::size_t at = 0; at < length; at += period) {
+            std::memcpy(&dump[at], data + kHeaderBytes, std::min<std::size_t>(period, length - at));
+        }
+    }
+
+    const std::filesystem::path input = fuzz::ScratchDir() / "dump.bin";
+    const std::filesystem::path output = fuzz::ScratchDir() / "cave.bmp";
+    fuzz::WriteAll(input, dump);
+    std::error_code ignored;
+    std::filesystem::remove(output, ignored);
+
+    int status = -1;
+    std::string report;
+    {
+        fuzz::CoutCapture capture;
+        try {
+            status = RenderCave(layout, input.c_str(), output.c_str());
+        } catch (const cFileException& failure) {
+            fuzz::Fail(std::string("cFileException out of the cave job: ") + failure.what());
+        }
+        report = capture.Text();
+    }
+
+    // The report and status the model expects.
+    std::string expected = "Opened input file : \"" + input.string() + "\"\n : Length is " +
+                           std::to_string(length) + "\n";
+    const Model model{dump, layout,
+                      static_cast<std::uint64_t>(layout.base_addr) + length - layout.origin};
+    const char* refusal = nullptr;
+    if (length == 0) {
+        refusal = "!Input file is empty!";
+    } else if (layout.origin > length) {
+        refusal = "!Origin is beyond the end of the input file!";
+    } else {
+        expected += "Active mapping : $" + Hex("%04llx", layout.base_addr) + " - $" +
+                    Hex("%llx", (model.end - 1) & 0xFFFFFFFFu) + "\n";
+        if (!model.Covers(layout.coldata, 3)) {
+            refusal = "!Buffered colour info not in mapping!";
+        } else if (!model.Covers(layout.chardata, 2048)) {
+            refusal = "!Character set not in mapping!";
+        } else if (!model.Covers(layout.excave, 3520)) {
+            refusal = "!Expanded cave not in mapping!";
+        }
+    }
+    const bool boxes = model.Covers(layout.lattice, 880);
+    if (refusal != nullptr) {
+        expected += std::string(refusal) + "\n";
+    } else {
+        expected += "Creating bitmap...\n";
+        if (!boxes) {
+            expected += "Lattice not in mapping, no out-boxes marked.\n";
+        }
+        expected += "Bitmap created successfully.\n";
+    }
+
+    if (status != (refusal != nullptr ? 1 : 0) || report != expected) {
+        fuzz::Fail("cave job gave status " + std::to_string(status) + " and the report\n" + report +
+                   "where the model expects status " + std::to_string(refusal != nullptr ? 1 : 0) +
+                   " and\n" + expected);
+    }
+    if (fuzz::ReadAll(input) != dump) {
+        fuzz::Fail("the cave job changed its input dump");
+    }
+    if (refusal != nullptr) {
+        if (std::filesystem::exists(output, ignored)) {
+            fuzz::Fail("a refused dump left a picture file");
+        }
+        return 0;
+    }
+
+    const std::string picture = fuzz::CheckPicture(output);
+    // Two cell rows chosen by the input: every pixel against the model.
+    std::uint32_t mix = length;
+    for (std::size_t i = 0; i < size && i < 64; ++i) {
+        mix = mix * 31u + data[i];
+    }
+    const unsigned cellRows[2] = {mix % 44u, (mix / 44u) % 44u};
+    for (const unsigned cellRow : cellRows) {
+        for (unsigned y = 8 * cellRow; y < 8 * cellRow + 8; ++y) {
+            for (unsigned x = 0; x < 640; x += 2) {
+                const auto byte =
+                    static_cast<unsigned char>(picture[fuzz::kPixelOffset + y * 320 + x / 2]);
+                const unsigned colour = model.Pixel(x, y, boxes);
+                if (byte != colour * 0x11u) {
+                    fuzz::Fail("pixel (" + std::to_string(x) + ", " + std::to_string(y) +
+                               ") holds byte " + std::to_string(byte) +
+                               ", the model expects colour " + std::to_string(colour));
+                }
+            }
+        }
+    }
+    std::filesystem::remove(output, ignored);
+    return 0;
+}
