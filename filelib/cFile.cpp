@@ -9,44 +9,45 @@
 namespace {
 
 // Decodes the open-flag word into the platform's open request.
-os::OpenSpec DecodeFlags(std::uint32_t flags) {
-    os::OpenSpec spec;
+os::OpenRequest DecodeFlags(std::uint32_t flags) {
+    os::OpenRequest request;
     switch (flags & 0x3u) {
         case cFile::openRead:
-            spec.read = true;
+            request.read = true;
             break;
         case cFile::openWrite:
-            spec.write = true;
+            request.write = true;
             break;
         case cFile::openReadWrite:
-            spec.read = true;
-            spec.write = true;
+            request.read = true;
+            request.write = true;
             break;
         default:  // 3: neither read nor write access
             break;
     }
     switch (flags & 0x70u) {
         case cFile::openShareRead:
-            spec.shareRead = true;
+            request.shareRead = true;
             break;
         case cFile::openShareWrite:
-            spec.shareWrite = true;
+            request.shareWrite = true;
             break;
         case cFile::openShareReadWrite:
-            spec.shareRead = true;
-            spec.shareWrite = true;
+            request.shareRead = true;
+            request.shareWrite = true;
             break;
         default:  // 0x00, openShareNone and 0x50-0x70 share nothing
             break;
     }
-    spec.inheritable = (flags & cFile::openNotInheritable) == 0;
+    request.inheritable = (flags & cFile::openNotInheritable) == 0;
     if ((flags & cFile::openCreate) != 0) {
-        spec.disposition = (flags & cFile::openKeepExisting) != 0 ? os::Disposition::OpenAlways
-                                                                  : os::Disposition::CreateAlways;
+        request.disposition = (flags & cFile::openKeepExisting) != 0
+                                  ? os::Disposition::OpenAlways
+                                  : os::Disposition::CreateAlways;
     } else {
-        spec.disposition = os::Disposition::OpenExisting;
+        request.disposition = os::Disposition::OpenExisting;
     }
-    return spec;
+    return request;
 }
 
 }  // namespace

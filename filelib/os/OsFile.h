@@ -27,7 +27,7 @@ enum class Disposition {
 };
 
 // The decoded open flags of cFile::Open.
-struct OpenSpec {
+struct OpenRequest {
     bool read = false;        // GENERIC_READ
     bool write = false;       // GENERIC_WRITE
     bool shareRead = false;   // FILE_SHARE_READ
@@ -50,7 +50,7 @@ bool DescribeError(std::uint32_t code, std::string& description);
 
 // CreateFileA. Returns kInvalidFileHandle on failure. Share modes are
 // enforced between every two opens of the same file.
-FileHandle OpenFile(const char* name, const OpenSpec& spec);
+FileHandle OpenFile(const char* name, const OpenRequest& request);
 
 // CloseHandle of a file.
 bool CloseFile(FileHandle file);

@@ -115,22 +115,22 @@ bool OtherHolds(int fd, Marker marker, bool& failed) {
 // Records this open's access and share mode, then refuses it (EBUSY) when it
 // conflicts with another open of the same file. Taking the markers before
 // checking means that of two racing opens at least one sees the other.
-bool ApplyShareMode(int fd, const OpenSpec& spec) {
-    if (!spec.read && !spec.write) {
+bool ApplyShareMode(int fd, const OpenRequest& request) {
+    if (!request.read && !request.write) {
         return true;  // an open without access takes no part in sharing
     }
-    const bool readable = spec.read;
-    if ((spec.read && !TakeMarker(fd, readable, kHoldsRead)) ||
-        (spec.write && !TakeMarker(fd, readable, kHoldsWrite)) ||
-        (!spec.shareRead && !TakeMarker(fd, readable, kDeniesRead)) ||
-        (!spec.shareWrite && !TakeMarker(fd, readable, kDeniesWrite))) {
+    const bool readable = request.read;
+    if ((request.read && !TakeMarker(fd, readable, kHoldsRead)) ||
+        (request.write && !TakeMarker(fd, readable, kHoldsWrite)) ||
+        (!request.shareRead && !TakeMarker(fd, readable, kDeniesRead)) ||
+        (!request.shareWrite && !TakeMarker(fd, readable, kDeniesWrite))) {
         return false;
     }
     bool failed = false;
-    const bool conflict = (spec.read && OtherHolds(fd, kDeniesRead, failed)) ||
-                          (spec.write && OtherHolds(fd, kDeniesWrite, failed)) ||
-                          (!spec.shareRead && OtherHolds(fd, kHoldsRead, failed)) ||
-                          (!spec.shareWrite && OtherHolds(fd, kHoldsWrite, failed));
+    const bool conflict = (request.read && OtherHolds(fd, kDeniesRead, failed)) ||
+                          (request.write && OtherHolds(fd, kDeniesWrite, failed)) ||
+                          (!request.shareRead && OtherHolds(fd, kHoldsRead, failed)) ||
+                          (!request.shareWrite && OtherHolds(fd, kHoldsWrite, failed));
     if (failed) {
         return false;
     }
@@ -216,15 +216,15 @@ bool DescribeError(std::uint32_t code, std::string& description) {
     return true;
 }
 
-FileHandle OpenFile(const char* name, const OpenSpec& spec) {
+FileHandle OpenFile(const char* name, const OpenRequest& request) {
     int flags = O_NONBLOCK | O_NOCTTY;
-    if (!spec.inheritable) {
+    if (!request.inheritable) {
         flags |= O_CLOEXEC;
     }
-    const bool creates = spec.disposition != Disposition::OpenExisting;
+    const bool creates = request.disposition != Disposition::OpenExisting;
     int fd = -1;
-    if (spec.read || spec.write) {
-        flags |= spec.read && spec.write ? O_RDWR : (spec.write ? O_WRONLY : O_RDONLY);
+    if (request.read || request.write) {
+        flags |= request.read && request.write ? O_RDWR : (request.write ? O_WRONLY : O_RDONLY);
         if (creates) {
             flags |= O_CREAT;  // never O_TRUNC: truncation waits for the share check
         }
@@ -239,7 +239,7 @@ FileHandle OpenFile(const char* name, const OpenSpec& spec) {
             close(made);
         }
 #ifdef O_PATH
-        fd = open(name, O_PATH | (spec.inheritable ? 0 : O_CLOEXEC));
+        fd = open(name, O_PATH | (request.inheritable ? 0 : O_CLOEXEC));
 #else
         fd = open(name, O_RDONLY | flags);
 #endif
@@ -253,10 +253,11 @@ FileHandle OpenFile(const char* name, const OpenSpec& spec) {
     if (ok && S_ISDIR(info.st_mode)) {
         ok = Fail(EISDIR);
     }
-    if (ok && (spec.read || spec.write)) {
-        ok = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 && ApplyShareMode(fd, spec);
+    if (ok && (request.read || request.write)) {
+        ok = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 &&
+             ApplyShareMode(fd, request);
     }
-    if (ok && spec.disposition == Disposition::CreateAlways && spec.write &&
+    if (ok && request.disposition == Disposition::CreateAlways && request.write &&
         S_ISREG(info.st_mode)) {
         ok = ftruncate(fd, 0) == 0;
     }

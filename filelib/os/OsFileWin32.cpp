@@ -97,12 +97,12 @@ bool DescribeError(std::uint32_t code, std::string& description) {
     return true;
 }
 
-FileHandle OpenFile(const char* name, const OpenSpec& spec) {
+FileHandle OpenFile(const char* name, const OpenRequest& request) {
     DWORD access = 0;  // 0: neither read nor write; attributes may still be queried
-    if (spec.read) {
+    if (request.read) {
         access |= GENERIC_READ;
     }
-    if (spec.write) {
+    if (request.write) {
         access |= GENERIC_WRITE;
     }
 
@@ -111,15 +111,15 @@ FileHandle OpenFile(const char* name, const OpenSpec& spec) {
     // when an earlier handle does not share what this one asks for, or when
     // this one does not share the access an earlier handle already has.
     DWORD share = 0;
-    if (spec.shareRead) {
+    if (request.shareRead) {
         share |= FILE_SHARE_READ;
     }
-    if (spec.shareWrite) {
+    if (request.shareWrite) {
         share |= FILE_SHARE_WRITE;
     }
 
     DWORD disposition = OPEN_EXISTING;
-    switch (spec.disposition) {
+    switch (request.disposition) {
         case Disposition::OpenExisting:
             disposition = OPEN_EXISTING;
             break;
@@ -131,7 +131,7 @@ FileHandle OpenFile(const char* name, const OpenSpec& spec) {
             break;
     }
 
-    SECURITY_ATTRIBUTES attributes = MakeSecurityAttributes(spec.inheritable);
+    SECURITY_ATTRIBUTES attributes = MakeSecurityAttributes(request.inheritable);
 
     // Failure is INVALID_HANDLE_VALUE, not null (CreateFileMappingA is the
     // other way round). Success with CREATE_ALWAYS or OPEN_ALWAYS on an
