@@ -58,8 +58,8 @@ enum Tile : std::uint8_t {
     kBoulder = 6,
     kDiamond = 7,
     kPlayer = 8,
-    kFirefly = 9,
-    kButterfly = 10,
+    kSpinner = 9,
+    kGlider = 10,
     kTileCount = 11,
 };
 
@@ -226,7 +226,7 @@ constexpr std::array<TileArt, kTileCount> kTileArt = {{
         ".22..22.",
         "........",
     },
-    // kFirefly
+    // kSpinner
     {
         "........",
         "........",
@@ -245,7 +245,7 @@ constexpr std::array<TileArt, kTileCount> kTileArt = {{
         "........",
         "........",
     },
-    // kButterfly
+    // kGlider
     {
         "........",
         "33....33",
@@ -315,7 +315,7 @@ void Fill(Lattice& cave, std::size_t col1, std::size_t row1, std::size_t col2, s
 
 // Lays out the cave: a steel border, dirt strewn with boulders, diamonds and
 // holes, a few brick walls, a walled-in hoard of diamonds, two hollows holding
-// a firefly and a butterfly, the player in the top left corner, an opened
+// a spinner and a glider, the player in the top left corner, an opened
 // out-box inside the cave and a hidden one in the right-hand border.
 Lattice MakeLattice() {
     Lattice cave{};
@@ -353,9 +353,9 @@ Lattice MakeLattice() {
 
     // Hollows with their creatures.
     Fill(cave, 4, 15, 9, 18, kSpace);
-    cave[16][6] = kFirefly;
+    cave[16][6] = kSpinner;
     Fill(cave, 17, 9, 22, 11, kSpace);
-    cave[10][19] = kButterfly;
+    cave[10][19] = kGlider;
 
     // The player's corner: the player with room to move.
     Fill(cave, 1, 1, 4, 2, kSpace);
