@@ -44,6 +44,10 @@
 
 #include "filelib/os/OsFile.h"
 
+#ifndef F_OFD_SETLK
+#error "share modes need open-file-description locks (F_OFD_SETLK, Linux 3.15 or later)"
+#endif
+
 namespace os {
 namespace {
 
