@@ -59,24 +59,21 @@ cCommandLine::cCommandLine(std::int32_t argc, const char* const* argv) {
     }
 }
 
-const cCommandLine::SwitchSlot* cCommandLine::SlotOf(char letter) const {
+int cCommandLine::SlotIndex(char letter) {
     const int folded = std::tolower(static_cast<unsigned char>(letter));
-    if (folded < 'a' || folded > 'z') {
-        return nullptr;
-    }
-    return &slots[folded - 'a'];
+    return (folded >= 'a' && folded <= 'z') ? folded - 'a' : -1;
 }
 
 bool cCommandLine::GetSwitchValue(char letter, const char** value) const {
     if (givenCount == 0) {
         return false;
     }
-    const SwitchSlot* slot = SlotOf(letter);
-    if (slot == nullptr || !slot->given) {
+    const int index = SlotIndex(letter);
+    if (index < 0 || !slots[index].given) {
         return false;
     }
     if (value != nullptr) {
-        *value = slot->value;
+        *value = slots[index].value;
     }
     return true;
 }
@@ -85,13 +82,12 @@ void cCommandLine::MarkSwitchUsed(char letter) {
     if (givenCount == 0) {
         return;
     }
-    const SwitchSlot* found = SlotOf(letter);
-    if (found == nullptr || !found->given) {
+    const int index = SlotIndex(letter);
+    if (index < 0 || !slots[index].given) {
         return;
     }
-    SwitchSlot& slot = slots[found - slots];
-    if (!slot.used) {
-        slot.used = true;
+    if (!slots[index].used) {
+        slots[index].used = true;
         --unusedCount;
     }
 }

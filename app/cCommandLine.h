@@ -41,8 +41,9 @@ private:
         std::int32_t repeats = 0;
     };
 
-    // The slot of a letter, or nullptr for a character that is not a letter.
-    const SwitchSlot* SlotOf(char letter) const;
+    // The slot index of a letter (either case), or -1 for a character that
+    // is not a letter.
+    static int SlotIndex(char letter);
 
     SwitchSlot slots[26];
     std::int32_t givenCount = 0;

@@ -42,6 +42,8 @@
 #include <set>
 #include <vector>
 
+#include "filelib/cFileMapping.h"
+#include "filelib/cMappedView.h"
 #include "filelib/os/OsFile.h"
 
 #ifndef F_OFD_SETLK
@@ -155,12 +157,11 @@ struct MappingRecord {
     std::uint32_t protection;
 };
 
-constexpr std::uint32_t kPageReadOnly = 0x02;
-constexpr std::uint32_t kPageReadWrite = 0x04;
-constexpr std::uint32_t kPageWriteCopy = 0x08;
-constexpr std::uint32_t kFileMapCopy = 0x0001;
-constexpr std::uint32_t kFileMapWrite = 0x0002;
-constexpr std::uint32_t kFileMapRead = 0x0004;
+// The Win32 values beyond those the classes name (kPageReadOnly,
+// kPageReadWrite, kFileMapRead, kFileMapAllAccess).
+constexpr std::uint32_t kPageWriteCopy = 0x08;   // PAGE_WRITECOPY
+constexpr std::uint32_t kFileMapCopy = 0x0001;   // FILE_MAP_COPY
+constexpr std::uint32_t kFileMapWrite = 0x0002;  // FILE_MAP_WRITE
 
 // Live mappings and views, so that a stale or foreign handle is an error
 // rather than a wild pointer, and so that an unmap knows the view's length.
