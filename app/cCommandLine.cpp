@@ -1,7 +1,8 @@
-#include "app/cCommandLine.h"
+#include "cCommandLine.h"
 
 #include <cctype>
 #include <cstring>
+#include <ostream>
 
 bool ParseSwitchArg(const char* arg, char* letter, const char** value) {
     const std::size_t length = std::strlen(arg);
@@ -18,14 +19,23 @@ bool ParseSwitchArg(const char* arg, char* letter, const char** value) {
     if (folded < 'a' || folded > 'z') {
         return false;
     }
-    if (length > 2 && arg[2] != ':') {
-        return false;
-    }
+    // The letter and "no value" are written as soon as the letter is known,
+    // so a well-lettered argument with a bad third byte ("/bx:1") leaves them
+    // set although it is not a switch.
     if (letter != nullptr) {
         *letter = folded;
     }
     if (value != nullptr) {
-        *value = length > 2 ? arg + 3 : nullptr;
+        *value = nullptr;
+    }
+    if (length == 2) {
+        return true;
+    }
+    if (arg[2] != ':') {
+        return false;
+    }
+    if (value != nullptr) {
+        *value = arg + 3;
     }
     return true;
 }

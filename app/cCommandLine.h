@@ -5,7 +5,7 @@
 // switch and every argument after it are plain arguments.
 
 #include <cstdint>
-#include <ostream>
+#include <iosfwd>
 #include <vector>
 
 // True when arg is a well-formed switch; writes the folded letter and the

@@ -1,6 +1,6 @@
 #include <csignal>
 
-#include "app/Entry.h"
+#include "Entry.h"
 
 int main(int argc, char** argv) {
 #ifdef SIGPIPE

@@ -1,13 +1,13 @@
-#include "cave/RenderCave.h"
+#include "RenderCave.h"
 
 #include <cstdio>
 #include <iostream>
 
-#include "cave/DumpWindow.h"
-#include "cave/cBitmapFile.h"
-#include "filelib/cFile.h"
-#include "filelib/cFileMapping.h"
-#include "filelib/cMappedView.h"
+#include "DumpWindow.h"
+#include "cBitmapFile.h"
+#include "cFile.h"
+#include "cFileMapping.h"
+#include "cMappedView.h"
 
 namespace {
 

@@ -5,6 +5,6 @@
 // when it refused the dump after printing why; a cFileException passes out
 // after every object it made has been closed.
 
-#include "app/DumpLayout.h"
+#include "DumpLayout.h"
 
 int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName);

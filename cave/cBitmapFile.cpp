@@ -1,10 +1,10 @@
-#include "cave/cBitmapFile.h"
+#include "cBitmapFile.h"
 
 #include <cstring>
 #include <exception>
 
-#include "cave/C64Palette.h"
-#include "filelib/cFileException.h"
+#include "C64Palette.h"
+#include "cFileException.h"
 
 namespace {
 
@@ -35,13 +35,7 @@ cBitmapFile::cBitmapFile(const char* name, std::uint8_t width, std::uint8_t heig
     Create(name, width, height);
 }
 
-cBitmapFile::~cBitmapFile() noexcept(false) {
-    if (std::uncaught_exceptions() > 0) {
-        CloseQuietly();
-    } else {
-        Close();
-    }
-}
+cBitmapFile::~cBitmapFile() noexcept(false) { unwind.Unwinding() ? CloseNoThrow() : Close(); }
 
 void cBitmapFile::Close() {
     view.Unmap();
@@ -49,15 +43,9 @@ void cBitmapFile::Close() {
     file.Close();
 }
 
-void cBitmapFile::CloseQuietly() noexcept {
-    try {
-        view.Unmap();
-    } catch (const cFileException&) {
-    }
-    try {
-        mapping.Close();
-    } catch (const cFileException&) {
-    }
+void cBitmapFile::CloseNoThrow() noexcept {
+    view.UnmapNoThrow();
+    mapping.CloseNoThrow();
     file.CloseNoThrow();
 }
 
@@ -72,7 +60,7 @@ void cBitmapFile::Create(const char* name, std::uint8_t width, std::uint8_t heig
         view.Map(mapping, kFileMapAllAccess, 0, 0);
     } catch (const cFileException&) {
         // Release what was made, view first, and pass the same exception on.
-        CloseQuietly();
+        CloseNoThrow();
         throw;
     }
     this->width = width;

@@ -6,9 +6,10 @@
 
 #include <cstdint>
 
-#include "filelib/cFile.h"
-#include "filelib/cFileMapping.h"
-#include "filelib/cMappedView.h"
+#include "UnwindState.h"
+#include "cFile.h"
+#include "cFileMapping.h"
+#include "cMappedView.h"
 
 class cBitmapFile {
 public:
@@ -40,8 +41,9 @@ public:
 
 private:
     void Create(const char* name, std::uint8_t width, std::uint8_t height);
-    // Close for a failure path: releases everything without raising.
-    void CloseQuietly() noexcept;
+    // Close for a failure path: releases everything, in the same order,
+    // without raising.
+    void CloseNoThrow() noexcept;
 
     cFile file;
     cFileMapping mapping;
@@ -49,4 +51,5 @@ private:
     std::uint8_t* pixels = nullptr;
     std::uint8_t width = 0;
     std::uint8_t height = 0;
+    UnwindState unwind;
 };

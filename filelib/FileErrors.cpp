@@ -1,9 +1,9 @@
-#include "filelib/FileErrors.h"
+#include "FileErrors.h"
 
 #include <cstdio>
 
-#include "filelib/cFileException.h"
-#include "filelib/os/OsFile.h"
+#include "OsFile.h"
+#include "cFileException.h"
 
 std::string BuildErrorText(const char* name, std::uint32_t code) {
     std::string text;

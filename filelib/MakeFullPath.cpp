@@ -1,5 +1,5 @@
-#include "filelib/MakeFullPath.h"
+#include "MakeFullPath.h"
 
-#include "filelib/os/OsFile.h"
+#include "OsFile.h"
 
 bool MakeFullPath(std::string& out, const char* name) { return os::FullPath(out, name); }

@@ -1,10 +1,8 @@
-#include "filelib/cFile.h"
+#include "cFile.h"
 
-#include <exception>
-
-#include "filelib/FileErrors.h"
-#include "filelib/MakeFullPath.h"
-#include "filelib/os/OsFile.h"
+#include "FileErrors.h"
+#include "MakeFullPath.h"
+#include "OsFile.h"
 
 namespace {
 
@@ -50,23 +48,31 @@ os::OpenRequest DecodeFlags(std::uint32_t flags) {
     return request;
 }
 
+// Translates a seek origin into the platform layer's own.
+os::SeekOrigin DecodeOrigin(std::uint32_t origin) {
+    switch (origin) {
+        case cFile::seekBegin:
+            return os::SeekOrigin::Begin;
+        case cFile::seekCurrent:
+            return os::SeekOrigin::Current;
+        case cFile::seekEnd:
+            return os::SeekOrigin::End;
+        default:
+            return os::SeekOrigin::Unknown;
+    }
+}
+
 }  // namespace
 
 cFile::cFile() : handle(os::kInvalidFileHandle), owned(false) {}
 
 cFile::cFile(os::FileHandle handle) : handle(handle), owned(false) {}
 
-cFile::cFile(const char* name, std::uint32_t flags) : cFile() { Open(name, flags, true); }
+cFile::cFile(const char* name, std::uint32_t flags) : cFile() { cFile::Open(name, flags, true); }
 
 cFile::~cFile() noexcept(false) {
     if (handle != os::kInvalidFileHandle && owned) {
-        if (std::uncaught_exceptions() > 0) {
-            // Raising now would end the program: release the handle quietly
-            // and let the exception already on its way be reported.
-            cFile::CloseNoThrow();
-        } else {
-            cFile::Close();
-        }
+        unwind.Unwinding() ? cFile::CloseNoThrow() : cFile::Close();
     }
 }
 
@@ -165,7 +171,7 @@ void cFile::Flush() {
 
 std::uint32_t cFile::GetPosition() {
     std::uint32_t position = 0;
-    if (!os::SeekFile(handle, 0, seekCurrent, &position)) {
+    if (!os::SeekFile(handle, 0, os::SeekOrigin::Current, &position)) {
         Raise();
     }
     return position;
@@ -173,7 +179,7 @@ std::uint32_t cFile::GetPosition() {
 
 std::uint32_t cFile::Seek(std::int32_t offset, std::uint32_t origin) {
     std::uint32_t position = 0;
-    if (!os::SeekFile(handle, offset, origin, &position)) {
+    if (!os::SeekFile(handle, offset, DecodeOrigin(origin), &position)) {
         Raise();
     }
     return position;

@@ -7,7 +7,8 @@
 #include <cstdint>
 #include <string>
 
-#include "filelib/FileHandles.h"
+#include "FileHandles.h"
+#include "UnwindState.h"
 
 class cFile {
 public:
@@ -24,7 +25,7 @@ public:
     static constexpr std::uint32_t openCreate = 0x1000;
     static constexpr std::uint32_t openKeepExisting = 0x2000;
 
-    // Seek origins.
+    // Seek origins (FILE_BEGIN, FILE_CURRENT, FILE_END).
     static constexpr std::uint32_t seekBegin = 0;
     static constexpr std::uint32_t seekCurrent = 1;
     static constexpr std::uint32_t seekEnd = 2;
@@ -71,4 +72,5 @@ private:
     os::FileHandle handle;
     bool owned;
     std::string fullPath;
+    UnwindState unwind;
 };

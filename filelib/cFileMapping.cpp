@@ -1,31 +1,38 @@
-#include "filelib/cFileMapping.h"
+#include "cFileMapping.h"
 
-#include <exception>
+#include "FileErrors.h"
+#include "OsFile.h"
+#include "cFile.h"
 
-#include "filelib/FileErrors.h"
-#include "filelib/cFile.h"
-#include "filelib/os/OsFile.h"
+namespace {
+
+// Translates a page protection into the platform layer's own.
+os::Protection DecodeProtection(std::uint32_t protection) {
+    switch (protection) {
+        case kPageReadOnly:
+            return os::Protection::ReadOnly;
+        case kPageReadWrite:
+            return os::Protection::ReadWrite;
+        default:
+            return os::Protection::Unknown;
+    }
+}
+
+}  // namespace
 
 cFileMapping::cFileMapping() : handle(os::kNullMapping), owned(false), maximumSize(0) {}
 
-cFileMapping::cFileMapping(cFile& file, std::uint32_t protection) : cFileMapping() {
+cFileMapping::cFileMapping(const cFile& file, std::uint32_t protection) : cFileMapping() {
     Create(file, protection, 0, false, nullptr, true);
 }
 
 cFileMapping::~cFileMapping() noexcept(false) {
     if (handle != os::kNullMapping && owned) {
-        if (std::uncaught_exceptions() > 0) {
-            // Another exception is on its way: release without raising.
-            os::CloseMapping(handle);
-            handle = os::kNullMapping;
-            owned = false;
-        } else {
-            Close();
-        }
+        unwind.Unwinding() ? CloseNoThrow() : Close();
     }
 }
 
-bool cFileMapping::Create(cFile& file, std::uint32_t protection, std::uint64_t maximumSize,
+bool cFileMapping::Create(const cFile& file, std::uint32_t protection, std::uint64_t maximumSize,
                           bool inheritable, const char* name, bool throwOnFailure) {
     return Create(file.GetHandle(), protection, maximumSize, inheritable, name, throwOnFailure);
 }
@@ -34,7 +41,7 @@ bool cFileMapping::Create(os::FileHandle fileHandle, std::uint32_t protection,
                           std::uint64_t maximumSize, bool inheritable, const char* name,
                           bool throwOnFailure) {
     const os::MappingHandle created =
-        os::CreateMapping(fileHandle, protection, maximumSize, inheritable, name);
+        os::CreateMapping(fileHandle, DecodeProtection(protection), maximumSize, inheritable, name);
     if (created == os::kNullMapping) {
         if (throwOnFailure) {
             ThrowLastError(name);
@@ -59,6 +66,15 @@ void cFileMapping::Close() {
     if (!os::CloseMapping(handle)) {
         // The object keeps its handle, so its destructor tries once more.
         ThrowLastError(name.c_str());
+    }
+    maximumSize = 0;
+    owned = false;
+    handle = os::kNullMapping;
+}
+
+void cFileMapping::CloseNoThrow() noexcept {
+    if (handle != os::kNullMapping) {
+        os::CloseMapping(handle);
     }
     maximumSize = 0;
     owned = false;

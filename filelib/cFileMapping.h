@@ -4,7 +4,8 @@
 #include <cstdint>
 #include <string>
 
-#include "filelib/FileHandles.h"
+#include "FileHandles.h"
+#include "UnwindState.h"
 
 class cFile;
 
@@ -18,7 +19,7 @@ public:
     cFileMapping();
     // The whole of an open file, unnamed, not inheritable; a failure leaves
     // the constructor as cFileException.
-    cFileMapping(cFile& file, std::uint32_t protection);
+    cFileMapping(const cFile& file, std::uint32_t protection);
 
     cFileMapping(const cFileMapping&) = delete;
     cFileMapping& operator=(const cFileMapping&) = delete;
@@ -29,11 +30,13 @@ public:
     // larger than the file grows the file to that size. A failure raises
     // (naming the mapping, or with no name when there is none) or, with
     // throwOnFailure false, returns false and leaves the object unchanged.
-    bool Create(cFile& file, std::uint32_t protection, std::uint64_t maximumSize, bool inheritable,
-                const char* name, bool throwOnFailure);
+    bool Create(const cFile& file, std::uint32_t protection, std::uint64_t maximumSize,
+                bool inheritable, const char* name, bool throwOnFailure);
     bool Create(os::FileHandle fileHandle, std::uint32_t protection, std::uint64_t maximumSize,
                 bool inheritable, const char* name, bool throwOnFailure);
     void Close();
+    // Close for a failure path: releases the mapping and never raises.
+    void CloseNoThrow() noexcept;
 
     os::MappingHandle GetHandle() const { return handle; }
     bool IsOwned() const { return owned; }
@@ -45,4 +48,5 @@ private:
     bool owned;
     std::uint64_t maximumSize;
     std::string name;
+    UnwindState unwind;
 };

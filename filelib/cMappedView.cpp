@@ -1,10 +1,24 @@
-#include "filelib/cMappedView.h"
+#include "cMappedView.h"
 
-#include <exception>
+#include "FileErrors.h"
+#include "OsFile.h"
+#include "cFileMapping.h"
 
-#include "filelib/FileErrors.h"
-#include "filelib/cFileMapping.h"
-#include "filelib/os/OsFile.h"
+namespace {
+
+// Translates a view access into the platform layer's own.
+os::ViewAccess DecodeAccess(std::uint32_t access) {
+    switch (access) {
+        case kFileMapRead:
+            return os::ViewAccess::Read;
+        case kFileMapAllAccess:
+            return os::ViewAccess::ReadWrite;
+        default:
+            return os::ViewAccess::Unknown;
+    }
+}
+
+}  // namespace
 
 cMappedView::cMappedView() : base(nullptr), owned(false) {}
 
@@ -16,14 +30,7 @@ cMappedView::cMappedView(const cFileMapping& mapping, std::uint32_t access, std:
 
 cMappedView::~cMappedView() noexcept(false) {
     if (base != nullptr && owned) {
-        if (std::uncaught_exceptions() > 0) {
-            // Another exception is on its way: release without raising.
-            os::UnmapView(base);
-            base = nullptr;
-            owned = false;
-        } else {
-            Unmap();
-        }
+        unwind.Unwinding() ? UnmapNoThrow() : Unmap();
     }
 }
 
@@ -34,7 +41,7 @@ void cMappedView::Map(const cFileMapping& mapping, std::uint32_t access, std::ui
 
 void cMappedView::Map(os::MappingHandle mappingHandle, std::uint32_t access, std::uint64_t offset,
                       std::uint32_t size) {
-    base = os::MapView(mappingHandle, access, offset, size);
+    base = os::MapView(mappingHandle, DecodeAccess(access), offset, size);
     if (base == nullptr) {
         ThrowLastError(nullptr);
     }
@@ -48,6 +55,14 @@ void cMappedView::Unmap() {
     if (!os::UnmapView(base)) {
         // The object keeps its view, so its destructor tries once more.
         ThrowLastError(nullptr);
+    }
+    base = nullptr;
+    owned = false;
+}
+
+void cMappedView::UnmapNoThrow() noexcept {
+    if (base != nullptr) {
+        os::UnmapView(base);
     }
     base = nullptr;
     owned = false;

@@ -4,7 +4,8 @@
 
 #include <cstdint>
 
-#include "filelib/FileHandles.h"
+#include "FileHandles.h"
+#include "UnwindState.h"
 
 class cFileMapping;
 
@@ -31,6 +32,8 @@ public:
     void Map(os::MappingHandle mappingHandle, std::uint32_t access, std::uint64_t offset,
              std::uint32_t size);
     void Unmap();
+    // Unmap for a failure path: releases the view and never raises.
+    void UnmapNoThrow() noexcept;
 
     // The address of the view's first byte; nullptr when nothing is mapped.
     void* GetBase() const { return base; }
@@ -39,4 +42,5 @@ public:
 private:
     void* base;
     bool owned;
+    UnwindState unwind;
 };

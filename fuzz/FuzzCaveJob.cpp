@@ -30,10 +30,10 @@
 #include <cstring>
 #include <string>
 
-#include "app/DumpLayout.h"
-#include "cave/RenderCave.h"
-#include "filelib/cFileException.h"
-#include "fuzz/FuzzSupport.h"
+#include "DumpLayout.h"
+#include "FuzzSupport.h"
+#include "RenderCave.h"
+#include "cFileException.h"
 
 namespace {
 

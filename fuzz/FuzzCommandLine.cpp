@@ -28,10 +28,10 @@
 #include <string>
 #include <vector>
 
-#include "app/DumpLayout.h"
-#include "app/Entry.h"
-#include "app/cCommandLine.h"
-#include "fuzz/FuzzSupport.h"
+#include "DumpLayout.h"
+#include "Entry.h"
+#include "FuzzSupport.h"
+#include "cCommandLine.h"
 
 namespace {
 

@@ -15,7 +15,7 @@
 #include <cstdint>
 #include <string>
 
-#include "filelib/FileHandles.h"
+#include "FileHandles.h"
 
 namespace os {
 
@@ -36,10 +36,18 @@ struct OpenRequest {
     Disposition disposition = Disposition::OpenExisting;
 };
 
-// Seek origins, as SetFilePointer numbers them.
-constexpr std::uint32_t kSeekBegin = 0;
-constexpr std::uint32_t kSeekCurrent = 1;
-constexpr std::uint32_t kSeekEnd = 2;
+// Where a seek counts from (FILE_BEGIN, FILE_CURRENT, FILE_END). The classes
+// above translate their own numbers; a number they do not know arrives as
+// Unknown, which every backend refuses as an invalid argument.
+enum class SeekOrigin { Begin, Current, End, Unknown };
+
+// The page protection of a mapping (PAGE_READONLY, PAGE_READWRITE). Only a
+// read-write mapping may be larger than its file, and it grows the file.
+enum class Protection { ReadOnly, ReadWrite, Unknown };
+
+// The access of a view (FILE_MAP_READ, FILE_MAP_ALL_ACCESS). A read-write
+// view is shared: its stores reach the file.
+enum class ViewAccess { Read, ReadWrite, Unknown };
 
 // GetLastError / errno: the calling thread's last error code.
 std::uint32_t LastError();
@@ -71,7 +79,7 @@ bool FlushFile(FileHandle file);
 // SetFilePointer without a high part: fails when the new position does not
 // fit in 32 bits, is negative, or the origin is unknown; the position is then
 // unchanged.
-bool SeekFile(FileHandle file, std::int32_t offset, std::uint32_t origin, std::uint32_t* position);
+bool SeekFile(FileHandle file, std::int32_t offset, SeekOrigin origin, std::uint32_t* position);
 
 // SetEndOfFile: the file ends at the current position.
 bool SetEndOfFile(FileHandle file);
@@ -95,7 +103,7 @@ bool FileTitle(const char* path, std::string& title);
 // CreateFileMappingA. Returns kNullMapping on failure. With maximumSize 0
 // the mapping covers the whole file (an empty file fails); a read-write
 // mapping larger than the file grows the file to exactly that size.
-MappingHandle CreateMapping(FileHandle file, std::uint32_t protection, std::uint64_t maximumSize,
+MappingHandle CreateMapping(FileHandle file, Protection protection, std::uint64_t maximumSize,
                             bool inheritable, const char* name);
 
 // CloseHandle of a mapping.
@@ -103,8 +111,7 @@ bool CloseMapping(MappingHandle mapping);
 
 // MapViewOfFile: a shared view; size 0 runs to the end of the mapping.
 // Returns nullptr on failure.
-void* MapView(MappingHandle mapping, std::uint32_t access, std::uint64_t offset,
-              std::uint32_t size);
+void* MapView(MappingHandle mapping, ViewAccess access, std::uint64_t offset, std::uint32_t size);
 
 // UnmapViewOfFile.
 bool UnmapView(void* base);

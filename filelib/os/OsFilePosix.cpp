@@ -42,9 +42,7 @@
 #include <set>
 #include <vector>
 
-#include "filelib/cFileMapping.h"
-#include "filelib/cMappedView.h"
-#include "filelib/os/OsFile.h"
+#include "OsFile.h"
 
 #ifndef F_OFD_SETLK
 #error "share modes need open-file-description locks (F_OFD_SETLK, Linux 3.15 or later)"
@@ -65,11 +63,22 @@ private:
     int saved_;
 };
 
-int ToFd(FileHandle file) { return (file >= 0 && file <= INT_MAX) ? static_cast<int>(file) : -1; }
-
-bool Fail(int code) {
+// Sets the last error and gives the "none" value of the caller's result:
+// false, kNullMapping, nullptr.
+template <class Result = bool>
+Result Fail(int code, Result none = Result{}) {
     errno = code;
-    return false;
+    return none;
+}
+
+// The descriptor a handle stands for; false (EBADF) for "no file" or a value
+// that is no descriptor.
+bool ToFd(FileHandle file, int& fd) {
+    if (file < 0 || file > INT_MAX) {
+        return Fail(EBADF);
+    }
+    fd = static_cast<int>(file);
+    return true;
 }
 
 // ---- Share modes ---------------------------------------------------------
@@ -102,20 +111,20 @@ bool TakeMarker(int fd, bool readable, Marker marker) {
     return Fail(EBUSY);
 }
 
-// True (errno untouched) when another open description holds the marker;
-// false with errno 0 when none does, false with errno set when the check
-// itself failed.
-bool OtherHolds(int fd, Marker marker, bool& failed) {
+enum class Probe { Free, Held, Failed };
+
+// Whether another open description holds the marker; Failed (errno set) when
+// the check itself failed.
+Probe OtherHolds(int fd, Marker marker) {
     struct flock probe {};
     probe.l_type = F_WRLCK;
     probe.l_whence = SEEK_SET;
     probe.l_start = MarkerStart(marker);
     probe.l_len = kMarkerSlots;
     if (fcntl(fd, F_OFD_GETLK, &probe) != 0) {
-        failed = true;
-        return false;
+        return Probe::Failed;
     }
-    return probe.l_type != F_UNLCK;
+    return probe.l_type != F_UNLCK ? Probe::Held : Probe::Free;
 }
 
 // Records this open's access and share mode, then refuses it (EBUSY) when it
@@ -132,16 +141,28 @@ bool ApplyShareMode(int fd, const OpenRequest& request) {
         (!request.shareWrite && !TakeMarker(fd, readable, kDeniesWrite))) {
         return false;
     }
-    bool failed = false;
-    const bool conflict = (request.read && OtherHolds(fd, kDeniesRead, failed)) ||
-                          (request.write && OtherHolds(fd, kDeniesWrite, failed)) ||
-                          (!request.shareRead && OtherHolds(fd, kHoldsRead, failed)) ||
-                          (!request.shareWrite && OtherHolds(fd, kHoldsWrite, failed));
-    if (failed) {
-        return false;
-    }
-    if (conflict) {
-        return Fail(EBUSY);
+    // Each check that this open's access and share call for.
+    const struct {
+        bool wanted;
+        Marker marker;
+    } checks[] = {
+        {request.read, kDeniesRead},
+        {request.write, kDeniesWrite},
+        {!request.shareRead, kHoldsRead},
+        {!request.shareWrite, kHoldsWrite},
+    };
+    for (const auto& check : checks) {
+        if (!check.wanted) {
+            continue;
+        }
+        switch (OtherHolds(fd, check.marker)) {
+            case Probe::Free:
+                break;
+            case Probe::Held:
+                return Fail(EBUSY);
+            case Probe::Failed:
+                return false;
+        }
     }
     return true;
 }
@@ -154,14 +175,8 @@ bool ApplyShareMode(int fd, const OpenRequest& request) {
 struct MappingRecord {
     int fd;
     std::uint64_t size;
-    std::uint32_t protection;
+    Protection protection;
 };
-
-// The Win32 values beyond those the classes name (kPageReadOnly,
-// kPageReadWrite, kFileMapRead, kFileMapAllAccess).
-constexpr std::uint32_t kPageWriteCopy = 0x08;   // PAGE_WRITECOPY
-constexpr std::uint32_t kFileMapCopy = 0x0001;   // FILE_MAP_COPY
-constexpr std::uint32_t kFileMapWrite = 0x0002;  // FILE_MAP_WRITE
 
 // Live mappings and views, so that a stale or foreign handle is an error
 // rather than a wild pointer, and so that an unmap knows the view's length.
@@ -176,17 +191,33 @@ Registry& TheRegistry() {
     return *registry;
 }
 
-int AccessMode(int fd) {
+// The access a descriptor was opened with.
+enum class Access { None, Read, Write, ReadWrite };
+
+// False (errno set) when the descriptor's flags cannot be read.
+bool GetAccess(int fd, Access& access) {
     const int flags = fcntl(fd, F_GETFL);
     if (flags < 0) {
-        return -1;
+        return false;
     }
 #ifdef O_PATH
     if ((flags & O_PATH) != 0) {
-        return -2;  // a descriptor without read or write access
+        access = Access::None;  // a descriptor without read or write access
+        return true;
     }
 #endif
-    return flags & O_ACCMODE;
+    switch (flags & O_ACCMODE) {
+        case O_RDONLY:
+            access = Access::Read;
+            break;
+        case O_WRONLY:
+            access = Access::Write;
+            break;
+        default:
+            access = Access::ReadWrite;
+            break;
+    }
+    return true;
 }
 
 }  // namespace
@@ -259,7 +290,9 @@ FileHandle OpenFile(const char* name, const OpenRequest& request) {
         ok = Fail(EISDIR);
     }
     if (ok && (request.read || request.write)) {
-        ok = fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) & ~O_NONBLOCK) == 0 &&
+        // Back to blocking reads and writes, now that the open is done.
+        const int status = fcntl(fd, F_GETFL);
+        ok = status >= 0 && fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0 &&
              ApplyShareMode(fd, request);
     }
     if (ok && request.disposition == Disposition::CreateAlways && request.write &&
@@ -275,9 +308,9 @@ FileHandle OpenFile(const char* name, const OpenRequest& request) {
 }
 
 bool CloseFile(FileHandle file) {
-    const int fd = ToFd(file);
-    if (fd < 0) {
-        return Fail(EBADF);
+    int fd = -1;
+    if (!ToFd(file, fd)) {
+        return false;
     }
     // Linux releases the descriptor even when close reports an error, so a
     // failed close is never retried on the same number.
@@ -285,9 +318,9 @@ bool CloseFile(FileHandle file) {
 }
 
 bool DuplicateFile(FileHandle file, FileHandle* duplicate) {
-    const int fd = ToFd(file);
-    if (fd < 0) {
-        return Fail(EBADF);
+    int fd = -1;
+    if (!ToFd(file, fd)) {
+        return false;
     }
     const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
     if (copy < 0) {
@@ -299,9 +332,9 @@ bool DuplicateFile(FileHandle file, FileHandle* duplicate) {
 
 bool ReadFile(FileHandle file, void* buffer, std::uint32_t count, std::uint32_t* done) {
     *done = 0;
-    const int fd = ToFd(file);
-    if (fd < 0) {
-        return Fail(EBADF);
+    int fd = -1;
+    if (!ToFd(file, fd)) {
+        return false;
     }
     ssize_t got = 0;
     do {
@@ -316,9 +349,9 @@ bool ReadFile(FileHandle file, void* buffer, std::uint32_t count, std::uint32_t*
 
 bool WriteFile(FileHandle file, const void* buffer, std::uint32_t count, std::uint32_t* done) {
     *done = 0;
-    const int fd = ToFd(file);
-    if (fd < 0) {
-        return Fail(EBADF);
+    int fd = -1;
+    if (!ToFd(file, fd)) {
+        return false;
     }
     // Windows writes a synchronous request whole or reports how much fitted;
     // POSIX may store part of it, so keep going until it is all written or
@@ -348,30 +381,30 @@ bool WriteFile(FileHandle file, const void* buffer, std::uint32_t count, std::ui
 }
 
 bool FlushFile(FileHandle file) {
-    const int fd = ToFd(file);
-    if (fd < 0) {
-        return Fail(EBADF);
+    int fd = -1;
+    if (!ToFd(file, fd)) {
+        return false;
     }
     return fsync(fd) == 0;
 }
 
-bool SeekFile(FileHandle file, std::int32_t offset, std::uint32_t origin, std::uint32_t* position) {
-    const int fd = ToFd(file);
-    if (fd < 0) {
-        return Fail(EBADF);
+bool SeekFile(FileHandle file, std::int32_t offset, SeekOrigin origin, std::uint32_t* position) {
+    int fd = -1;
+    if (!ToFd(file, fd)) {
+        return false;
     }
     int whence = SEEK_SET;
     switch (origin) {
-        case kSeekBegin:
+        case SeekOrigin::Begin:
             whence = SEEK_SET;
             break;
-        case kSeekCurrent:
+        case SeekOrigin::Current:
             whence = SEEK_CUR;
             break;
-        case kSeekEnd:
+        case SeekOrigin::End:
             whence = SEEK_END;
             break;
-        default:
+        case SeekOrigin::Unknown:
             return Fail(EINVAL);
     }
     const off_t before = lseek(fd, 0, SEEK_CUR);
@@ -391,31 +424,34 @@ bool SeekFile(FileHandle file, std::int32_t offset, std::uint32_t origin, std::u
 }
 
 bool SetEndOfFile(FileHandle file) {
-    const int fd = ToFd(file);
-    if (fd < 0) {
-        return Fail(EBADF);
+    int fd = -1;
+    if (!ToFd(file, fd)) {
+        return false;
     }
     const off_t here = lseek(fd, 0, SEEK_CUR);
     return here >= 0 && ftruncate(fd, here) == 0;
 }
 
 bool LockRange(FileHandle file, std::uint32_t offset, std::uint32_t count) {
-    const int fd = ToFd(file);
-    if (fd < 0) {
-        return Fail(EBADF);
+    int fd = -1;
+    if (!ToFd(file, fd)) {
+        return false;
     }
     if (count == 0) {
         return true;  // an empty range holds nothing (l_len 0 would mean "to the end")
     }
-    const int mode = AccessMode(fd);
-    if (mode < 0) {
-        return Fail(mode == -2 ? EBADF : errno);
+    Access access = Access::None;
+    if (!GetAccess(fd, access)) {
+        return false;
+    }
+    if (access == Access::None) {
+        return Fail(EBADF);  // a lock needs read or write access
     }
     struct flock lock {};
     lock.l_whence = SEEK_SET;
     lock.l_start = offset;
     lock.l_len = count;
-    if (mode != O_RDONLY) {
+    if (access != Access::Read) {
         lock.l_type = F_WRLCK;
         return fcntl(fd, F_OFD_SETLK, &lock) == 0;
     }
@@ -434,9 +470,9 @@ bool LockRange(FileHandle file, std::uint32_t offset, std::uint32_t count) {
 }
 
 bool UnlockRange(FileHandle file, std::uint32_t offset, std::uint32_t count) {
-    const int fd = ToFd(file);
-    if (fd < 0) {
-        return Fail(EBADF);
+    int fd = -1;
+    if (!ToFd(file, fd)) {
+        return false;
     }
     if (count == 0) {
         return true;
@@ -524,67 +560,57 @@ bool FileTitle(const char* path, std::string& title) {
     return true;
 }
 
-MappingHandle CreateMapping(FileHandle file, std::uint32_t protection, std::uint64_t maximumSize,
+MappingHandle CreateMapping(FileHandle file, Protection protection, std::uint64_t maximumSize,
                             bool inheritable, const char* name) {
-    const int fd = ToFd(file);
-    if (fd < 0) {
-        errno = EBADF;
+    int fd = -1;
+    if (!ToFd(file, fd)) {
         return kNullMapping;
     }
     if (name != nullptr) {
-        errno = ENOTSUP;  // POSIX has no named mapping objects to share
-        return kNullMapping;
+        return Fail(ENOTSUP, kNullMapping);  // POSIX has no named mapping objects to share
     }
-    const int mode = AccessMode(fd);
-    if (mode == -1) {
+    Access access = Access::None;
+    if (!GetAccess(fd, access)) {
         return kNullMapping;
     }
     bool allowed = false;
     switch (protection) {
-        case kPageReadOnly:
-        case kPageWriteCopy:
-            allowed = mode == O_RDONLY || mode == O_RDWR;
+        case Protection::ReadOnly:
+            allowed = access == Access::Read || access == Access::ReadWrite;
             break;
-        case kPageReadWrite:
-            allowed = mode == O_RDWR;
+        case Protection::ReadWrite:
+            allowed = access == Access::ReadWrite;
             break;
-        default:
-            errno = EINVAL;
-            return kNullMapping;
+        case Protection::Unknown:
+            return Fail(EINVAL, kNullMapping);
     }
     if (!allowed) {
-        errno = EACCES;
-        return kNullMapping;
+        return Fail(EACCES, kNullMapping);
     }
     struct stat info {};
     if (fstat(fd, &info) != 0) {
         return kNullMapping;
     }
     if (!S_ISREG(info.st_mode)) {
-        errno = ENODEV;  // only regular files can be mapped
-        return kNullMapping;
+        return Fail(ENODEV, kNullMapping);  // only regular files can be mapped
     }
     const auto length = static_cast<std::uint64_t>(info.st_size);
     std::uint64_t size = maximumSize;
     if (size == 0) {
         if (length == 0) {
-            errno = EINVAL;  // an empty file has nothing to map
-            return kNullMapping;
+            return Fail(EINVAL, kNullMapping);  // an empty file has nothing to map
         }
         size = length;
     } else if (size > length) {
-        if (protection != kPageReadWrite) {
-            errno = EACCES;  // only a writable mapping may grow its file
-            return kNullMapping;
+        if (protection != Protection::ReadWrite) {
+            return Fail(EACCES, kNullMapping);  // only a writable mapping may grow its file
         }
         if (size > static_cast<std::uint64_t>(INT64_MAX)) {
-            errno = EFBIG;
-            return kNullMapping;
+            return Fail(EFBIG, kNullMapping);
         }
         const int rc = posix_fallocate(fd, 0, static_cast<off_t>(size));
         if (rc != 0) {
-            errno = rc;
-            return kNullMapping;
+            return Fail(rc, kNullMapping);
         }
     }
     const int own = fcntl(fd, inheritable ? F_DUPFD : F_DUPFD_CLOEXEC, 0);
@@ -594,8 +620,7 @@ MappingHandle CreateMapping(FileHandle file, std::uint32_t protection, std::uint
     auto* record = new (std::nothrow) MappingRecord{own, size, protection};
     if (record == nullptr) {
         close(own);
-        errno = ENOMEM;
-        return kNullMapping;
+        return Fail(ENOMEM, kNullMapping);
     }
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
@@ -623,41 +648,33 @@ bool CloseMapping(MappingHandle mapping) {
     return closed;
 }
 
-void* MapView(MappingHandle mapping, std::uint32_t access, std::uint64_t offset,
-              std::uint32_t size) {
+void* MapView(MappingHandle mapping, ViewAccess access, std::uint64_t offset, std::uint32_t size) {
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
     auto found = registry.mappings.find(reinterpret_cast<MappingRecord*>(mapping));
     if (found == registry.mappings.end()) {
-        errno = EBADF;
-        return nullptr;
+        return Fail<void*>(EBADF, nullptr);
     }
     const MappingRecord& record = **found;
 
-    const bool copy = access == kFileMapCopy;
-    const bool write = (access & kFileMapWrite) != 0;
-    const bool read = (access & kFileMapRead) != 0 || write || copy;
-    if (!read) {
-        errno = EINVAL;
-        return nullptr;
+    if (access == ViewAccess::Unknown) {
+        return Fail<void*>(EINVAL, nullptr);
     }
-    if (write && !copy && record.protection != kPageReadWrite) {
-        errno = EACCES;  // a writable view needs a writable mapping
-        return nullptr;
+    const bool write = access == ViewAccess::ReadWrite;
+    if (write && record.protection != Protection::ReadWrite) {
+        return Fail<void*>(EACCES, nullptr);  // a writable view needs a writable mapping
     }
     const long page = sysconf(_SC_PAGESIZE);
     if (page <= 0 || offset % static_cast<std::uint64_t>(page) != 0 || offset >= record.size) {
-        errno = EINVAL;
-        return nullptr;
+        return Fail<void*>(EINVAL, nullptr);
     }
     const std::uint64_t length = size == 0 ? record.size - offset : size;
     if (length > record.size - offset || length > static_cast<std::uint64_t>(SIZE_MAX)) {
-        errno = EINVAL;
-        return nullptr;
+        return Fail<void*>(EINVAL, nullptr);
     }
-    const int prot = PROT_READ | (write || copy ? PROT_WRITE : 0);
-    const int flags = copy ? MAP_PRIVATE : MAP_SHARED;
-    void* base = mmap(nullptr, static_cast<std::size_t>(length), prot, flags, record.fd,
+    // Always shared: the stores of a writable view reach the file.
+    const int prot = PROT_READ | (write ? PROT_WRITE : 0);
+    void* base = mmap(nullptr, static_cast<std::size_t>(length), prot, MAP_SHARED, record.fd,
                       static_cast<off_t>(offset));
     if (base == MAP_FAILED) {
         return nullptr;

@@ -10,7 +10,7 @@
 // value, so the round trip through intptr_t is exact, and the "no file" value
 // -1 is INVALID_HANDLE_VALUE bit for bit.
 
-#include "filelib/os/OsFile.h"
+#include "OsFile.h"
 
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -60,6 +60,52 @@ SECURITY_ATTRIBUTES MakeSecurityAttributes(bool inheritable) {
     return attributes;
 }
 
+// The Win32 numbers of the layer's own enums. An Unknown value has none.
+bool ToMoveMethod(SeekOrigin origin, DWORD& method) {
+    switch (origin) {
+        case SeekOrigin::Begin:
+            method = FILE_BEGIN;
+            return true;
+        case SeekOrigin::Current:
+            method = FILE_CURRENT;
+            return true;
+        case SeekOrigin::End:
+            method = FILE_END;
+            return true;
+        case SeekOrigin::Unknown:
+            break;
+    }
+    return false;
+}
+
+bool ToPageProtection(Protection protection, DWORD& value) {
+    switch (protection) {
+        case Protection::ReadOnly:
+            value = PAGE_READONLY;
+            return true;
+        case Protection::ReadWrite:
+            value = PAGE_READWRITE;
+            return true;
+        case Protection::Unknown:
+            break;
+    }
+    return false;
+}
+
+bool ToMapAccess(ViewAccess access, DWORD& value) {
+    switch (access) {
+        case ViewAccess::Read:
+            value = FILE_MAP_READ;
+            return true;
+        case ViewAccess::ReadWrite:
+            value = FILE_MAP_ALL_ACCESS;
+            return true;
+        case ViewAccess::Unknown:
+            break;
+    }
+    return false;
+}
+
 // The length of a C string, or `limit` when none of its first `limit` bytes
 // is the terminating zero (strnlen is not in C++17's standard library).
 std::size_t BoundedLength(const char* text, std::size_t limit) {
@@ -74,16 +120,18 @@ std::uint32_t LastError() { return ::GetLastError(); }
 bool DescribeError(std::uint32_t code, std::string& description) {
     // With FORMAT_MESSAGE_ALLOCATE_BUFFER the "buffer" argument is really the
     // address of a pointer, which FormatMessageA sets to a LocalAlloc'ed
-    // block that the caller frees with LocalFree. 0x1300 is ALLOCATE_BUFFER |
-    // IGNORE_INSERTS | FROM_SYSTEM: without IGNORE_INSERTS a message holding
-    // "%1" would read insert arguments that nobody passed. 0x400 is
-    // MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT), the user's default language.
+    // block that the caller frees with LocalFree. Without IGNORE_INSERTS a
+    // message holding "%1" would read insert arguments that nobody passed.
+    // LANG_NEUTRAL with SUBLANG_DEFAULT (0x400) is the user's default language.
     // A code the system has no text for makes it return 0 and allocate
     // nothing. The text comes back exactly as stored, "\r\n" at the end
     // included; nothing is trimmed.
+    constexpr DWORD kFlags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
+                             FORMAT_MESSAGE_FROM_SYSTEM;                    // 0x1300
+    constexpr DWORD kLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT);  // 0x400
     char* text = nullptr;
-    const DWORD length =
-        ::FormatMessageA(0x1300, nullptr, code, 0x400, reinterpret_cast<LPSTR>(&text), 0, nullptr);
+    const DWORD length = ::FormatMessageA(kFlags, nullptr, code, kLanguage,
+                                          reinterpret_cast<LPSTR>(&text), 0, nullptr);
     if (length == 0 || text == nullptr) {
         return false;
     }
@@ -188,7 +236,7 @@ bool WriteFile(FileHandle file, const void* buffer, std::uint32_t count, std::ui
 
 bool FlushFile(FileHandle file) { return ::FlushFileBuffers(ToHandle(file)) != FALSE; }
 
-bool SeekFile(FileHandle file, std::int32_t offset, std::uint32_t origin, std::uint32_t* position) {
+bool SeekFile(FileHandle file, std::int32_t offset, SeekOrigin origin, std::uint32_t* position) {
     // Without a high part SetFilePointer takes a signed 32-bit distance and
     // returns the new position's low 32 bits, INVALID_SET_FILE_POINTER
     // (0xFFFFFFFF) on failure. That value is also a real position (the
@@ -202,8 +250,13 @@ bool SeekFile(FileHandle file, std::int32_t offset, std::uint32_t origin, std::u
     // high part is given. Wine does not: it moves there and returns the low
     // 32 bits. Nothing here can tell the two apart afterwards, so under Wine
     // a file of 4 GiB or more yields a truncated position instead of an error.
+    DWORD method = FILE_BEGIN;
+    if (!ToMoveMethod(origin, method)) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return false;
+    }
     ::SetLastError(NO_ERROR);
-    const DWORD result = ::SetFilePointer(ToHandle(file), offset, nullptr, origin);
+    const DWORD result = ::SetFilePointer(ToHandle(file), offset, nullptr, method);
     if (result == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR) {
         return false;
     }
@@ -352,9 +405,14 @@ bool FileTitle(const char* path, std::string& title) {
     return true;
 }
 
-MappingHandle CreateMapping(FileHandle file, std::uint32_t protection, std::uint64_t maximumSize,
+MappingHandle CreateMapping(FileHandle file, Protection protection, std::uint64_t maximumSize,
                             bool inheritable, const char* name) {
     if (RefuseNoFile(file)) {
+        return kNullMapping;
+    }
+    DWORD pageProtection = 0;
+    if (!ToPageProtection(protection, pageProtection)) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
         return kNullMapping;
     }
     // Failure is a null handle, not INVALID_HANDLE_VALUE. Size 0 means the
@@ -364,7 +422,7 @@ MappingHandle CreateMapping(FileHandle file, std::uint32_t protection, std::uint
     // already belongs to a mapping returns that object, with
     // ERROR_ALREADY_EXISTS as the last error, instead of a new one.
     SECURITY_ATTRIBUTES attributes = MakeSecurityAttributes(inheritable);
-    HANDLE mapping = ::CreateFileMappingA(ToHandle(file), &attributes, protection,
+    HANDLE mapping = ::CreateFileMappingA(ToHandle(file), &attributes, pageProtection,
                                           static_cast<DWORD>(maximumSize >> 32),
                                           static_cast<DWORD>(maximumSize & 0xFFFFFFFFu), name);
     return FromHandle(mapping);
@@ -376,11 +434,15 @@ bool CloseMapping(MappingHandle mapping) {
     return ::CloseHandle(ToHandle(mapping)) != FALSE;
 }
 
-void* MapView(MappingHandle mapping, std::uint32_t access, std::uint64_t offset,
-              std::uint32_t size) {
+void* MapView(MappingHandle mapping, ViewAccess access, std::uint64_t offset, std::uint32_t size) {
+    DWORD mapAccess = 0;
+    if (!ToMapAccess(access, mapAccess)) {
+        ::SetLastError(ERROR_INVALID_PARAMETER);
+        return nullptr;
+    }
     // The offset must be a multiple of the allocation granularity (64 KiB),
     // else ERROR_MAPPED_ALIGNMENT; size 0 runs to the end of the mapping.
-    return ::MapViewOfFile(ToHandle(mapping), access, static_cast<DWORD>(offset >> 32),
+    return ::MapViewOfFile(ToHandle(mapping), mapAccess, static_cast<DWORD>(offset >> 32),
                            static_cast<DWORD>(offset & 0xFFFFFFFFu), size);
 }
 

@@ -9,8 +9,8 @@
 
 #include <iostream>
 
-#include "cave/cBitmapFile.h"
-#include "filelib/cFileException.h"
+#include "cBitmapFile.h"
+#include "cFileException.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

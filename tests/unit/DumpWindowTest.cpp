@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "cave/DumpWindow.h"
+#include "DumpWindow.h"
 
 namespace {
 

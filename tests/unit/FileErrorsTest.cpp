@@ -2,9 +2,9 @@
 
 #include <string>
 
-#include "filelib/FileErrors.h"
-#include "filelib/cFileException.h"
-#include "filelib/os/OsFile.h"
+#include "FileErrors.h"
+#include "OsFile.h"
+#include "cFileException.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "cave/cBitmapFile.h"
-#include "filelib/cFileException.h"
+#include "cBitmapFile.h"
+#include "cFileException.h"
 
 namespace fs = std::filesystem;
 

@@ -4,7 +4,7 @@
 #include <string>
 #include <vector>
 
-#include "app/cCommandLine.h"
+#include "cCommandLine.h"
 
 namespace {
 
@@ -39,26 +39,35 @@ struct SwitchCase {
 };
 
 TEST(ParseSwitchArg, RecognisesWellFormedSwitchesOnly) {
+    // letter 0: the outputs are left untouched. A rejected argument with a
+    // letter wrote that letter and "no value" before its third byte failed.
     const SwitchCase cases[] = {
-        {"/b", true, 'b', nullptr},     {"-B:12", true, 'b', "12"},   {"/b::", true, 'b', ":"},
-        {"/Z:x y", true, 'z', "x y"},   {"-v:2", true, 'v', "2"},     {"/b:  ", true, 'b', "  "},
-        {"", false, 0, nullptr},        {"/", false, 0, nullptr},     {"-", false, 0, nullptr},
-        {"/1", false, 0, nullptr},      {"//", false, 0, nullptr},    {"/b:", false, 0, nullptr},
-        {"/bb", false, 0, nullptr},     {"/bx:1", false, 0, nullptr}, {"b:12", false, 0, nullptr},
-        {"/\xC4:1", false, 0, nullptr}, {"/[:1", false, 0, nullptr},  {"in.bin", false, 0, nullptr},
+        {"/b", true, 'b', nullptr},     {"-B:12", true, 'b', "12"},
+        {"/b::", true, 'b', ":"},       {"/Z:x y", true, 'z', "x y"},
+        {"-v:2", true, 'v', "2"},       {"/b:  ", true, 'b', "  "},
+        {"", false, 0, nullptr},        {"/", false, 0, nullptr},
+        {"-", false, 0, nullptr},       {"/1", false, 0, nullptr},
+        {"//", false, 0, nullptr},      {"/b:", false, 0, nullptr},
+        {"/bb", false, 0, nullptr},     {"/bx:1", false, 'b', nullptr},
+        {"-Qx:1", false, 'q', nullptr}, {"/b;12", false, 'b', nullptr},
+        {"b:12", false, 0, nullptr},    {"/\xC4:1", false, 0, nullptr},
+        {"/[:1", false, 0, nullptr},    {"in.bin", false, 0, nullptr},
     };
     for (const SwitchCase& c : cases) {
         char letter = '?';
         const char* value = "untouched";
         EXPECT_EQ(ParseSwitchArg(c.arg, &letter, &value), c.isSwitch) << "arg '" << c.arg << "'";
-        if (c.isSwitch) {
-            EXPECT_EQ(letter, c.letter) << c.arg;
-            if (c.value == nullptr) {
-                EXPECT_EQ(value, nullptr) << c.arg;
-            } else {
-                ASSERT_NE(value, nullptr) << c.arg;
-                EXPECT_STREQ(value, c.value) << c.arg;
-            }
+        if (c.letter == 0) {
+            EXPECT_EQ(letter, '?') << c.arg;
+            EXPECT_STREQ(value, "untouched") << c.arg;
+            continue;
+        }
+        EXPECT_EQ(letter, c.letter) << c.arg;
+        if (c.value == nullptr) {
+            EXPECT_EQ(value, nullptr) << c.arg;
+        } else {
+            ASSERT_NE(value, nullptr) << c.arg;
+            EXPECT_STREQ(value, c.value) << c.arg;
         }
     }
     // The outputs are optional.

@@ -6,10 +6,10 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "filelib/cFile.h"
-#include "filelib/cFileException.h"
-#include "filelib/cFileMapping.h"
-#include "filelib/cMappedView.h"
+#include "cFile.h"
+#include "cFileException.h"
+#include "cFileMapping.h"
+#include "cMappedView.h"
 
 namespace fs = std::filesystem;
 

@@ -1,14 +1,15 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "MakeFullPath.h"
 #include "TempDir.h"
-#include "filelib/MakeFullPath.h"
-#include "filelib/cFile.h"
-#include "filelib/cFileException.h"
+#include "cFile.h"
+#include "cFileException.h"
 
 namespace fs = std::filesystem;
 
@@ -371,6 +372,51 @@ TEST_F(cFileTest, FailedCloseDuringUnwindingDoesNotEndTheProgram) {
     } catch (const std::runtime_error& e) {
         EXPECT_STREQ(e.what(), "first");  // the first exception arrives, not std::terminate
     }
+}
+
+// Runs a body in its destructor, and records whether that body's own
+// cFileException reached it.
+class ReleasesInItsDestructor {
+public:
+    explicit ReleasesInItsDestructor(std::function<void()> body, bool& caught)
+        : body_(std::move(body)), caught_(caught) {}
+    ~ReleasesInItsDestructor() {
+        try {
+            body_();
+        } catch (const cFileException&) {
+            caught_ = true;
+        }
+    }
+    ReleasesInItsDestructor(const ReleasesInItsDestructor&) = delete;
+    ReleasesInItsDestructor& operator=(const ReleasesInItsDestructor&) = delete;
+
+private:
+    std::function<void()> body_;
+    bool& caught_;
+};
+
+TEST_F(cFileTest, FileMadeDuringUnwindingStillRaisesItsOwnFailedClose) {
+    // An object made and destroyed inside a destructor that runs while an
+    // exception unwinds is not part of that unwinding: its failed close
+    // must still raise, and the code around it can catch it.
+    try {
+        throw 0;  // see FailedCloseRaisesFromTheDestructor
+    } catch (int) {
+    }
+    bool caught = false;
+    try {
+        ReleasesInItsDestructor releaser(
+            [this] {
+                cFile file(data.c_str(), kInputFlags);
+                cFile alias(file.GetHandle());
+                alias.Close();  // file's own close will now fail
+            },
+            caught);
+        throw std::runtime_error("first");
+    } catch (const std::runtime_error& e) {
+        EXPECT_STREQ(e.what(), "first");
+    }
+    EXPECT_TRUE(caught) << "the close failure of an object made during unwinding was swallowed";
 }
 
 }  // namespace

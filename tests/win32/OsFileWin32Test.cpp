@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
+#include "MakeFullPath.h"
+#include "OsFile.h"
 #include "TempDir.h"
-#include "filelib/MakeFullPath.h"
-#include "filelib/cFile.h"
-#include "filelib/os/OsFile.h"
+#include "cFile.h"
 
 namespace fs = std::filesystem;
 
@@ -150,7 +150,7 @@ TEST(Win32Backend, NoFileHandleIsRefusedWhereWin32WouldTakeItForTheProcess) {
 
     // Over "no file" with a size, Win32 would make a paging-file section.
     const os::MappingHandle mapping =
-        os::CreateMapping(os::kInvalidFileHandle, kPageReadWrite, 4096, false, nullptr);
+        os::CreateMapping(os::kInvalidFileHandle, os::Protection::ReadWrite, 4096, false, nullptr);
     const std::uint32_t mappingError = os::LastError();
     EXPECT_EQ(mapping, os::kNullMapping);
     EXPECT_EQ(mappingError, kInvalidHandle);

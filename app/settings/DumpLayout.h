@@ -13,7 +13,3 @@ struct DumpLayout {
     std::uint16_t chardata = 0x3000;   // character set: 256 characters of 8 bytes
     std::uint16_t lattice = 0x0850;    // cave map: 22 rows of 40 tile codes
 };
-
-// The addresses that version 2 of the game uses instead.
-constexpr std::uint16_t kVersion2Excave = 0x1003;
-constexpr std::uint16_t kVersion2Coldata = 0x24FA;
