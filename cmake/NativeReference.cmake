@@ -1,0 +1,33 @@
+# A native quorvex, built from the same sources alongside a cross build, for
+# the cross build's tests to compare their bitmaps with (e2e.test_native_match).
+#
+#   include(${PROJECT_SOURCE_DIR}/cmake/NativeReference.cmake)
+#
+# in a cross build sets QUORVEX_NATIVE_REFERENCE_EXE to the native program,
+# <build dir>/native/app/quorvex, which the default build target makes: a
+# separate CMake build with the host's default compiler and no toolchain
+# file, of the target quorvex only. It is built again (a quick no-op when
+# nothing changed) with every build of the cross build, so that it always
+# renders what the sources render.
+include_guard(GLOBAL)
+include(ExternalProject)
+
+set(_quorvex_native_dir ${CMAKE_BINARY_DIR}/native)
+if(CMAKE_HOST_WIN32)
+  set(QUORVEX_NATIVE_REFERENCE_EXE ${_quorvex_native_dir}/app/quorvex.exe)
+else()
+  set(QUORVEX_NATIVE_REFERENCE_EXE ${_quorvex_native_dir}/app/quorvex)
+endif()
+
+ExternalProject_Add(native_reference
+  SOURCE_DIR ${PROJECT_SOURCE_DIR}
+  BINARY_DIR ${_quorvex_native_dir}
+  CMAKE_ARGS
+    -DCMAKE_BUILD_TYPE=Release
+    -DQUORVEX_BUILD_TESTS=OFF
+    -DQUORVEX_WERROR=${QUORVEX_WERROR}
+  BUILD_COMMAND ${CMAKE_COMMAND} --build ${_quorvex_native_dir} --target quorvex
+  BUILD_BYPRODUCTS ${QUORVEX_NATIVE_REFERENCE_EXE}
+  INSTALL_COMMAND ""
+  BUILD_ALWAYS ON
+)
