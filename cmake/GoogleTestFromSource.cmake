@@ -19,16 +19,10 @@ set(gtest_force_shared_crt ON CACHE BOOL "" FORCE)
 set(INSTALL_GTEST OFF CACHE BOOL "" FORCE)
 set(BUILD_GMOCK OFF CACHE BOOL "" FORCE)
 
-# GoogleTest is someone else's code: it gets its own warning flags, not the
-# project's, so that warnings as errors (QUORVEX_WERROR) cannot fail it on a
-# new compiler. The directory's options pass to the subdirectory when it is
-# added, so the warning options are left out for that moment only.
-get_directory_property(_quorvex_gtest_saved_options COMPILE_OPTIONS)
-set(_quorvex_gtest_options ${_quorvex_gtest_saved_options})
-list(FILTER _quorvex_gtest_options EXCLUDE REGEX "^-W")
-set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_quorvex_gtest_options}")
+# GoogleTest is someone else's code: it keeps its own warning flags (the
+# project's are a target of their own, quorvex_warnings, that only the
+# project's targets link), so warnings as errors cannot fail it.
 add_subdirectory(${QUORVEX_GTEST_SOURCE} ${CMAKE_BINARY_DIR}/googletest EXCLUDE_FROM_ALL SYSTEM)
-set_directory_properties(PROPERTIES COMPILE_OPTIONS "${_quorvex_gtest_saved_options}")
 
 # Newer GoogleTest sources name their targets GTest::gtest themselves.
 if(NOT TARGET GTest::gtest)

@@ -1,5 +1,11 @@
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
+#include <sys/wait.h>
+#include <unistd.h>
+#endif
+
+#include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
@@ -203,6 +209,45 @@ TEST_F(cFileTest, OpenFlagsDecideDispositionAndAccess) {
     {
         cFile replaced(data.c_str(), kOutputFlags);  // create always truncates
         EXPECT_EQ(replaced.GetLength(), 0u);
+    }
+}
+
+TEST_F(cFileTest, OpenWithoutAccessCanBeMeasuredAndMovedButNotUsed) {
+    // As on Windows: a handle without read or write access still has a length
+    // and a position of its own.
+    for (const std::uint32_t flags : {0x0003u, 0x2003u, 0x1003u | cFile::openKeepExisting}) {
+        cFile none(data.c_str(), flags);
+        EXPECT_EQ(none.GetLength(), 10u) << std::hex << flags;
+        EXPECT_EQ(none.Seek(3, cFile::seekBegin), 3u) << std::hex << flags;
+        EXPECT_EQ(none.Seek(2, cFile::seekCurrent), 5u) << std::hex << flags;
+        EXPECT_EQ(none.GetPosition(), 5u) << std::hex << flags;
+        EXPECT_EQ(none.Seek(-1, cFile::seekEnd), 9u) << std::hex << flags;
+        EXPECT_THROW(none.Seek(-11, cFile::seekEnd), cFileException) << std::hex << flags;
+        EXPECT_EQ(none.GetPosition(), 9u) << "a failed seek moved the position";
+        char c = 0;
+        EXPECT_THROW(none.Read(&c, 1), cFileException) << std::hex << flags;
+        EXPECT_THROW(none.Write("x", 1), cFileException) << std::hex << flags;
+        EXPECT_THROW(none.SetLength(2), cFileException) << std::hex << flags;
+        EXPECT_THROW(none.Lock(0, 1), cFileException) << std::hex << flags;
+    }
+    EXPECT_EQ(ReadBytes(data).size(), 10u);
+}
+
+TEST_F(cFileTest, CreateAlwaysTruncatesWhateverTheAccess) {
+    for (const std::uint32_t flags :
+         {0x1000u, 0x1001u, 0x1002u, 0x1003u, 0x1012u, 0x1040u, 0x1043u, 0x1083u}) {
+        WriteBytes(data, {'h', 'e', 'l', 'l', 'o', ' ', 'w', 'o', 'r', 'l', 'd'});
+        {
+            cFile replaced(data.c_str(), flags);
+            EXPECT_EQ(replaced.GetLength(), 0u) << std::hex << "flags 0x" << flags;
+        }
+        EXPECT_EQ(ReadBytes(data).size(), 0u) << std::hex << "flags 0x" << flags;
+        // With "keep existing" the same open leaves the bytes alone.
+        WriteBytes(data, {'k', 'e', 'p', 't'});
+        {
+            cFile kept(data.c_str(), flags | cFile::openKeepExisting);
+            EXPECT_EQ(kept.GetLength(), 4u) << std::hex << "flags 0x" << flags;
+        }
     }
 }
 
@@ -418,5 +463,48 @@ TEST_F(cFileTest, FileMadeDuringUnwindingStillRaisesItsOwnFailedClose) {
     }
     EXPECT_TRUE(caught) << "the close failure of an object made during unwinding was swallowed";
 }
+
+#ifndef _WIN32
+// Whether another process can open the file under flags: a fresh program
+// that tries and tells by its exit status.
+bool AnotherProcessOpens(const std::string& path, std::uint32_t flags) {
+    char flagText[16];
+    std::snprintf(flagText, sizeof flagText, "%x", static_cast<unsigned>(flags));
+    const pid_t child = fork();
+    if (child == 0) {
+        execl(QUORVEX_TRY_OPEN, QUORVEX_TRY_OPEN, path.c_str(), flagText,
+              static_cast<char*>(nullptr));
+        _exit(3);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) <= 1) << "the helper did not run";
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+TEST_F(cFileTest, ClosingOneOpenKeepsTheOtherOpensClaimAgainstOtherProcesses) {
+    // Where share modes rest on classic locks, closing any descriptor of a
+    // file drops all of the process's locks on it; the other open must still
+    // keep writers out. The same holds when the two opens are duplicates or
+    // a mapping's, and for an open without access.
+    EXPECT_TRUE(AnotherProcessOpens(data, kOutputFlags)) << "the file is held before the test";
+    cFile input(data.c_str(), kInputFlags);
+    EXPECT_FALSE(AnotherProcessOpens(data, kOutputFlags));
+    {
+        cFile second(data.c_str(), kInputFlags);
+        cFile none(data.c_str(), 0x0003);
+    }
+    EXPECT_FALSE(AnotherProcessOpens(data, kOutputFlags))
+        << "closing another open dropped the claim";
+    EXPECT_TRUE(AnotherProcessOpens(data, kInputFlags)) << "readers share the file";
+    {
+        cFile refused;
+        EXPECT_FALSE(refused.Open(data.c_str(), kOutputFlags, false));
+    }
+    EXPECT_FALSE(AnotherProcessOpens(data, kOutputFlags)) << "a refused open dropped the claim";
+    input.Close();
+    EXPECT_TRUE(AnotherProcessOpens(data, kOutputFlags)) << "the last close kept the file held";
+}
+#endif
 
 }  // namespace
