@@ -14,6 +14,8 @@ Environment:
                      rely on POSIX file-system behaviour are skipped on windows
   QUORVEX_WINE_DRIVE drive that stands for "/" when a windows build runs under
                      an emulator on a POSIX host (default "Z:")
+
+The fault tests (tests/faults) build on the same helpers.
 """
 
 import ntpath
@@ -101,6 +103,21 @@ def opened_lines(full_path, length):
 def mapping_line(base, end):
     """The window line for C64 addresses base .. end-1 (end exclusive, 32 bits)."""
     return "Active mapping : $%04x - $%x\n" % (base, (end - 1) & 0xFFFFFFFF)
+
+
+def file_error_text(path_text, code, description=None):
+    """The report of a file-library failure on a named file: "!", the quoted
+    path, the code, the system's description (by default the one this host's
+    C library gives) and the closing "!"."""
+    if description is None:
+        description = os.strerror(code)
+    return '!\n"%s"\n 0x%08X\n %s!\n' % (path_text, code, description)
+
+
+def unnamed_error_text(code):
+    """The report of a file-library failure on an object without a file name
+    (the output's mapping)."""
+    return "!\n <No file name> : 0x%08X\n %s!\n" % (code, os.strerror(code))
 
 
 # --------------------------------------------------------------------------
@@ -295,12 +312,15 @@ def cell_rows(data, col, row):
 
 
 class Result:
+    """A finished run. stdout is None when the run's standard output went
+    somewhere else than a pipe to the test."""
+
     def __init__(self, completed):
         raw = completed.stdout
-        if CRLF:
+        if CRLF and raw is not None:
             raw = raw.replace(b"\r\n", b"\n")
         self.raw = completed.stdout
-        self.stdout = raw.decode("latin-1")
+        self.stdout = None if raw is None else raw.decode("latin-1")
         self.stderr = completed.stderr
         self.status = completed.returncode
         self.args = completed.args
@@ -309,24 +329,34 @@ class Result:
         return "<quorvex %r -> %d>" % (self.args, self.status)
 
 
-def run_quorvex(args, cwd, timeout=30):
+def quorvex_command(args):
+    """The command line that starts the program under test with args."""
     exe = exe_path()
     if not os.path.exists(exe):
         raise AssertionError(
             "quorvex executable not found at %r; set QUORVEX_EXE or pass --exe" % exe
         )
+    return emulator_prefix() + [exe] + list(args)
+
+
+def quorvex_environment():
     env = dict(os.environ)
     env.setdefault("WINEDEBUG", "-all")
-    cmd = emulator_prefix() + [exe] + list(args)
-    completed = subprocess.run(
-        cmd,
-        cwd=cwd,
+    return env
+
+
+def run_quorvex(args, cwd, timeout=30, **options):
+    """Runs the program to its end. Standard input is empty and both output
+    streams are captured unless options (passed to subprocess.run) say
+    otherwise, e.g. stdout=<file> or a preexec_fn."""
+    settings = dict(
         stdin=subprocess.DEVNULL,
         stdout=subprocess.PIPE,
         stderr=subprocess.PIPE,
-        timeout=timeout,
-        env=env,
+        env=quorvex_environment(),
     )
+    settings.update(options)
+    completed = subprocess.run(quorvex_command(args), cwd=cwd, timeout=timeout, **settings)
     return Result(completed)
 
 
@@ -360,8 +390,10 @@ class Workspace:
         os.makedirs(self.path(name), exist_ok=True)
         return name
 
-    def run(self, *args, cwd=None):
-        return run_quorvex(args, cwd=self.path(cwd) if cwd else self.dir)
+    def run(self, *args, cwd=None, **options):
+        """Runs the program here (or in the folder cwd below here); options
+        go to run_quorvex."""
+        return run_quorvex(args, cwd=self.path(cwd) if cwd else self.dir, **options)
 
     def full_path(self, name, cwd=None):
         """The full path the program prints for a name, computed lexically
@@ -400,19 +432,25 @@ class QuorvexTestCase(unittest.TestCase):
         self.assertEqual(res.stderr, b"", "standard error of %r" % (res,))
         self.assertEqual(res.status, status, "exit status of %r" % (res,))
 
-    def assertFileError(self, res, before, path_text, code, description):
+    def assertFileError(self, res, before, path_text, code, description=None):
         """A file-library failure: the lines in `before`, then "!", the quoted
-        path, the code, the description and "!", status 1."""
+        path, the code, the description and "!", status 1. Exact on POSIX; a
+        Windows build reports its own code and text, so there any code and
+        a non-empty description pass."""
         if IS_WINDOWS:
             self.assertTrue(res.stdout.startswith(before), res.stdout)
             rest = res.stdout[len(before):]
-            pattern = '!\n"' + re.escape(path_text) + '"\n 0x[0-9A-F]{8}\n .+!\n\\Z'
+            pattern = '\\A!\n"' + re.escape(path_text) + '"\n 0x[0-9A-F]{8}\n .+!\n\\Z'
             self.assertRegex(rest, re.compile(pattern, re.S))
             self.assertEqual(res.stderr, b"")
             self.assertEqual(res.status, 1)
         else:
-            text = '!\n"%s"\n 0x%08X\n %s!\n' % (path_text, code, description)
-            self.assertRun(res, before + text, 1)
+            self.assertRun(res, before + file_error_text(path_text, code, description), 1)
+
+    def requirePosix(self):
+        """Skips the current case (or subTest row) for the windows build."""
+        if IS_WINDOWS:
+            self.skipTest("POSIX file-system case; not run for the windows build")
 
     def assertPicture(self, actual, expected):
         """Whole-file comparison that names the first differing pixel."""

@@ -1,6 +1,7 @@
 """The cave job: its report lines, the dump window, the block checks, the
 origin rules and the lattice check."""
 
+import random
 import unittest
 
 from quorvex_e2e import (
@@ -18,6 +19,7 @@ from quorvex_e2e import (
     border_tiles,
     layout,
     mapping_line,
+    noise,
     opened_lines,
     reference_bmp,
     scene_dump,
@@ -113,47 +115,44 @@ class JobLinesTest(QuorvexTestCase):
                 )
                 self.assertFalse(ws.exists("out.bmp"))
 
-    def test_origin_equal_to_length_gives_an_empty_window(self):
-        cases = [
-            (["/o:1000"], ["Parsed option /o with offset $1000"], "$0000 - $ffffffff"),
-            (
-                ["/b:1000", "/o:1000"],
-                ["Parsed option /b with address $1000", "Parsed option /o with offset $1000"],
-                "$1000 - $fff",
-            ),
-        ]
-        for args, echo_lines, window in cases:
-            with self.subTest(args=args):
-                ws = self.workspace()
-                ws.write("in.bin", blank_dump(0x1000))
-                res = ws.run(*args, "in.bin", "out.bmp")
-                expected = (
-                    echo(echo_lines)
-                    + opened_lines(ws.full_path("in.bin"), 4096)
-                    + "Active mapping : %s\n" % window
-                    + COLOUR_FAIL
-                )
-                self.assertRun(res, expected, 1)
-                self.assertFalse(ws.exists("out.bmp"))
+    def test_origin_at_or_beyond_the_end(self):
+        # An origin equal to the length leaves an empty window (its line
+        # wraps below base_addr and the first block check fails); one beyond
+        # it has no window at all. Both are refused before any output exists
+        # and leave the dump as it was.
+        def at_end(window):
+            return "Active mapping : %s\n" % window + COLOUR_FAIL
 
-    def test_origin_beyond_the_end_is_refused(self):
         cases = [
-            (["/o:1001"], ["Parsed option /o with offset $1001"], 0x1000),
-            (["/o:ffff"], ["Parsed option /o with offset $ffff"], 10),
-            (["/o:-1"], ["Parsed option /o with offset $ffffffff"], 0xFFFE),
+            # (switches, echo lines, file length, report after the open lines)
+            (["/o:1000"], ["Parsed option /o with offset $1000"], 0x1000,
+             at_end("$0000 - $ffffffff")),
+            (["/b:1000", "/o:1000"],
+             ["Parsed option /b with address $1000", "Parsed option /o with offset $1000"],
+             0x1000, at_end("$1000 - $fff")),
+            (["/o:100"], ["Parsed option /o with offset $100"], 0x100,
+             at_end("$0000 - $ffffffff")),
+            (["/b:1000", "/o:100"],
+             ["Parsed option /b with address $1000", "Parsed option /o with offset $100"],
+             0x100, at_end("$1000 - $fff")),
+            (["/o:1001"], ["Parsed option /o with offset $1001"], 0x1000, ORIGIN_BEYOND),
+            (["/o:101"], ["Parsed option /o with offset $101"], 0x100, ORIGIN_BEYOND),
+            (["/o:ffff"], ["Parsed option /o with offset $ffff"], 10, ORIGIN_BEYOND),
+            (["/o:ffff"], ["Parsed option /o with offset $ffff"], 0x100, ORIGIN_BEYOND),
+            (["/o:-1"], ["Parsed option /o with offset $ffffffff"], 0xFFFE, ORIGIN_BEYOND),
             (["/b:2000", "/o:2"], ["Parsed option /b with address $2000",
-                                   "Parsed option /o with offset $2"], 1),
+                                   "Parsed option /o with offset $2"], 1, ORIGIN_BEYOND),
         ]
-        for args, echo_lines, length in cases:
+        for args, echo_lines, length, tail in cases:
             with self.subTest(args=args, length=length):
                 ws = self.workspace()
-                ws.write("in.bin", blank_dump(length))
+                dump = noise(random.Random(length), length)
+                ws.write("in.bin", dump)
                 res = ws.run(*args, "in.bin", "out.bmp")
-                expected = (
-                    echo(echo_lines) + opened_lines(ws.full_path("in.bin"), length) + ORIGIN_BEYOND
-                )
+                expected = echo(echo_lines) + opened_lines(ws.full_path("in.bin"), length) + tail
                 self.assertRun(res, expected, 1)
                 self.assertEqual(ws.listing(), ["in.bin"])
+                self.assertEqual(ws.read("in.bin"), dump, "the dump must stay unchanged")
 
 
 class BlockCheckTest(QuorvexTestCase):

@@ -3,13 +3,13 @@ unusable output names, and the input named again as the output."""
 
 import errno
 import os
-import re
 import unittest
 
 from quorvex_e2e import (
     BMP_SIZE,
     COLOUR_FAIL,
     CREATING,
+    IS_WINDOWS,
     SUCCESS,
     QuorvexTestCase,
     mapping_line,
@@ -120,6 +120,7 @@ class MissingInputTest(QuorvexTestCase):
             ("dangling.bin", errno.ENOENT, ENOENT_TEXT),
             ("loop.bin", errno.ELOOP, "Too many levels of symbolic links"),
             ("plain.bin/in.bin", errno.ENOTDIR, "Not a directory"),
+            ("dir", errno.EISDIR, EISDIR_TEXT),
         ]
         for name, code, text in cases:
             with self.subTest(name=name):
@@ -127,6 +128,7 @@ class MissingInputTest(QuorvexTestCase):
                 os.symlink("gone.bin", ws.path("dangling.bin"))
                 os.symlink("loop.bin", ws.path("loop.bin"))
                 ws.write("plain.bin", bytes(10))
+                ws.mkdir("dir")
                 before = ws.listing()
                 res = ws.run(name, "out.bmp")
                 self.assertFileError(res, "", ws.dir + "/" + name, code, text)
@@ -135,7 +137,8 @@ class MissingInputTest(QuorvexTestCase):
 
 class OutputFailureTest(QuorvexTestCase):
     """The output is made only after the checks; when it cannot be made the
-    failure follows the "Creating bitmap..." line."""
+    failure follows the "Creating bitmap..." line, nothing is made or changed
+    in the folder and the dump stays as it was."""
 
     def prepare(self):
         ws = self.workspace()
@@ -146,71 +149,69 @@ class OutputFailureTest(QuorvexTestCase):
     def head(self, ws, name="in.bin"):
         return opened_lines(ws.full_path(name), 65536) + mapping_line(0, 0x10000) + CREATING
 
-    def test_output_in_missing_directory(self):
-        for out in ["nodir/out.bmp", "./nodir/deeper/out.bmp"]:
-            with self.subTest(out=out):
-                ws = self.prepare()
-                res = ws.run("in.bin", out)
-                self.assertFileError(res, self.head(ws), ws.full_path(out), errno.ENOENT,
-                                     ENOENT_TEXT)
-                self.assertEqual(ws.listing(), ["in.bin"], "no directory or file may be made")
-                self.assertEqual(ws.read("in.bin"), self.dump)
-
-    @posix_only
     def test_unusable_output_names(self):
+        # (output name, code, POSIX file-system case); the folder holds the
+        # dump, a directory out.bmp and, on POSIX, a link to it and a link
+        # into a missing directory.
         cases = [
-            ("out.bmp", errno.EISDIR, EISDIR_TEXT),  # a directory
-            ("dirlink.bmp", errno.EISDIR, EISDIR_TEXT),  # a link to one
-            ("in.bin/out.bmp", errno.ENOTDIR, "Not a directory"),
-            ("nolink.bmp", errno.ENOENT, ENOENT_TEXT),  # link into a missing directory
+            ("nodir/out.bmp", errno.ENOENT, False),
+            ("./nodir/deeper/out.bmp", errno.ENOENT, False),
+            ("out.bmp", errno.EISDIR, True),
+            ("out.bmp/", errno.EISDIR, True),
+            (".", errno.EISDIR, True),
+            ("dirlink.bmp", errno.EISDIR, True),
+            ("in.bin/out.bmp", errno.ENOTDIR, True),
+            ("nolink.bmp", errno.ENOENT, True),
         ]
-        for name, code, text in cases:
+        for name, code, posix in cases:
             with self.subTest(out=name):
+                if posix:
+                    self.requirePosix()
                 ws = self.prepare()
                 ws.mkdir("out.bmp")
-                os.symlink("out.bmp", ws.path("dirlink.bmp"))
-                os.symlink("nodir/x.bmp", ws.path("nolink.bmp"))
+                if not IS_WINDOWS:
+                    os.symlink("out.bmp", ws.path("dirlink.bmp"))
+                    os.symlink("nodir/x.bmp", ws.path("nolink.bmp"))
+                before = ws.listing()
                 res = ws.run("in.bin", name)
-                self.assertFileError(res, self.head(ws), ws.dir + "/" + name, code, text)
+                # The name is made full lexically; a final "/" stays.
+                shown = ws.full_path(name) + ("/" if name.endswith("/") else "")
+                self.assertFileError(res, self.head(ws), shown, code)
+                self.assertEqual(ws.listing(), before, "no directory or file may be made")
                 self.assertEqual(os.listdir(ws.path("out.bmp")), [])
-                self.assertEqual(ws.listing(), ["dirlink.bmp", "in.bin", "nolink.bmp", "out.bmp"])
                 self.assertEqual(ws.read("in.bin"), self.dump)
 
-    def assertOutputRefused(self, res, head, out_path):
-        self.assertEqual(res.stderr, b"")
-        self.assertEqual(res.status, 1, res.stdout)
-        self.assertTrue(res.stdout.startswith(head), res.stdout)
-        rest = res.stdout[len(head):]
-        pattern = r'\A!\n"' + re.escape(out_path) + r'"\n 0x[0-9A-F]{8}\n (?s:.+)!\n\Z'
-        self.assertRegex(rest, pattern)
-
     def test_input_named_as_output(self):
-        for name in ["in.bin", "./in.bin", "sub/../in.bin"]:
-            with self.subTest(out=name):
+        # (input name, output name, POSIX file-system case); the refusal
+        # comes while the dump is held open for reading, under every name of
+        # it, and the dump is never truncated.
+        cases = [
+            ("in.bin", "in.bin", False),
+            ("in.bin", "./in.bin", False),
+            ("in.bin", "sub/../in.bin", False),
+            ("in.bin", "absolute", True),
+            ("in.bin", "hard.bin", True),
+            ("in.bin", "soft.bin", True),
+            ("soft.bin", "in.bin", True),
+            ("./hard.bin", "sub/../soft.bin", True),
+        ]
+        for input_name, out, posix in cases:
+            with self.subTest(input=input_name, out=out):
+                if posix:
+                    self.requirePosix()
                 ws = self.prepare()
                 ws.mkdir("sub")
-                res = ws.run("in.bin", name)
-                self.assertOutputRefused(res, self.head(ws), ws.full_path(name))
+                if not IS_WINDOWS:
+                    os.link(ws.path("in.bin"), ws.path("hard.bin"))
+                    os.symlink("in.bin", ws.path("soft.bin"))
+                if out == "absolute":
+                    out = ws.path("in.bin")
+                before = ws.listing()
+                res = ws.run(input_name, out)
+                self.assertFileError(res, self.head(ws, input_name), ws.full_path(out),
+                                     errno.EBUSY)
                 self.assertEqual(ws.read("in.bin"), self.dump, "the dump must stay unchanged")
-
-    @posix_only
-    def test_input_reached_through_another_name(self):
-        cases = [
-            ("absolute", None),
-            ("hard.bin", "hard"),
-            ("soft.bin", "soft"),
-        ]
-        for name, link in cases:
-            with self.subTest(out=name):
-                ws = self.prepare()
-                out = ws.path("in.bin") if name == "absolute" else name
-                if link == "hard":
-                    os.link(ws.path("in.bin"), ws.path(name))
-                elif link == "soft":
-                    os.symlink("in.bin", ws.path(name))
-                res = ws.run("in.bin", out)
-                self.assertOutputRefused(res, self.head(ws), ws.full_path(out))
-                self.assertEqual(ws.read("in.bin"), self.dump, "the dump must stay unchanged")
+                self.assertEqual(ws.listing(), before, "no file may be made")
 
     def test_output_given_as_path_succeeds_elsewhere(self):
         # The same names that fail above work for a distinct output file.

@@ -215,54 +215,31 @@ class ReferencePictureTest(QuorvexTestCase):
              ((3, 21), 5), ((0, 9), 5), ((39, 14), 4)]
     INNER = [((1, 1), 4), ((38, 20), 5), ((1, 12), 4), ((30, 20), 5), ((25, 1), 4)]
 
-    def check(self, args, dump, lay):
-        data = render(self, dump, args)
-        self.assertPicture(data, reference_bmp(bytes(dump), lay))
-
-    def test_default_layout(self):
-        lay = layout()
-        dump = scene_dump(1, lay=lay, colours=[0x3A, 0x97, 0xFE],
-                          boxes=self.BOXES, inner_boxes=self.INNER)
-        self.check([], dump, lay)
-
-    def test_version_2_with_cave_override(self):
+    # (switches, layout they give, dump seed, file length, colour bytes,
+    # tiles one step inside the border coded 4/5 as well)
+    CASES = [
+        ([], layout(), 1, 0x10000, [0x3A, 0x97, 0xFE], True),
         # /v:2 /x:4003: the cave is read at $4003 but the colours at $24fa.
-        lay = layout(excave=0x4003, coldata=0x24FA)
-        dump = scene_dump(2, lay=lay, colours=[0x21, 0x4C, 0xE3], boxes=self.BOXES)
-        self.check(["/v:2", "/x:4003"], dump, lay)
-
-    def test_version_2_defaults(self):
-        lay = layout(excave=0x1003, coldata=0x24FA)
-        dump = scene_dump(3, lay=lay, colours=[0x1F, 0x2D, 0x0B], boxes=self.BOXES,
-                          inner_boxes=self.INNER)
-        self.check(["/v:2"], dump, lay)
-
-    def test_origin_2_with_65538_bytes(self):
-        lay = layout(origin=2)
-        dump = scene_dump(4, length=65538, lay=lay, colours=[0x15, 0x6E, 0x74],
-                          boxes=self.BOXES)
-        self.check(["/o:2"], dump, lay)
-
-    def test_base_0801(self):
-        lay = layout(base=0x0801)
-        dump = scene_dump(5, length=17858, lay=lay, colours=[0xC8, 0x0D, 0x99],
-                          boxes=self.BOXES, inner_boxes=self.INNER)
-        self.check(["/b:0801"], dump, lay)
-
-    def test_every_block_moved(self):
-        lay = layout(base=0x1000, origin=0x10, excave=0x8000, coldata=0x7FFD,
-                     chardata=0x2000, lattice=0xA000)
-        dump = scene_dump(6, length=0x10 + 0xB000, lay=lay, colours=[0x0E, 0xF6, 0x3C],
-                          boxes=self.BOXES, inner_boxes=self.INNER)
-        args = ["/b:1000", "/o:10", "/x:8000", "/c:7ffd", "/g:2000", "/l:a000"]
-        self.check(args, dump, lay)
-
-    def test_cave_read_past_ffff(self):
+        (["/v:2", "/x:4003"], layout(excave=0x4003, coldata=0x24FA), 2, 0x10000,
+         [0x21, 0x4C, 0xE3], False),
+        (["/v:2"], layout(excave=0x1003, coldata=0x24FA), 3, 0x10000, [0x1F, 0x2D, 0x0B], True),
+        (["/o:2"], layout(origin=2), 4, 65538, [0x15, 0x6E, 0x74], False),
+        (["/b:0801"], layout(base=0x0801), 5, 17858, [0xC8, 0x0D, 0x99], True),
+        (["/b:1000", "/o:10", "/x:8000", "/c:7ffd", "/g:2000", "/l:a000"],
+         layout(base=0x1000, origin=0x10, excave=0x8000, coldata=0x7FFD, chardata=0x2000,
+                lattice=0xA000),
+         6, 0x10 + 0xB000, [0x0E, 0xF6, 0x3C], True),
         # The cave from $fff0 runs 3504 bytes past $ffff, read on in the file.
-        lay = layout(excave=0xFFF0)
-        dump = scene_dump(7, length=0xFFF0 + 3520, lay=lay, colours=[0x44, 0x55, 0x66],
-                          boxes=self.BOXES)
-        self.check(["/x:fff0"], dump, lay)
+        (["/x:fff0"], layout(excave=0xFFF0), 7, 0xFFF0 + 3520, [0x44, 0x55, 0x66], False),
+    ]
+
+    def test_layouts(self):
+        for args, lay, seed, length, colours, inner in self.CASES:
+            with self.subTest(args=args):
+                dump = scene_dump(seed, length=length, lay=lay, colours=colours,
+                                  boxes=self.BOXES, inner_boxes=self.INNER if inner else ())
+                data = render(self, dump, args)
+                self.assertPicture(data, reference_bmp(bytes(dump), lay))
 
 
 if __name__ == "__main__":

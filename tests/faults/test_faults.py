@@ -1,54 +1,66 @@
 """Fault tests of the quorvex executable.
 
-Every fault a user can meet with the files and the standard output of a run,
-each one run through the real binary. A case checks the exit status (1), the
-whole report on standard output (ending in its "!"-framed message), an empty
-error stream, which files exist afterwards, and that the input dump is byte
-for byte what it was before the run.
+The faults a user can meet with the files and the standard output of a run
+that take more than a folder of files to bring about: a FIFO as input, inputs
+of 4 GiB and more, a file size limit, a full tmpfs, a second run while another
+holds the output, and standard output that is closed, full or a pipe that
+blocks or loses its reader. Each runs through the real binary, on native
+POSIX builds only. A case checks the exit status, the whole report on
+standard output (ending in its "!"-framed message), an empty error stream,
+which files exist afterwards, and that the input dump is byte for byte what
+it was before the run. Faults that a plain folder shows (missing or unusable
+names, a directory or /dev/null as input, the dump named as output, origins
+past the end) are tested in tests/e2e, whose helpers this module uses.
 
-Environment:
-  QUORVEX_EXE          the executable under test
+Environment: that of tests/e2e/quorvex_e2e.py (QUORVEX_EXE), and
   QUORVEX_HOLD_BITMAP  the helper that holds a file the way a run holds its
                        output (tests/faults/HoldBitmap.cpp)
 
 Usage: test_faults.py [TestClass ...]   (all classes when none is named)
-Exit status 0 when all ran cases passed, 1 on a failure, 77 when every case
-was skipped.
+Exit status as for tests/e2e/run_e2e.py, which runs them: 0 when all ran
+cases passed, 1 on a failure, 77 when every case was skipped.
 """
 
 import errno
 import fcntl
+import functools
 import os
-import posixpath
 import random
 import resource
 import shutil
 import signal
 import subprocess
 import sys
-import tempfile
 import time
-import unittest
 
-EXE = os.environ.get("QUORVEX_EXE", "")
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.normpath(os.path.join(HERE, "..", "e2e")))
+
+from quorvex_e2e import (  # noqa: E402 (found through the path set above)
+    BMP_SIZE,
+    CREATING,
+    SUCCESS,
+    QuorvexTestCase,
+    encode_bmp,
+    layout,
+    mapping_line,
+    opened_lines,
+    quorvex_command,
+    quorvex_environment,
+    reference_bmp,
+    unnamed_error_text,
+)
+
 HOLD_BITMAP = os.environ.get("QUORVEX_HOLD_BITMAP", "")
 
-PICTURE_SIZE = 80 * 44 * 32 + 118  # the cave's bitmap: headers, palette, pixels
 DUMP = random.Random(4).randbytes(65536)  # renders with the default layout
-SUCCESS = "Bitmap created successfully.\n"
 RUN_TIMEOUT = 60  # seconds; a run that takes longer hangs
 WRITE_SYSCALLS = ("1", "4", "64")  # write on x86-64, i386, arm64 and riscv
 
-
-def file_fault(name, code):
-    """The report of a cFileException: "!", the quoted name, the code and
-    the system's description, framed by the closing "!"."""
-    return '!\n"%s"\n 0x%08X\n %s!\n' % (name, code, os.strerror(code))
-
-
-def unnamed_fault(code):
-    """The report of a cFileException from the unnamed output mapping."""
-    return "!\n <No file name> : 0x%08X\n %s!\n" % (code, os.strerror(code))
+@functools.lru_cache(maxsize=None)
+def reference_picture():
+    """The picture of DUMP, computed pixel by pixel (once)."""
+    return reference_bmp(DUMP, layout())
 
 
 def ignore_sigxfsz_and_limit_files(limit):
@@ -62,70 +74,45 @@ def ignore_sigxfsz_and_limit_files(limit):
     return apply
 
 
-class FaultCase(unittest.TestCase):
-    """A private directory holding the dump in.bin, the runs' working
-    directory."""
+class FaultCase(QuorvexTestCase):
+    """A private folder holding the dump in.bin, the runs' working folder."""
 
     def setUp(self):
-        if not EXE or not os.access(EXE, os.X_OK):
-            self.fail("QUORVEX_EXE does not name an executable: %r" % EXE)
-        self.dir = os.path.realpath(tempfile.mkdtemp(prefix="quorvex-faults-"))
-        self.addCleanup(shutil.rmtree, self.dir, True)
-        self.dump = self.path("in.bin")
-        with open(self.dump, "wb") as f:
-            f.write(DUMP)
+        super().setUp()
+        self.ws = self.workspace()
+        self.ws.write("in.bin", DUMP)
 
-    def path(self, name):
-        """The full path the program shows for a name given relative to the
-        working directory: made lexically, no link followed."""
-        return posixpath.normpath(posixpath.join(self.dir, name))
+    def run_quorvex(self, *args, **options):
+        return self.ws.run(*args, timeout=RUN_TIMEOUT, **options)
 
-    def run_quorvex(self, args, **options):
-        options.setdefault("stdout", subprocess.PIPE)
-        options.setdefault("stderr", subprocess.PIPE)
-        return subprocess.run([EXE] + args, cwd=self.dir, timeout=RUN_TIMEOUT, **options)
-
-    def render_head(self, input_name="in.bin"):
+    def head(self, input_name="in.bin"):
         """The report of a run with the dump, up to the bitmap's creation."""
         return (
-            'Opened input file : "%s"\n : Length is 65536\n'
-            "Active mapping : $0000 - $ffff\nCreating bitmap...\n" % self.path(input_name)
+            opened_lines(self.ws.full_path(input_name), len(DUMP))
+            + mapping_line(0, 0x10000)
+            + CREATING
         )
 
-    def assertFault(self, result, expected_stdout):
-        self.assertEqual(result.stdout.decode("latin-1"), expected_stdout)
-        self.assertEqual(result.stderr, b"", "nothing belongs on the error stream")
-        self.assertEqual(result.returncode, 1)
-
     def assertDumpIntact(self):
-        with open(self.dump, "rb") as f:
-            self.assertTrue(f.read() == DUMP, "the input dump changed")
+        self.assertTrue(self.ws.read("in.bin") == DUMP, "the input dump changed")
 
     def assertAbsent(self, name):
-        self.assertFalse(os.path.lexists(self.path(name)), "%s should not exist" % name)
+        self.assertFalse(self.ws.exists(name), "%s should not exist" % name)
 
-    def assertPicture(self, name):
-        with open(self.path(name), "rb") as f:
-            picture = f.read()
-        self.assertEqual(len(picture), PICTURE_SIZE)
-        self.assertEqual(picture[:2], b"BM")
-        return picture
+    def assertPictureOfDump(self, name):
+        """The file holds the whole picture of the dump."""
+        self.assertPicture(self.ws.read(name), reference_picture())
 
-    def reference_picture(self):
-        """The picture of the dump made by an undisturbed run."""
-        result = self.run_quorvex(["in.bin", "reference.bmp"])
-        self.assertEqual(result.returncode, 0, result.stdout)
-        picture = self.assertPicture("reference.bmp")
-        os.remove(self.path("reference.bmp"))
-        return picture
+    def assertNoPictureBegun(self, name):
+        self.assertFalse(self.ws.read(name).startswith(b"BM"), "a picture was begun")
 
-    def start_blocked_on_report(self, args):
+    def start_blocked_on_report(self, *args):
         """Starts a run of the dump whose standard output is a pipe with room
         for exactly the report up to "Creating bitmap...", so that the run
         blocks writing its success line, after drawing, while it holds its
         output. Returns the process and the pipe's reading end (a file) once
         the run is blocked there."""
-        head = self.render_head().encode()
+        head = self.head().encode()
         read_end, write_end = os.pipe()
         report = os.fdopen(read_end, "rb", buffering=0)
         self.addCleanup(report.close)
@@ -136,7 +123,12 @@ class FaultCase(unittest.TestCase):
                 self.skipTest("pipe capacity cannot be set here: %s" % error)
             os.write(write_end, b"f" * (capacity - len(head)))
             process = subprocess.Popen(
-                [EXE] + args, cwd=self.dir, stdout=write_end, stderr=subprocess.PIPE
+                quorvex_command(args),
+                cwd=self.ws.dir,
+                env=quorvex_environment(),
+                stdin=subprocess.DEVNULL,
+                stdout=write_end,
+                stderr=subprocess.PIPE,
             )
         finally:
             os.close(write_end)
@@ -148,9 +140,9 @@ class FaultCase(unittest.TestCase):
             if time.monotonic() > deadline:
                 self.fail("the run never blocked on its report")
             time.sleep(0.01)
-        output = self.path(args[-1])
+        output = self.ws.path(args[-1])
         self.assertTrue(
-            os.path.isfile(output) and os.path.getsize(output) == PICTURE_SIZE,
+            os.path.isfile(output) and os.path.getsize(output) == BMP_SIZE,
             "the blocked run holds no picture",
         )
         return process, report
@@ -178,37 +170,6 @@ class FaultCase(unittest.TestCase):
             process.stderr.close()
 
 
-class OutputIsInputTest(FaultCase):
-    """The dump named again as the output, however it is spelled: the bitmap's
-    creation is refused while the dump is held open for reading, and the
-    dump is never truncated."""
-
-    def test_every_spelling_of_the_dump_as_output(self):
-        os.mkdir(self.path("sub"))
-        os.link(self.dump, self.path("hard.bin"))
-        os.symlink("in.bin", self.path("soft.bin"))
-        cases = [
-            ("in.bin", "in.bin"),
-            ("in.bin", "./in.bin"),
-            ("in.bin", "sub/../in.bin"),
-            ("in.bin", self.dump),
-            ("in.bin", "hard.bin"),
-            ("in.bin", "soft.bin"),
-            ("soft.bin", "in.bin"),
-            ("./hard.bin", "sub/../soft.bin"),
-        ]
-        entries = sorted(os.listdir(self.dir))
-        for input_name, output_name in cases:
-            with self.subTest(input=input_name, output=output_name):
-                result = self.run_quorvex([input_name, output_name])
-                self.assertFault(
-                    result,
-                    self.render_head(input_name) + file_fault(self.path(output_name), errno.EBUSY),
-                )
-                self.assertDumpIntact()
-                self.assertEqual(sorted(os.listdir(self.dir)), entries)
-
-
 class BusyOutputTest(FaultCase):
     """Two runs at once on the same output: the second is refused while the
     first holds the file, and leaves the first's file alone."""
@@ -216,125 +177,66 @@ class BusyOutputTest(FaultCase):
     def test_output_held_as_a_bitmap_is_refused_under_every_name(self):
         if not HOLD_BITMAP or not os.access(HOLD_BITMAP, os.X_OK):
             self.fail("QUORVEX_HOLD_BITMAP does not name an executable: %r" % HOLD_BITMAP)
-        os.mkdir(self.path("sub"))
+        self.ws.mkdir("sub")
         holder = subprocess.Popen(
             [HOLD_BITMAP, "held.bmp"],
-            cwd=self.dir,
+            cwd=self.ws.dir,
             stdin=subprocess.PIPE,
             stdout=subprocess.PIPE,
             stderr=subprocess.PIPE,
         )
         self.addCleanup(self._end_process, holder)
         self.assertEqual(holder.stdout.readline(), b"held\n")
-        os.link(self.path("held.bmp"), self.path("held-hard.bmp"))
-        os.symlink("held.bmp", self.path("held-soft.bmp"))
-        with open(self.path("held.bmp"), "rb") as f:
-            held = f.read()
-        self.assertEqual(len(held), PICTURE_SIZE)
+        os.link(self.ws.path("held.bmp"), self.ws.path("held-hard.bmp"))
+        os.symlink("held.bmp", self.ws.path("held-soft.bmp"))
+        held = self.ws.read("held.bmp")
+        self.assertEqual(len(held), BMP_SIZE)
+        entries = self.ws.listing()
 
         for name in ["held.bmp", "./held.bmp", "sub/../held.bmp", "held-hard.bmp", "held-soft.bmp"]:
             with self.subTest(output=name):
-                result = self.run_quorvex(["in.bin", name])
-                self.assertFault(result, self.render_head() + file_fault(self.path(name), errno.EBUSY))
-                with open(self.path("held.bmp"), "rb") as f:
-                    self.assertTrue(f.read() == held, "the refused run changed the held file")
+                result = self.run_quorvex("in.bin", name)
+                self.assertFileError(result, self.head(), self.ws.full_path(name), errno.EBUSY)
+                self.assertTrue(
+                    self.ws.read("held.bmp") == held, "the refused run changed the held file"
+                )
+                self.assertEqual(self.ws.listing(), entries)
                 self.assertDumpIntact()
 
         holder.stdin.close()
         self.assertEqual(holder.wait(timeout=RUN_TIMEOUT), 0)
         # Released, the same output is made as usual.
-        result = self.run_quorvex(["in.bin", "held.bmp"])
-        self.assertEqual(result.returncode, 0, result.stdout)
-        self.assertPicture("held.bmp")
+        result = self.run_quorvex("in.bin", "held.bmp")
+        self.assertRun(result, self.head() + SUCCESS, 0)
+        self.assertPictureOfDump("held.bmp")
 
     def test_second_run_is_refused_while_the_first_draws(self):
-        reference = self.reference_picture()
-        first, report = self.start_blocked_on_report(["in.bin", "out.bmp"])
-        second = self.run_quorvex(["in.bin", "out.bmp"])
-        self.assertFault(second, self.render_head() + file_fault(self.path("out.bmp"), errno.EBUSY))
+        first, report = self.start_blocked_on_report("in.bin", "out.bmp")
+        second = self.run_quorvex("in.bin", "out.bmp")
+        self.assertFileError(second, self.head(), self.ws.full_path("out.bmp"), errno.EBUSY)
         self.assertDumpIntact()
         # Draining the pipe lets the first run finish its report.
         received = report.readall()
         self.assertEqual(first.wait(timeout=RUN_TIMEOUT), 0)
         self.assertEqual(first.stderr.read(), b"")
-        self.assertEqual(received.lstrip(b"f").decode(), self.render_head() + SUCCESS)
-        self.assertTrue(self.assertPicture("out.bmp") == reference, "the first run's picture is damaged")
+        self.assertEqual(received.lstrip(b"f").decode(), self.head() + SUCCESS)
+        self.assertPictureOfDump("out.bmp")
         self.assertDumpIntact()
 
 
-class OutputPathTest(FaultCase):
-    """An output name that no file can be made under."""
-
-    def test_output_that_cannot_be_made(self):
-        os.mkdir(self.path("outdir"))
-        cases = [
-            ("nodir/out.bmp", errno.ENOENT),
-            ("outdir", errno.EISDIR),
-            ("outdir/", errno.EISDIR),
-            (".", errno.EISDIR),
-        ]
-        for name, code in cases:
-            with self.subTest(output=name):
-                result = self.run_quorvex(["in.bin", name])
-                shown = self.path(name) + ("/" if name.endswith("/") else "")
-                self.assertFault(result, self.render_head() + file_fault(shown, code))
-                self.assertAbsent("nodir")
-                self.assertEqual(os.listdir(self.path("outdir")), [])
-                self.assertDumpIntact()
-
-
 class InputKindTest(FaultCase):
-    """Inputs that are no dump: refused without blocking, and no output file
-    is made."""
+    """A FIFO is no dump: refused without blocking (nobody writes to it), and
+    no output file is made."""
 
-    def test_input_that_is_no_dump(self):
-        os.mkdir(self.path("dir"))
-        os.mkfifo(self.path("fifo"))
-        cases = [
-            ("dir", file_fault(self.path("dir"), errno.EISDIR)),
-            # The length is asked for after the open line has begun; the
-            # report follows straight after its closing quotation mark.
-            ("fifo", 'Opened input file : "%s"' % self.path("fifo")
-             + file_fault(self.path("fifo"), errno.ESPIPE)),
-            ("/dev/null", 'Opened input file : "/dev/null"\n : Length is 0\n!Input file is empty!\n'),
-            ("missing.bin", file_fault(self.path("missing.bin"), errno.ENOENT)),
-        ]
-        for name, expected in cases:
-            with self.subTest(input=name):
-                result = self.run_quorvex([name, "out.bmp"])
-                self.assertFault(result, expected)
-                self.assertAbsent("out.bmp")
-
-
-class OriginTest(FaultCase):
-    """An origin at the end of the input leaves an empty window; one beyond it
-    has no window at all. Both are refused before any output exists."""
-
-    def test_origin_at_and_beyond_the_end(self):
-        with open(self.dump, "wb") as f:
-            f.write(DUMP[:0x100])
-        at_end = "Active mapping : $%s\n!Buffered colour info not in mapping!\n"
-        beyond = "!Origin is beyond the end of the input file!\n"
-        cases = [
-            (["/o:100"], "Parsed option /o with offset $100\n", at_end % "0000 - $ffffffff"),
-            (
-                ["/b:1000", "/o:100"],
-                "Parsed option /b with address $1000\nParsed option /o with offset $100\n",
-                at_end % "1000 - $fff",
-            ),
-            (["/o:101"], "Parsed option /o with offset $101\n", beyond),
-            (["/o:ffff"], "Parsed option /o with offset $ffff\n", beyond),
-        ]
-        for switches, echo, tail in cases:
-            with self.subTest(switches=switches):
-                result = self.run_quorvex(switches + ["in.bin", "out.bmp"])
-                self.assertFault(
-                    result,
-                    echo + 'Opened input file : "%s"\n : Length is 256\n' % self.dump + tail,
-                )
-                self.assertAbsent("out.bmp")
-                with open(self.dump, "rb") as f:
-                    self.assertTrue(f.read() == DUMP[:0x100], "the input dump changed")
+    def test_fifo_input(self):
+        os.mkfifo(self.ws.path("fifo"))
+        entries = self.ws.listing()
+        result = self.run_quorvex("fifo", "out.bmp")
+        # The length is asked for after the open line has begun; the report
+        # follows straight after its closing quotation mark.
+        path = self.ws.full_path("fifo")
+        self.assertFileError(result, 'Opened input file : "%s"' % path, path, errno.ESPIPE)
+        self.assertEqual(self.ws.listing(), entries)
 
 
 class SparseInputTest(FaultCase):
@@ -343,21 +245,21 @@ class SparseInputTest(FaultCase):
     fits is read as usual."""
 
     def make_sparse(self, name, length):
-        path = self.path(name)
+        path = self.ws.path(name)
         with open(path, "wb") as f:
             f.truncate(length)
         info = os.stat(path)
         if info.st_blocks * 512 > 1 << 20:
             self.skipTest("this file system makes no sparse files")
-        return path, info
+        return self.ws.full_path(name), info
 
     def test_inputs_of_4_gib_and_more(self):
         for length in [1 << 32, (1 << 32) + 1, (8 << 30) + 100]:
             with self.subTest(length=length):
                 path, before = self.make_sparse("big.bin", length)
-                result = self.run_quorvex(["big.bin", "out.bmp"])
-                self.assertFault(
-                    result, 'Opened input file : "%s"' % path + file_fault(path, errno.EOVERFLOW)
+                result = self.run_quorvex("big.bin", "out.bmp")
+                self.assertFileError(
+                    result, 'Opened input file : "%s"' % path, path, errno.EOVERFLOW
                 )
                 self.assertAbsent("out.bmp")
                 after = os.stat(path)
@@ -370,14 +272,14 @@ class SparseInputTest(FaultCase):
 
     def test_largest_input_that_fits(self):
         path, _ = self.make_sparse("big.bin", (1 << 32) - 1)
-        result = self.run_quorvex(["big.bin", "out.bmp"])
-        self.assertEqual(
-            result.stdout.decode("latin-1"),
-            'Opened input file : "%s"\n : Length is 4294967295\n'
-            "Active mapping : $0000 - $fffffffe\nCreating bitmap...\n" % path + SUCCESS,
+        result = self.run_quorvex("big.bin", "out.bmp")
+        self.assertRun(
+            result,
+            opened_lines(path, (1 << 32) - 1) + mapping_line(0, (1 << 32) - 1) + CREATING + SUCCESS,
+            0,
         )
-        self.assertEqual((result.returncode, result.stderr), (0, b""))
-        self.assertPicture("out.bmp")
+        # Every block of the layout lies in the zeros: a black picture.
+        self.assertPicture(self.ws.read("out.bmp"), encode_bmp([[0] * 640] * 352))
 
 
 class FullDiskTest(FaultCase):
@@ -387,24 +289,22 @@ class FullDiskTest(FaultCase):
     made by the open stays, holding no picture."""
 
     def test_no_room_for_the_picture(self):
-        for limit in [0, PICTURE_SIZE - 1]:
+        for limit in [0, BMP_SIZE - 1]:
             with self.subTest(limit=limit):
                 result = self.run_quorvex(
-                    ["in.bin", "out.bmp"], preexec_fn=ignore_sigxfsz_and_limit_files(limit)
+                    "in.bin", "out.bmp", preexec_fn=ignore_sigxfsz_and_limit_files(limit)
                 )
-                self.assertFault(result, self.render_head() + unnamed_fault(errno.EFBIG))
-                with open(self.path("out.bmp"), "rb") as f:
-                    self.assertFalse(f.read().startswith(b"BM"), "a picture was begun")
+                self.assertRun(result, self.head() + unnamed_error_text(errno.EFBIG), 1)
+                self.assertNoPictureBegun("out.bmp")
                 self.assertDumpIntact()
-                os.remove(self.path("out.bmp"))
+                os.remove(self.ws.path("out.bmp"))
 
     def test_exactly_enough_room(self):
         result = self.run_quorvex(
-            ["in.bin", "out.bmp"], preexec_fn=ignore_sigxfsz_and_limit_files(PICTURE_SIZE)
+            "in.bin", "out.bmp", preexec_fn=ignore_sigxfsz_and_limit_files(BMP_SIZE)
         )
-        self.assertEqual(result.stdout.decode("latin-1"), self.render_head() + SUCCESS)
-        self.assertEqual((result.returncode, result.stderr), (0, b""))
-        self.assertPicture("out.bmp")
+        self.assertRun(result, self.head() + SUCCESS, 0)
+        self.assertPictureOfDump("out.bmp")
 
 
 class FullTmpfsTest(FaultCase):
@@ -417,7 +317,7 @@ class FullTmpfsTest(FaultCase):
         umount = shutil.which("umount")
         if not mount or not umount:
             self.skipTest("no mount command")
-        point = self.path("small")
+        point = self.ws.path("small")
         os.mkdir(point)
         mounted = subprocess.run(
             [mount, "-t", "tmpfs", "-o", "size=64k,mode=0700", "quorvex-faults", point],
@@ -427,20 +327,17 @@ class FullTmpfsTest(FaultCase):
             self.skipTest("mount refused: %s" % mounted.stderr.decode(errors="replace").strip())
         self.addCleanup(subprocess.run, [umount, point], capture_output=True)
 
-        result = self.run_quorvex(["in.bin", "small/out.bmp"])
-        self.assertFault(result, self.render_head() + unnamed_fault(errno.ENOSPC))
-        with open(self.path("small/out.bmp"), "rb") as f:
-            self.assertFalse(f.read().startswith(b"BM"), "a picture was begun")
+        result = self.run_quorvex("in.bin", "small/out.bmp")
+        self.assertRun(result, self.head() + unnamed_error_text(errno.ENOSPC), 1)
+        self.assertNoPictureBegun("small/out.bmp")
         self.assertDumpIntact()
 
         # With room enough the same run succeeds.
-        remounted = subprocess.run(
-            [mount, "-o", "remount,size=1m", point], capture_output=True
-        )
+        remounted = subprocess.run([mount, "-o", "remount,size=1m", point], capture_output=True)
         self.assertEqual(remounted.returncode, 0, remounted.stderr)
-        result = self.run_quorvex(["in.bin", "small/out.bmp"])
-        self.assertEqual((result.returncode, result.stderr), (0, b""), result.stdout)
-        self.assertPicture("small/out.bmp")
+        result = self.run_quorvex("in.bin", "small/out.bmp")
+        self.assertRun(result, self.head() + SUCCESS, 0)
+        self.assertPictureOfDump("small/out.bmp")
 
 
 class StandardOutputTest(FaultCase):
@@ -451,7 +348,7 @@ class StandardOutputTest(FaultCase):
     run makes no output file."""
 
     def assertLostReport(self, result):
-        self.assertEqual(result.returncode, 1)
+        self.assertEqual(result.status, 1)
         self.assertEqual(result.stderr, b"")
 
     def test_report_cannot_be_written_from_the_start(self):
@@ -473,7 +370,7 @@ class StandardOutputTest(FaultCase):
                 with self.subTest(stdout=label, switches=switches):
                     options = make()
                     try:
-                        result = self.run_quorvex(switches + ["in.bin", "out.bmp"], **options)
+                        result = self.run_quorvex(*switches, "in.bin", "out.bmp", **options)
                     finally:
                         stream = options["stdout"]
                         if isinstance(stream, int) and stream >= 0:
@@ -485,51 +382,37 @@ class StandardOutputTest(FaultCase):
                     self.assertDumpIntact()
 
     def test_reader_leaves_while_the_picture_is_drawn(self):
-        reference = self.reference_picture()
-        process, report = self.start_blocked_on_report(["in.bin", "out.bmp"])
+        process, report = self.start_blocked_on_report("in.bin", "out.bmp")
         report.close()  # the blocked success line now meets a broken pipe
         self.assertEqual(process.wait(timeout=RUN_TIMEOUT), 1)
         self.assertEqual(process.stderr.read(), b"")
         # Everything had been drawn, and unwinding closed the picture.
-        self.assertTrue(self.assertPicture("out.bmp") == reference)
+        self.assertPictureOfDump("out.bmp")
         self.assertDumpIntact()
 
     def test_disk_full_under_the_report(self):
         # The report goes to a file that the size limit lets grow by exactly
         # the lines up to "Creating bitmap...": the success line finds no room.
-        reference = self.reference_picture()
-        head = self.render_head().encode()
-        log = self.path("report.txt")
+        head = self.head().encode()
+        log = self.ws.path("report.txt")
         with open(log, "wb") as f:
-            f.write(b"r" * (PICTURE_SIZE - len(head)))
+            f.write(b"r" * (BMP_SIZE - len(head)))
         with open(log, "ab") as stream:
             result = self.run_quorvex(
-                ["in.bin", "out.bmp"],
+                "in.bin",
+                "out.bmp",
                 stdout=stream,
-                preexec_fn=ignore_sigxfsz_and_limit_files(PICTURE_SIZE),
+                preexec_fn=ignore_sigxfsz_and_limit_files(BMP_SIZE),
             )
         self.assertLostReport(result)
         with open(log, "rb") as f:
             self.assertEqual(f.read()[-len(head) :], head)
-        self.assertEqual(os.path.getsize(log), PICTURE_SIZE)
-        self.assertTrue(self.assertPicture("out.bmp") == reference)
+        self.assertEqual(os.path.getsize(log), BMP_SIZE)
+        self.assertPictureOfDump("out.bmp")
         self.assertDumpIntact()
 
 
-def main(argv):
-    loader = unittest.TestLoader()
-    names = argv[1:]
-    if names:
-        suite = unittest.TestSuite(loader.loadTestsFromName(name, sys.modules[__name__]) for name in names)
-    else:
-        suite = loader.loadTestsFromModule(sys.modules[__name__])
-    result = unittest.TextTestRunner(verbosity=2, stream=sys.stdout).run(suite)
-    if not result.wasSuccessful():
-        return 1
-    if result.testsRun > 0 and len(result.skipped) == result.testsRun:
-        return 77
-    return 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    import run_e2e  # noqa: E402 (the one runner of both suites, beside quorvex_e2e)
+
+    sys.exit(run_e2e.main(["--dir", HERE] + ["test_faults." + name for name in sys.argv[1:]]))
