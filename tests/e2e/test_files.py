@@ -78,6 +78,38 @@ class InputPathTextTest(QuorvexTestCase):
 
 
     @posix_only
+    def test_dot_dot_after_a_linked_folder_names_the_file_opened(self):
+        # "real/lnk/.." is "real" lexically, as Windows has it, even where
+        # "real/lnk" links to a folder elsewhere that holds a file of the
+        # same name: the file printed, and measured, is real/d.bin.
+        ws = self.workspace()
+        ws.write("real/d.bin", bytes(10))
+        ws.write("elsewhere/sub/placeholder", b"")
+        ws.write("elsewhere/d.bin", bytes(20))
+        os.symlink(ws.path("elsewhere/sub"), ws.path("real/lnk"))
+        # The same below a folder deeper than one system call takes.
+        parts = ["deep"] + ["f" * 200] * 25
+        long_dir = "/".join(parts)
+        fd = os.open(ws.dir, os.O_RDONLY)
+        for part in parts:
+            os.mkdir(part, dir_fd=fd)
+            next_fd = os.open(part, os.O_RDONLY, dir_fd=fd)
+            os.close(fd)
+            fd = next_fd
+        with open(os.open("d.bin", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd), "wb") as f:
+            f.write(bytes(10))
+        os.symlink(ws.path("elsewhere/sub"), "lnk", dir_fd=fd)
+        os.close(fd)
+        cases = [
+            ("real/lnk/../d.bin", ws.full_path("real/d.bin")),
+            (ws.path("real/lnk/../d.bin"), ws.full_path("real/d.bin")),
+            (long_dir + "/lnk/../d.bin", ws.dir + "/" + long_dir + "/d.bin"),
+        ]
+        for name, meant in cases:
+            with self.subTest(name=name[:60]):
+                self.check_case(ws, name, None, meant)
+
+    @posix_only
     def test_name_bytes_are_printed_unchanged(self):
         ws = self.workspace()
         name = "d\u00fcmp \u00e9.bin"

@@ -30,6 +30,7 @@ import resource
 import shutil
 import signal
 import subprocess
+import struct
 import sys
 import time
 
@@ -42,6 +43,7 @@ from quorvex_e2e import (  # noqa: E402 (found through the path set above)
     SUCCESS,
     QuorvexTestCase,
     encode_bmp,
+    file_error_text,
     layout,
     mapping_line,
     opened_lines,
@@ -222,6 +224,152 @@ class BusyOutputTest(FaultCase):
         self.assertEqual(received.lstrip(b"f").decode(), self.head() + SUCCESS)
         self.assertPictureOfDump("out.bmp")
         self.assertDumpIntact()
+
+
+# How often each race is run; QUORVEX_RACE_ROUNDS=1000 for a long run by hand.
+RACE_ROUNDS = int(os.environ.get("QUORVEX_RACE_ROUNDS", "50"))
+TRY_OPEN = os.environ.get("QUORVEX_TRY_OPEN", "")
+
+F_OFD_SETLK = 37  # Linux; fcntl has no name for it before Python 3.12
+
+
+def flock_record(lock_type, start=0, length=0):
+    """A struct flock (Linux x86-64 and arm64 layout) for a range; length 0
+    reaches to the end of any file."""
+    return struct.pack("hhqqi4x", lock_type, os.SEEK_SET, start, length, 0)
+
+
+class ShareRaceTest(FaultCase):
+    """Two opens at the same moment: of two that exclude each other exactly
+    one goes through, two that share both do, and two runs started together
+    on the same new output are never both refused."""
+
+    def setUp(self):
+        super().setUp()
+        if not TRY_OPEN or not os.access(TRY_OPEN, os.X_OK):
+            self.fail("QUORVEX_TRY_OPEN does not name an executable: %r" % TRY_OPEN)
+
+    def race(self, name, flags):
+        """Starts one helper per open word, all opening at the same moment
+        and holding a success for 15 ms; the statuses (0 opened, 1 refused)."""
+        at = time.monotonic_ns() + 10_000_000
+        helpers = [
+            subprocess.Popen([TRY_OPEN, name, "%x" % f, str(at), "15"], cwd=self.ws.dir)
+            for f in flags
+        ]
+        return [helper.wait(timeout=RUN_TIMEOUT) for helper in helpers]
+
+    def test_opens_at_the_same_moment(self):
+        cases = [
+            # flags of the two opens, how many must open
+            ((0x1012, 0x1012), 1),  # two outputs
+            ((0x2020, 0x1012), 1),  # the dump and an output of the same name
+            ((0x1012, 0x2020), 1),
+            ((0x0012, 0x0020), 1),  # denies all against a reader
+            ((0x2020, 0x2020), 2),  # two readers share
+            ((0x0041, 0x0041), 2),  # writers that share everything
+        ]
+        for flags, winners in cases:
+            with self.subTest(flags=["0x%04x" % f for f in flags]):
+                self.ws.write("race.bin", b"raced for")
+                outcomes = {}
+                for _ in range(RACE_ROUNDS):
+                    statuses = self.race("race.bin", flags)
+                    self.assertTrue(set(statuses) <= {0, 1}, "a helper failed: %s" % statuses)
+                    opened = statuses.count(0)
+                    outcomes[opened] = outcomes.get(opened, 0) + 1
+                self.assertEqual(outcomes, {winners: RACE_ROUNDS}, "opens per round")
+
+    def test_runs_started_together_on_the_same_new_output(self):
+        for round_number in range(max(RACE_ROUNDS // 4, 10)):
+            if self.ws.exists("out.bmp"):
+                os.remove(self.ws.path("out.bmp"))
+            runs = [
+                subprocess.Popen(
+                    quorvex_command(("in.bin", "out.bmp")),
+                    cwd=self.ws.dir,
+                    env=quorvex_environment(),
+                    stdin=subprocess.DEVNULL,
+                    stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE,
+                )
+                for _ in range(2)
+            ]
+            results = [run.communicate(timeout=RUN_TIMEOUT) + (run.returncode,) for run in runs]
+            statuses = [status for _, _, status in results]
+            self.assertTrue(set(statuses) <= {0, 1}, "round %d: %s" % (round_number, statuses))
+            self.assertIn(0, statuses, "round %d: both runs were refused" % round_number)
+            for stdout, stderr, status in results:
+                self.assertEqual(stderr, b"")
+                if status == 1:
+                    busy = file_error_text(self.ws.full_path("out.bmp"), errno.EBUSY)
+                    self.assertEqual(stdout.decode(), self.head() + busy)
+            self.assertPictureOfDump("out.bmp")
+        self.assertDumpIntact()
+
+
+class ForeignLockTest(FaultCase):
+    """Locks of programs that know nothing of quorvex's share markers (a
+    reader's whole-file read lock, an editor's write lock) never make a run
+    fail, and never hide the dump from being named as the output."""
+
+    def test_runs_under_foreign_locks(self):
+        marker_area = 0x7FFF000000000000
+        cases = [
+            # name, file locked, lock type, command, start, length
+            ("classic read lock on the dump", "in.bin", fcntl.F_RDLCK, fcntl.F_SETLK, 0, 0),
+            ("OFD read lock on the dump", "in.bin", fcntl.F_RDLCK, F_OFD_SETLK, 0, 0),
+            ("read lock over the markers", "in.bin", fcntl.F_RDLCK, F_OFD_SETLK, marker_area, 1 << 20),
+            ("classic read lock on the output", "out.bmp", fcntl.F_RDLCK, fcntl.F_SETLK, 0, 0),
+            ("classic write lock on the output", "out.bmp", fcntl.F_WRLCK, fcntl.F_SETLK, 0, 0),
+            ("OFD write lock on the output", "out.bmp", fcntl.F_WRLCK, F_OFD_SETLK, 0, 0),
+        ]
+        for name, locked, lock_type, command, start, length in cases:
+            with self.subTest(name):
+                self.ws.write("out.bmp", b"an old picture")
+                with self.Locked(self, locked, lock_type, command, start, length):
+                    result = self.run_quorvex("in.bin", "out.bmp")
+                    self.assertRun(result, self.head() + SUCCESS, 0)
+                    self.assertPictureOfDump("out.bmp")
+                    # The dump named as the output is still refused, and kept.
+                    refused = self.run_quorvex("in.bin", "in.bin")
+                    self.assertFileError(
+                        refused, self.head(), self.ws.full_path("in.bin"), errno.EBUSY
+                    )
+                    self.assertDumpIntact()
+
+    class Locked:
+        """A foreign lock held by a child process (so that it is another
+        process's, whichever kind of lock it is) for the time of a block."""
+
+        def __init__(self, case, name, lock_type, command, start, length):
+            self.args = (case.ws.path(name), lock_type, command, start, length)
+
+        def __enter__(self):
+            path, lock_type, command, start, length = self.args
+            script = (
+                "import fcntl, os, struct, sys\n"
+                "fd = os.open(sys.argv[1], os.O_RDWR if int(sys.argv[2]) == fcntl.F_WRLCK"
+                " else os.O_RDONLY)\n"
+                "fcntl.fcntl(fd, int(sys.argv[3]), struct.pack('hhqqi4x', int(sys.argv[2]),"
+                " 0, int(sys.argv[4]), int(sys.argv[5]), 0))\n"
+                "print('locked', flush=True)\n"
+                "sys.stdin.read()\n"
+            )
+            self.holder = subprocess.Popen(
+                [sys.executable, "-c", script, path, str(lock_type), str(command),
+                 str(start), str(length)],
+                stdin=subprocess.PIPE,
+                stdout=subprocess.PIPE,
+            )
+            if self.holder.stdout.readline() != b"locked\n":
+                raise AssertionError("the lock holder could not lock %s" % path)
+            return self
+
+        def __exit__(self, *exc):
+            self.holder.stdin.close()
+            self.holder.wait(timeout=RUN_TIMEOUT)
+            return False
 
 
 class InputKindTest(FaultCase):

@@ -3,18 +3,38 @@
 // exit status: 0 when the open succeeded, 1 when it was refused, 2 for a
 // wrong command line.
 //
-//   quorvex_try_open FILE FLAGS   (FLAGS in hexadecimal, e.g. 1012)
+//   quorvex_try_open FILE FLAGS [AT HOLD]
+//
+// FLAGS is hexadecimal (e.g. 1012). With AT and HOLD the open waits until the
+// steady clock reads AT nanoseconds (the system's monotonic clock, which other
+// programs can read too), so that two helpers open at the same moment, and a
+// successful open is held for HOLD milliseconds before it is closed.
 
+#include <chrono>
 #include <cstdint>
 #include <cstdlib>
+#include <thread>
 
 #include "cFile.h"
 
 int main(int argc, char** argv) {
-    if (argc != 3) {
+    if (argc != 3 && argc != 5) {
         return 2;
     }
     const auto flags = static_cast<std::uint32_t>(std::strtoul(argv[2], nullptr, 16));
+    std::chrono::milliseconds hold(0);
+    if (argc == 5) {
+        const std::chrono::steady_clock::time_point at(
+            std::chrono::nanoseconds(std::strtoll(argv[3], nullptr, 10)));
+        hold = std::chrono::milliseconds(std::strtol(argv[4], nullptr, 10));
+        while (std::chrono::steady_clock::now() < at) {
+            // Spin: a sleep would wake too late to meet the other helper.
+        }
+    }
     cFile file;
-    return file.Open(argv[1], flags, false) ? 0 : 1;
+    if (!file.Open(argv[1], flags, false)) {
+        return 1;
+    }
+    std::this_thread::sleep_for(hold);
+    return 0;
 }
