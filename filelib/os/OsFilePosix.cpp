@@ -585,7 +585,6 @@ bool ReleaseLocked(Registry& registry, int fd) {
     registry.descriptors.erase(found);
     FileState& file = registry.files[descriptor.key];
     --file.live;
-    bool claimEnded = false;
     if (descriptor.claim != nullptr && --descriptor.claim->descriptors == 0) {
         // The open is gone: so are its claim and its byte-range locks.
         for (auto range = file.ranges.begin(); range != file.ranges.end();) {
@@ -604,14 +603,13 @@ bool ReleaseLocked(Registry& registry, int fd) {
             }
         }
         file.claims.remove_if([&](const Claim& claim) { return &claim == descriptor.claim; });
-        claimEnded = true;
-    }
-    if (kClassicLocks && file.live > 0) {
-        file.deferred.push_back(fd);
-        if (claimEnded) {
+        if (kClassicLocks && file.live > 0) {
             ErrnoKeeper keep;
             SyncProcessMarkers(registry, descriptor.key);
         }
+    }
+    if (kClassicLocks && file.live > 0) {
+        file.deferred.push_back(fd);
         return true;
     }
     for (const int waiting : file.deferred) {

@@ -228,7 +228,10 @@ TEST_F(cFileTest, OpenWithoutAccessCanBeMeasuredAndMovedButNotUsed) {
         EXPECT_THROW(none.Read(&c, 1), cFileException) << std::hex << flags;
         EXPECT_THROW(none.Write("x", 1), cFileException) << std::hex << flags;
         EXPECT_THROW(none.SetLength(2), cFileException) << std::hex << flags;
+#ifndef _WIN32
+        // LockFile needs read or write access; Wine does not check it.
         EXPECT_THROW(none.Lock(0, 1), cFileException) << std::hex << flags;
+#endif
     }
     EXPECT_EQ(ReadBytes(data).size(), 10u);
 }
