@@ -53,6 +53,7 @@ SNAPSHOT_BATCH_RECIPE = "\n".join([
     "  quorvex $o \"$0\" \"${0%.*}.bmp\" >\"${0%.*}.log\"'",
 ])
 FAILED_RUNS_RECIPE = "grep -l '^!' dumps/*.log"
+PART_RECIPE = "quorvex /o:2 /b:0800 part.prg cave.bmp"  # after: save "part.prg" 0 0800 4dc2
 WINDOWS_RECIPE = "for /f %o in ('quorvex-origin cave.vsf') do quorvex %o cave.vsf cave.bmp"
 
 # The shell recipes and the POSIX stream cases run with the native build;
@@ -321,7 +322,8 @@ class ShellRecipes(ViceTestCase):
         origin = ["README.md", "doc/quorvex-origin.1"]
         cases = [(SNAPSHOT_RECIPE, every + origin[1:]), (SAVE_RECIPE, every),
                  (BSAVE_RECIPE, every), (BATCH_RECIPE, every), (FAILED_RUNS_RECIPE, every),
-                 (WINDOWS_RECIPE, every + origin[1:]), (SNAPSHOT_BATCH_RECIPE, origin)]
+                 (WINDOWS_RECIPE, every + origin[1:]), (SNAPSHOT_BATCH_RECIPE, origin),
+                 (PART_RECIPE, ["doc/quorvex.1"])]
         for recipe, names in cases:
             for name in names:
                 with self.subTest(recipe=recipe, document=name):
@@ -358,6 +360,16 @@ class ShellRecipes(ViceTestCase):
                 done = self.shell(ws, recipe)
                 self.assertEqual((done.returncode, done.stderr), (0, b""))
                 self.assertPicture(ws.read("cave.bmp"), self.picture)
+
+    def test_part_save_recipe(self):
+        # save "part.prg" 0 0800 4dc2: the load address $0800, then $0800 to
+        # $4dc2 inclusive, as the full save file has them.
+        full = fixture(SAVE_FILE)
+        ws = self.workspace()
+        ws.write("part.prg", b"\x00\x08" + full[2 + 0x0800:2 + 0x4DC3])
+        done = self.shell(ws, PART_RECIPE)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertPicture(ws.read("cave.bmp"), self.picture)
 
     def test_batch_recipe(self):
         ws = self.workspace()
