@@ -71,7 +71,8 @@ def main(argv):
     with zipfile.ZipFile(archive) as z:
         names = sorted(i.filename for i in z.infolist() if not i.is_dir())
         expected = sorted(top + "/" + f for f in PROGRAMS + TEXTS)
-        check(names == expected, "the archive holds exactly %s (it holds %s)" % (expected, names))
+        check(names == expected, "the archive holds exactly %s%s"
+              % (", ".join(expected), "" if names == expected else " (it holds %s)" % names))
         work = tempfile.mkdtemp(prefix="quorvex-zip-")
         try:
             z.extractall(work)
