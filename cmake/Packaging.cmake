@@ -15,20 +15,25 @@ include(CheckIPOSupported)
 # option is off by default and on in the release preset; it switches itself
 # off (with a warning) where the toolchain cannot link a static C++ program.
 
-option(QUORVEX_STATIC "Link the quorvex executable statically" OFF)
+option(QUORVEX_STATIC "Link the quorvex executables statically" OFF)
 option(QUORVEX_LTO "Build quorvex and its libraries with link-time optimisation" OFF)
 
-# The libraries that make up the executable.
+# The executables and the libraries that make them up.
+set(_quorvex_programs quorvex)
 set(_quorvex_libraries app cave filelib)
+if(TARGET quorvex-origin)
+  list(APPEND _quorvex_programs quorvex-origin)
+  list(APPEND _quorvex_libraries snapshot_origin)
+endif()
 
 if(QUORVEX_STATIC)
   if(APPLE)
     message(WARNING "QUORVEX_STATIC: this platform has no static C run-time library; "
                     "linking dynamically")
-    set(QUORVEX_STATIC OFF CACHE BOOL "Link the quorvex executable statically" FORCE)
+    set(QUORVEX_STATIC OFF CACHE BOOL "Link the quorvex executables statically" FORCE)
   elseif(MSVC)
     # The static run-time library, in every target of the executable.
-    set_property(TARGET quorvex ${_quorvex_libraries} PROPERTY
+    set_property(TARGET ${_quorvex_programs} ${_quorvex_libraries} PROPERTY
                  MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
   else()
     # The C and C++ run-time libraries must exist as archives: try it.
@@ -43,11 +48,13 @@ if(QUORVEX_STATIC)
     if(QUORVEX_HAVE_STATIC_RUNTIME)
       # --gc-sections drops the parts of the archives that nothing calls,
       # which shrinks the file and the pages a run touches.
-      target_link_options(quorvex PRIVATE -static -Wl,--gc-sections)
+      foreach(_program IN LISTS _quorvex_programs)
+        target_link_options(${_program} PRIVATE -static -Wl,--gc-sections)
+      endforeach()
     else()
       message(WARNING "QUORVEX_STATIC: the toolchain cannot link a static C++ program "
                       "(static libc/libstdc++ missing?); linking dynamically")
-      set(QUORVEX_STATIC OFF CACHE BOOL "Link the quorvex executable statically" FORCE)
+      set(QUORVEX_STATIC OFF CACHE BOOL "Link the quorvex executables statically" FORCE)
     endif()
   endif()
 endif()
@@ -56,27 +63,149 @@ if(QUORVEX_LTO)
   check_ipo_supported(RESULT _quorvex_ipo OUTPUT _quorvex_ipo_output LANGUAGES CXX)
   if(_quorvex_ipo)
     # Lets the compiler inline the cell drawing into the cave job's loop.
-    set_property(TARGET quorvex ${_quorvex_libraries} PROPERTY
+    set_property(TARGET ${_quorvex_programs} ${_quorvex_libraries} PROPERTY
                  INTERPROCEDURAL_OPTIMIZATION ON)
   else()
     message(WARNING "QUORVEX_LTO: link-time optimisation is not available: ${_quorvex_ipo_output}")
   endif()
 endif()
 
-# ---- Installation ------------------------------------------------------------
 
-install(TARGETS quorvex RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-if(UNIX)
-  install(FILES ${PROJECT_SOURCE_DIR}/doc/quorvex.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+# ---- Installation ------------------------------------------------------------
+#
+# Everywhere: the two executables. On Unix also the manual pages, gzipped
+# where gzip exists, and in share/doc/quorvex the licence, the README and the
+# changelog. The Debian package (below) carries the pages, but instead of
+# those three documents Debian's own forms of them: a machine-readable
+# copyright file and a changelog in Debian's format (component "deb",
+# installed only into the package); and its lintian overrides. On Windows
+# everything lies side by side in the top folder: the executables, and the
+# documents as text files with CR LF line ends (README.txt, LICENSE.txt, the
+# manual pages as plain text).
+
+set(QUORVEX_PACKAGE_MAINTAINER "The quorvex authors <quorvex@example.org>"
+    CACHE STRING "Maintainer named in the packages (name <address>)")
+
+set(_quorvex_docs ${PROJECT_BINARY_DIR}/package-docs)
+set(_quorvex_pages quorvex quorvex-origin)
+set(_quorvex_doc_outputs "")
+
+if(WIN32)
+  set(_quorvex_bindir .)
+else()
+  set(_quorvex_bindir ${CMAKE_INSTALL_BINDIR})
 endif()
+install(TARGETS ${_quorvex_programs} RUNTIME DESTINATION ${_quorvex_bindir})
+if(UNIX AND NOT APPLE AND CMAKE_OBJCOPY)
+  # A stripped installation (cmake --install --strip, and the package) also
+  # loses the compilers' .comment notes, which strip leaves in, as Debian's
+  # own tools do it.
+  foreach(_program IN LISTS _quorvex_programs)
+    install(CODE "
+      if(CMAKE_INSTALL_DO_STRIP)
+        execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment
+          --remove-section=.note
+          \"\$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${_quorvex_bindir}/$<TARGET_FILE_NAME:${_program}>\"
+          COMMAND_ERROR_IS_FATAL ANY)
+      endif()")
+  endforeach()
+endif()
+
+if(WIN32)
+  find_program(QUORVEX_MAN_FORMATTER NAMES mandoc groff
+    DOC "mandoc or groff, to format the manual pages as plain text for Windows")
+  set(_quorvex_texts README.md:README.txt LICENSE:LICENSE.txt)
+  if(QUORVEX_MAN_FORMATTER)
+    foreach(_page IN LISTS _quorvex_pages)
+      list(APPEND _quorvex_texts doc/${_page}.1:${_page}.txt)
+    endforeach()
+  else()
+    message(WARNING "Neither mandoc nor groff found: the manual pages are left out of the "
+                    "Windows package (apt-get install mandoc)")
+  endif()
+  foreach(_pair IN LISTS _quorvex_texts)
+    string(REPLACE ":" ";" _pair "${_pair}")
+    list(GET _pair 0 _source)
+    list(GET _pair 1 _text)
+    set(_formatter "")
+    if(_source MATCHES "\\.1$")
+      set(_formatter ${QUORVEX_MAN_FORMATTER})
+    endif()
+    add_custom_command(OUTPUT ${_quorvex_docs}/${_text}
+      COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/${_source}
+        -DOUT=${_quorvex_docs}/${_text} -DFORMATTER=${_formatter}
+        -P ${PROJECT_SOURCE_DIR}/cmake/WindowsText.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/${_source} ${PROJECT_SOURCE_DIR}/cmake/WindowsText.cmake
+      COMMENT "Writing ${_text} with CR LF line ends"
+      VERBATIM)
+    list(APPEND _quorvex_doc_outputs ${_quorvex_docs}/${_text})
+    install(FILES ${_quorvex_docs}/${_text} DESTINATION .)
+  endforeach()
+elseif(UNIX)
+  find_program(QUORVEX_GZIP gzip DOC "gzip, to compress the manual pages and the changelog")
+  # The manual pages: gzipped for the package; as they are without gzip.
+  foreach(_page IN LISTS _quorvex_pages)
+    set(_source ${PROJECT_SOURCE_DIR}/doc/${_page}.1)
+    if(QUORVEX_GZIP)
+      add_custom_command(OUTPUT ${_quorvex_docs}/${_page}.1.gz
+        COMMAND ${CMAKE_COMMAND} -DGZIP=${QUORVEX_GZIP} -DIN=${_source}
+          -DOUT=${_quorvex_docs}/${_page}.1.gz -P ${PROJECT_SOURCE_DIR}/cmake/GzipFile.cmake
+        DEPENDS ${_source} ${PROJECT_SOURCE_DIR}/cmake/GzipFile.cmake
+        COMMENT "Compressing the manual page ${_page}.1"
+        VERBATIM)
+      list(APPEND _quorvex_doc_outputs ${_quorvex_docs}/${_page}.1.gz)
+      install(FILES ${_quorvex_docs}/${_page}.1.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    else()
+      install(FILES ${_source} DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+    endif()
+  endforeach()
+
+  # The project's own documents, for an installation from the build tree.
+  install(FILES ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/README.md
+                ${PROJECT_SOURCE_DIR}/CHANGELOG.md
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvex COMPONENT doc)
+
+  # Debian's forms of them, for the package only.
+  add_custom_command(OUTPUT ${_quorvex_docs}/copyright
+    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/LICENSE -DOUT=${_quorvex_docs}/copyright
+      -DCONTACT=${QUORVEX_PACKAGE_MAINTAINER} -P ${PROJECT_SOURCE_DIR}/cmake/DebianCopyright.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/LICENSE ${PROJECT_SOURCE_DIR}/cmake/DebianCopyright.cmake
+    COMMENT "Writing the package's copyright file"
+    VERBATIM)
+  add_custom_command(OUTPUT ${_quorvex_docs}/changelog
+    COMMAND ${CMAKE_COMMAND} -DIN=${PROJECT_SOURCE_DIR}/CHANGELOG.md
+      -DOUT=${_quorvex_docs}/changelog -DPACKAGE=quorvex -DMAINTAINER=${QUORVEX_PACKAGE_MAINTAINER}
+      -P ${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake
+    DEPENDS ${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_SOURCE_DIR}/cmake/DebianChangelog.cmake
+    COMMENT "Writing the package's changelog from CHANGELOG.md"
+    VERBATIM)
+  list(APPEND _quorvex_doc_outputs ${_quorvex_docs}/copyright ${_quorvex_docs}/changelog)
+  install(FILES ${_quorvex_docs}/copyright
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvex COMPONENT deb EXCLUDE_FROM_ALL)
+  if(QUORVEX_GZIP)
+    add_custom_command(OUTPUT ${_quorvex_docs}/changelog.gz
+      COMMAND ${CMAKE_COMMAND} -DGZIP=${QUORVEX_GZIP} -DIN=${_quorvex_docs}/changelog
+        -DOUT=${_quorvex_docs}/changelog.gz -P ${PROJECT_SOURCE_DIR}/cmake/GzipFile.cmake
+      DEPENDS ${_quorvex_docs}/changelog ${PROJECT_SOURCE_DIR}/cmake/GzipFile.cmake
+      COMMENT "Compressing the package's changelog"
+      VERBATIM)
+    list(APPEND _quorvex_doc_outputs ${_quorvex_docs}/changelog.gz)
+    install(FILES ${_quorvex_docs}/changelog.gz
+            DESTINATION ${CMAKE_INSTALL_DATADIR}/doc/quorvex COMPONENT deb EXCLUDE_FROM_ALL)
+  endif()
+  install(FILES ${PROJECT_SOURCE_DIR}/cmake/quorvex.lintian-overrides
+          DESTINATION ${CMAKE_INSTALL_DATADIR}/lintian/overrides RENAME quorvex
+          COMPONENT deb EXCLUDE_FROM_ALL)
+endif()
+
+# The documents are made with every build, so that an installation or a
+# package finds them.
+add_custom_target(package-docs ALL DEPENDS ${_quorvex_doc_outputs})
 
 # ---- Packages ----------------------------------------------------------------
 
-set(QUORVEX_PACKAGE_MAINTAINER "quorvex developers <quorvex@invalid>"
-    CACHE STRING "Maintainer named in the packages (name <address>)")
-
 set(CPACK_PACKAGE_NAME quorvex)
-set(CPACK_PACKAGE_VENDOR "quorvex")
+set(CPACK_PACKAGE_VENDOR "The quorvex authors")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_PACKAGE_CONTACT ${QUORVEX_PACKAGE_MAINTAINER})
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "draws a BoulderDash cave from a C64 memory dump")
@@ -84,7 +213,10 @@ set(CPACK_PACKAGE_DESCRIPTION
 "quorvex reads a Commodore 64 memory dump taken while the game shows a cave and
 writes a 640 x 352, 16-colour BMP picture of the whole 80 x 44-cell cave, drawn
 the way the C64 draws multicolour characters, with the out-boxes that lie on
-the cave's border outlined in white.")
+the cave's border outlined in white.
+
+quorvex-origin reads a snapshot of the VICE emulator and prints the switch
+that makes quorvex read the C64's memory in it.")
 set(CPACK_STRIP_FILES ON)
 
 if(UNIX AND NOT APPLE)
@@ -104,6 +236,14 @@ if(QUORVEX_STATIC)
 else()
   # Let dpkg-shlibdeps name the C and C++ run-time packages it was linked with.
   set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
+endif()
+
+if(UNIX AND NOT APPLE)
+  # The package: the default component (executables, manual pages) and
+  # Debian's documents, without the project's own copies of them.
+  set(CPACK_INSTALL_CMAKE_PROJECTS
+      "${PROJECT_BINARY_DIR};${PROJECT_NAME};Unspecified;/"
+      "${PROJECT_BINARY_DIR};${PROJECT_NAME};deb;/")
 endif()
 
 include(CPack)

@@ -1,0 +1,173 @@
+// The snapshot walk of quorvex-origin over snapshots built here byte by byte:
+// the layouts VICE writes, and the files it must refuse.
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+
+#include "SnapshotOrigin.h"
+
+namespace {
+
+// A NUL-padded 16-byte name field.
+std::string Name(const std::string& name) {
+    std::string field = name.substr(0, 16);
+    field.resize(16, '\0');
+    return field;
+}
+
+std::string LittleEndian32(std::uint32_t value) {
+    std::string bytes;
+    for (int i = 0; i < 4; ++i) {
+        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
+    }
+    return bytes;
+}
+
+// The file header; with the version block VICE writes since 3.0.
+std::string Header(const std::string& machine, bool versionBlock = true) {
+    std::string header =
+        std::string("VICE Snapshot File\x1A", 19) + '\x02' + '\x00' + Name(machine);
+    if (versionBlock) {
+        header += std::string("VICE Version\x1A", 13) + std::string("\x03\x0A\x00\x00", 4) +
+                  LittleEndian32(0);
+    }
+    return header;
+}
+
+// A module of `total` bytes in all, header included, whose size field says
+// `declared` (normally the same).
+std::string Module(const std::string& name, std::uint32_t total, std::uint32_t declared) {
+    std::string module = Name(name) + '\x01' + '\x04' + LittleEndian32(declared);
+    module.resize(total, '\x5A');
+    return module;
+}
+
+std::string Module(const std::string& name, std::uint32_t total) {
+    return Module(name, total, total);
+}
+
+// C64MEM as VICE writes it: port bytes, EXROM, GAME, RAM, then further state.
+constexpr std::uint32_t kMemory = 22 + 4 + 0x10000 + 271;
+
+SnapshotOrigin Find(const std::string& bytes) {
+    std::istringstream file(bytes);
+    return FindSnapshotRam(file);
+}
+
+TEST(SnapshotOrigin, FindsTheRamInTheLayoutsViceWrites) {
+    struct Case {
+        const char* what;
+        std::string bytes;
+        std::uint32_t ramOffset;
+    };
+    const Case cases[] = {
+        {"x64sc 3.10: version block, MAINCPU of 125 bytes",
+         Header("C64SC") + Module("MAINCPU", 125) + Module("C64MEM", kMemory) + Module("CIA1", 60),
+         0xD1},
+        {"x64 3.8", Header("C64") + Module("MAINCPU", 93) + Module("C64MEM", kMemory), 0xB1},
+        {"x64 before 3.0: no version block",
+         Header("C64", false) + Module("MAINCPU", 65) + Module("C64MEM", kMemory) +
+             Module("CIA2", 40),
+         0x80},
+        {"a C64MEMHACKS before C64MEM is another module",
+         Header("C64SC") + Module("C64MEMHACKS", 30) + Module("C64MEM", kMemory) +
+             Module("C64MEMHACKS", 30),
+         58 + 30 + 26},
+        {"C64MEM first, smallest possible", Header("C64") + Module("C64MEM", 22 + 4 + 0x10000),
+         58 + 26},
+        {"RAM at the last offset /o reaches",
+         Header("C64SC") + Module("PAD", 0xFFFF - 26 - 58) + Module("C64MEM", kMemory), 0xFFFF},
+    };
+    for (const Case& c : cases) {
+        const SnapshotOrigin origin = Find(c.bytes);
+        EXPECT_TRUE(origin.found) << c.what << ": " << origin.reason;
+        EXPECT_EQ(origin.ramOffset, c.ramOffset) << c.what;
+        EXPECT_EQ(origin.reason, "") << c.what;
+    }
+}
+
+TEST(SnapshotOrigin, RefusesWithTheReason) {
+    const std::string chain = Module("MAINCPU", 125) + Module("C64MEM", kMemory);
+    const std::string good = Header("C64SC") + chain;
+    struct Case {
+        const char* what;
+        std::string bytes;
+        const char* reason;
+    };
+    const Case cases[] = {
+        {"an empty file", "", "not a VICE snapshot (the file is shorter"},
+        {"a raw memory dump", std::string(0x10000, '\x20'),
+         "not a VICE snapshot (no \"VICE Snapshot File\" header)"},
+        {"the magic without its 0x1A", "VICE Snapshot File " + chain, "not a VICE snapshot"},
+        {"a header cut short", good.substr(0, 30), "snapshot cut short in its header"},
+        {"a version block cut short", good.substr(0, 37 + 13 + 5),
+         "snapshot cut short in its version block"},
+        {"a C128 snapshot", Header("C128") + chain, "snapshot of a \"C128\", not of a C64"},
+        {"a machine name that only starts with C64", Header("C64DTV") + chain,
+         "snapshot of a \"C64DTV\""},
+        {"a machine name with bytes after its NUL", Header(std::string("C64\0X", 5)) + chain,
+         "snapshot of a \"C64\", not of a C64"},
+        {"a snapshot cut short inside C64MEM", good.substr(0, good.size() - 100),
+         "broken module chain: module \"C64MEM\" at $b7 gives a size of 65833 bytes, past the "
+         "end of the file"},
+        {"a snapshot cut short inside a module header", good + Module("CIA1", 60).substr(0, 21),
+         "broken module chain: 21 bytes at $101e0 are too few for a module header"},
+        {"a size that runs one byte past the end",
+         Header("C64SC") + Module("C64MEM", kMemory, kMemory + 1),
+         "broken module chain: module \"C64MEM\" at $3a gives a size of 65834 bytes, past the "
+         "end of the file"},
+        {"a size that steps into the middle of the next module",
+         Header("C64SC") + Module("MAINCPU", 125, 126) + Module("C64MEM", kMemory),
+         "broken module chain: module \"64MEM\" at $b8"},
+        {"a size that runs far past the end",
+         Header("C64SC") + Module("MAINCPU", 125, 0xFFFFFFFF) + Module("C64MEM", kMemory),
+         "gives a size of 4294967295 bytes, past the end of the file"},
+        {"a size smaller than the module header",
+         Header("C64SC") + Module("MAINCPU", 22, 0) + chain,
+         "module \"MAINCPU\" at $3a gives a size of 0 bytes, less than its header"},
+        {"no C64MEM", Header("C64SC") + Module("MAINCPU", 125) + Module("C64MEMHACKS", kMemory),
+         "no C64MEM module in the snapshot"},
+        {"a C64MEM name with bytes after its NUL",
+         Header("C64SC") + Module(std::string("C64MEM\0\0X", 9), kMemory),
+         "no C64MEM module in the snapshot"},
+        {"no module at all", Header("C64SC"), "no C64MEM module in the snapshot"},
+        {"a C64MEM too small for the RAM",
+         Header("C64SC") + Module("C64MEM", 22 + 4 + 0xFFFF) + Module("CIA1", 60),
+         "module \"C64MEM\" at $3a is too small (65561 bytes) to hold 64 KiB of RAM"},
+        {"RAM one byte beyond what /o reaches",
+         Header("C64SC") + Module("PAD", 0x10000 - 26 - 58) + Module("C64MEM", kMemory),
+         "the RAM starts at $10000, beyond what /o can reach ($ffff)"},
+    };
+    for (const Case& c : cases) {
+        const SnapshotOrigin origin = Find(c.bytes);
+        EXPECT_FALSE(origin.found) << c.what;
+        EXPECT_NE(origin.reason.find(c.reason), std::string::npos)
+            << c.what << ": the reason is \"" << origin.reason << "\"";
+        EXPECT_EQ(origin.reason.find('\n'), std::string::npos) << c.what;
+    }
+}
+
+TEST(SnapshotOrigin, ReadsTheStreamFromItsStartWhereverItStands) {
+    std::istringstream file(Header("C64") + Module("MAINCPU", 93) + Module("C64MEM", kMemory));
+    file.seekg(1000);
+    const SnapshotOrigin first = FindSnapshotRam(file);
+    EXPECT_TRUE(first.found) << first.reason;
+    EXPECT_EQ(first.ramOffset, 0xB1u);
+    // The stream is left at end of file after the walk; a second walk agrees.
+    const SnapshotOrigin second = FindSnapshotRam(file);
+    EXPECT_TRUE(second.found) << second.reason;
+    EXPECT_EQ(second.ramOffset, 0xB1u);
+}
+
+TEST(OriginSwitch, IsLowercaseHexadecimalWithoutLeadingZeros) {
+    EXPECT_EQ(OriginSwitch(0xD1), "/o:d1");
+    EXPECT_EQ(OriginSwitch(0x80), "/o:80");
+    EXPECT_EQ(OriginSwitch(0x0), "/o:0");
+    EXPECT_EQ(OriginSwitch(0xABCD), "/o:abcd");
+    EXPECT_EQ(OriginSwitch(kMaxOrigin), "/o:ffff");
+}
+
+}  // namespace

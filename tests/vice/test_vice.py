@@ -1,0 +1,441 @@
+"""Files written by real VICE builds, and the recipes of README.md and
+doc/quorvex.1 that read them.
+
+fixtures/ holds two snapshots (VICE 3.10 x64sc, 3.8 x64) and a monitor
+`save` file, each written with samples/sample.bin in the emulated RAM (see
+fixtures/MANIFEST.md). Each recipe and quorvex-origin must make quorvex draw
+exactly the picture of samples/sample.bin from them; quorvex-origin must
+refuse, with one line on the error stream and status 1, whatever it cannot
+use.
+
+Environment, besides what quorvex_e2e reads (QUORVEX_EXE, QUORVEX_EMULATOR,
+QUORVEX_CRLF, QUORVEX_PLATFORM):
+  QUORVEX_ORIGIN_EXE  the quorvex-origin executable under test
+"""
+
+import gzip
+import os
+import re
+import shutil
+import stat
+import struct
+import subprocess
+import sys
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
+sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+
+from quorvex_e2e import (CRLF, EMPTY_INPUT, IS_WINDOWS, SUCCESS, QuorvexTestCase,  # noqa: E402
+                         emulator_prefix, exe_path, layout, reference_bmp)
+
+FIXTURES = os.path.join(HERE, "fixtures")
+SAMPLE = os.path.join(ROOT, "samples", "sample.bin")
+
+# (fixture, the switch quorvex-origin prints for it)
+SNAPSHOTS = [("3.10-x64sc.vsf", "/o:d1"), ("3.8-x64.vsf", "/o:b1")]
+SAVE_FILE = "3.10-x64sc-save.prg"
+
+# The recipes as the README and the man page give them, word for word.
+SNAPSHOT_RECIPE = "o=$(quorvex-origin cave.vsf) && quorvex $o cave.vsf cave.bmp"
+SAVE_RECIPE = "quorvex /o:2 cave.prg cave.bmp"
+BSAVE_RECIPE = "quorvex cave.bin cave.bmp"
+BATCH_RECIPE = "\n".join([
+    "printf '%s\\0' dumps/*.bin |",
+    "  xargs -0 -n 1 -P \"$(nproc)\" sh -c \\",
+    "  'quorvex \"$0\" \"${0%.*}.bmp\" >\"${0%.*}.log\"'",
+])
+SNAPSHOT_BATCH_RECIPE = "\n".join([
+    "printf '%s\\0' dumps/*.vsf |",
+    "  xargs -0 -n 1 -P \"$(nproc)\" sh -c \\",
+    "  'o=$(quorvex-origin \"$0\") &&",
+    "  quorvex $o \"$0\" \"${0%.*}.bmp\" >\"${0%.*}.log\"'",
+])
+FAILED_RUNS_RECIPE = "grep -l '^!' dumps/*.log"
+PART_RECIPE = "quorvex /o:2 /b:0800 part.prg cave.bmp"  # after: save "part.prg" 0 0800 4dc2
+WINDOWS_RECIPE = "for /f %o in ('quorvex-origin cave.vsf') do quorvex %o cave.vsf cave.bmp"
+
+# The shell recipes and the POSIX stream cases run with the native build;
+# the Windows build has its own recipe.
+native_only = unittest.skipIf(IS_WINDOWS, "runs with the native build")
+
+MODULE_HEADER = 22
+HEADER_WITH_VERSION = 58
+VERSION_BLOCK = 21
+
+
+def fixture(name):
+    with gzip.open(os.path.join(FIXTURES, name + ".gz"), "rb") as f:
+        return f.read()
+
+
+def sample():
+    with open(SAMPLE, "rb") as f:
+        return f.read()
+
+
+def origin_exe():
+    exe = os.environ.get("QUORVEX_ORIGIN_EXE") or os.path.join(
+        ROOT, "build", "dev", "tools", "quorvex-origin")
+    return os.path.abspath(exe)
+
+
+def modules(snapshot, start=HEADER_WITH_VERSION):
+    """(offset, name, size) of every module of a well-formed snapshot."""
+    found = []
+    offset = start
+    while offset < len(snapshot):
+        name = snapshot[offset:offset + 16].rstrip(b"\0").decode("ascii")
+        size = struct.unpack_from("<I", snapshot, offset + 18)[0]
+        found.append((offset, name, size))
+        offset += size
+    return found
+
+
+def module_offset(snapshot, name):
+    return [m for m in modules(snapshot) if m[1] == name][0][0]
+
+
+def with_module_size(snapshot, name, size):
+    data = bytearray(snapshot)
+    struct.pack_into("<I", data, module_offset(snapshot, name) + 18, size)
+    return bytes(data)
+
+
+def words(text):
+    """A command's words: where a document breaks the line (after "&&" or
+    "|", or with a backslash) makes no difference to the shell."""
+    return " ".join(text.replace("\\\n", " ").split())
+
+
+def groff_text(source):
+    """The man page's source lines with the escapes it uses for the recipes
+    turned back into the characters they print."""
+    for escape, char in (("\\(dq", '"'), ("\\(aq", "'"), ("\\-", "-"), ("\\e", "\\"),
+                         ("\\&", "")):
+        source = source.replace(escape, char)
+    return source
+
+
+class Origin:
+    def __init__(self, completed):
+        out = completed.stdout
+        err = completed.stderr
+        if CRLF:
+            out = out.replace(b"\r\n", b"\n")
+            err = err.replace(b"\r\n", b"\n")
+        self.stdout = out.decode("latin-1")
+        self.stderr = err.decode("latin-1")
+        self.status = completed.returncode
+        self.args = completed.args
+
+    def __repr__(self):
+        return "<quorvex-origin %r -> %d>" % (self.args, self.status)
+
+
+class ViceTestCase(QuorvexTestCase):
+
+    @classmethod
+    def setUpClass(cls):
+        cls.sample = sample()
+        # The picture every recipe must give: computed pixel by pixel from
+        # the sample, independently of quorvex.
+        cls.picture = reference_bmp(cls.sample, layout())
+
+    def origin(self, ws, *args):
+        completed = subprocess.run(emulator_prefix() + [origin_exe()] + list(args), cwd=ws.dir,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, timeout=30)
+        return Origin(completed)
+
+    def assertOrigin(self, res, switch):
+        self.assertEqual((res.stdout, res.stderr, res.status), (switch + "\n", "", 0), repr(res))
+
+    def assertRefused(self, res, name, reason):
+        """One line "quorvex-origin: NAME: reason..." on the error stream,
+        nothing on standard output, status 1."""
+        self.assertEqual(res.stdout, "", repr(res))
+        self.assertEqual(res.status, 1, repr(res))
+        self.assertRegex(res.stderr, r"\Aquorvex-origin: " + re.escape(name) + r": [^\n]+\n\Z")
+        self.assertIn(reason, res.stderr)
+
+    def assertRenders(self, ws, args, picture_name="cave.bmp"):
+        res = ws.run(*(list(args) + [picture_name]))
+        self.assertEqual(res.status, 0, res.stdout)
+        self.assertTrue(res.stdout.endswith(SUCCESS), res.stdout)
+        self.assertPicture(ws.read(picture_name), self.picture)
+
+
+class OriginOfViceFiles(ViceTestCase):
+
+    def test_reference_is_what_quorvex_draws_from_the_sample(self):
+        ws = self.workspace()
+        ws.write("sample.bin", self.sample)
+        self.assertRenders(ws, ["sample.bin"])
+
+    def test_each_snapshot_gives_its_switch_and_the_sample_picture(self):
+        for name, switch in SNAPSHOTS:
+            with self.subTest(snapshot=name):
+                ws = self.workspace()
+                ws.write(name, fixture(name))
+                res = self.origin(ws, name)
+                self.assertOrigin(res, switch)
+                self.assertRenders(ws, [res.stdout.strip(), name])
+
+    def test_snapshot_without_the_version_block(self):
+        # As VICE wrote them before 3.0: the modules follow the machine name.
+        for name, switch in SNAPSHOTS:
+            with self.subTest(snapshot=name):
+                data = fixture(name)
+                self.assertEqual(data[37:50], b"VICE Version\x1a")
+                old = data[:37] + data[37 + VERSION_BLOCK:]
+                ws = self.workspace()
+                ws.write("old.vsf", old)
+                res = self.origin(ws, "old.vsf")
+                self.assertOrigin(res, "/o:%x" % (int(switch[3:], 16) - VERSION_BLOCK))
+                self.assertRenders(ws, [res.stdout.strip(), "old.vsf"])
+
+    def test_chain_is_walked_past_a_module_inserted_before_c64mem(self):
+        # x64 3.8 has its RAM at $b1: a module of $ff4e bytes before C64MEM
+        # moves it to $ffff, the last offset /o reaches; one byte more puts
+        # it beyond.
+        data = fixture("3.8-x64.vsf")
+        at = module_offset(data, "C64MEM")
+
+        def inserted(size):
+            pad = b"PADDING".ljust(16, b"\0") + b"\1\0" + struct.pack("<I", size)
+            return data[:at] + pad + bytes(size - MODULE_HEADER) + data[at:]
+
+        ws = self.workspace()
+        ws.write("near.vsf", inserted(0xFF4E))
+        res = self.origin(ws, "near.vsf")
+        self.assertOrigin(res, "/o:ffff")
+        self.assertRenders(ws, [res.stdout.strip(), "near.vsf"])
+        ws.write("far.vsf", inserted(0xFF4F))
+        self.assertRefused(self.origin(ws, "far.vsf"), "far.vsf",
+                           "the RAM starts at $10000, beyond what /o can reach ($ffff)")
+
+    def test_save_file_is_the_sample_after_a_load_address(self):
+        # The monitor's save: the load address $0000, then $0000 to $ffff
+        # inclusive; without the two bytes it is what bsave writes.
+        data = fixture(SAVE_FILE)
+        self.assertEqual(data[:2], b"\0\0")
+        self.assertEqual(data[2:], self.sample)
+        ws = self.workspace()
+        ws.write("cave.prg", data)
+        self.assertRenders(ws, ["/o:2", "cave.prg"])
+        ws.write("cave.bin", data[2:])
+        self.assertRenders(ws, ["cave.bin"], "plain.bmp")
+
+    def test_refusals(self):
+        x64sc = fixture("3.10-x64sc.vsf")
+        mem = module_offset(x64sc, "C64MEM")
+        last = modules(x64sc)[-1]
+        renamed = bytearray(x64sc)
+        renamed[mem:mem + 16] = b"C64MEMX".ljust(16, b"\0")
+        cases = [
+            ("a raw memory dump", self.sample, "not a VICE snapshot"),
+            ("a monitor save file", fixture(SAVE_FILE), "not a VICE snapshot"),
+            ("an empty file", b"", "not a VICE snapshot"),
+            ("cut short in the header", x64sc[:30], "snapshot cut short in its header"),
+            ("cut short in the version block", x64sc[:52],
+             "snapshot cut short in its version block"),
+            ("cut short in C64MEM", x64sc[:mem + 0x8000],
+             'broken module chain: module "C64MEM" at $b7 gives a size of'),
+            ("cut short in the last module", x64sc[:-1],
+             'broken module chain: module "%s" at $%x' % (last[1], last[0])),
+            ("cut short in a module header", x64sc[:last[0] + 10],
+             "broken module chain: 10 bytes at $%x are too few for a module header" % last[0]),
+            ("a chain whose sizes run past the end",
+             with_module_size(x64sc, "MAINCPU", 0x7D + len(x64sc)),
+             'broken module chain: module "MAINCPU" at $3a gives a size of'),
+            ("a chain that steps into the middle of a module",
+             with_module_size(x64sc, "MAINCPU", 0x7D + 1), "broken module chain"),
+            ("another machine", x64sc[:21] + b"C128".ljust(16, b"\0") + x64sc[37:],
+             'snapshot of a "C128", not of a C64'),
+            ("no C64MEM", bytes(renamed), "no C64MEM module in the snapshot"),
+        ]
+        for what, data, reason in cases:
+            with self.subTest(what):
+                ws = self.workspace()
+                ws.write("cave.vsf", data)
+                self.assertRefused(self.origin(ws, "cave.vsf"), "cave.vsf", reason)
+
+    def test_refuses_a_missing_file_and_a_directory(self):
+        ws = self.workspace()
+        self.assertRefused(self.origin(ws, "missing.vsf"), "missing.vsf", "cannot open")
+        ws.mkdir("folder.vsf")
+        res = self.origin(ws, "folder.vsf")
+        self.assertRefused(res, "folder.vsf", "")
+
+    def test_wrong_number_of_arguments(self):
+        ws = self.workspace()
+        ws.write("a.vsf", fixture("3.8-x64.vsf"))
+        for args in ([], ["a.vsf", "a.vsf"]):
+            with self.subTest(args=args):
+                res = self.origin(ws, *args)
+                self.assertEqual((res.stdout, res.stderr, res.status),
+                                 ("", "usage: quorvex-origin SNAPSHOT\n", 1))
+
+    @native_only
+    def test_unwritable_standard_output_fails(self):
+        ws = self.workspace()
+        ws.write("a.vsf", fixture("3.8-x64.vsf"))
+        message = b"quorvex-origin: a.vsf: cannot write the switch to standard output\n"
+        for redirect in (">/dev/full", ">&-"):
+            with self.subTest(redirect=redirect):
+                done = subprocess.run(["sh", "-c", '"$0" a.vsf ' + redirect, origin_exe()],
+                                      cwd=ws.dir, stdin=subprocess.DEVNULL,
+                                      stderr=subprocess.PIPE, timeout=30)
+                self.assertEqual((done.returncode, done.stderr), (1, message))
+
+
+@native_only
+class ShellRecipes(ViceTestCase):
+    """The recipes run by the shell as the documents write them, with
+    quorvex and quorvex-origin found on the PATH."""
+
+    def setUp(self):
+        super().setUp()
+        self.bin = os.path.join(self._root, "bin")
+        os.mkdir(self.bin)
+        os.symlink(exe_path(), os.path.join(self.bin, "quorvex"))
+        os.symlink(origin_exe(), os.path.join(self.bin, "quorvex-origin"))
+
+    def shell(self, ws, script):
+        env = dict(os.environ, PATH=self.bin + os.pathsep + os.environ.get("PATH", ""))
+        return subprocess.run(["sh", "-c", script], cwd=ws.dir, env=env, stdin=subprocess.DEVNULL,
+                              stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+
+    def test_documents_give_the_recipes_word_for_word(self):
+        def read(*path):
+            with open(os.path.join(ROOT, *path), encoding="utf-8") as f:
+                return f.read()
+
+        documents = {
+            "README.md": read("README.md"),
+            "doc/quorvex.1": groff_text(read("doc", "quorvex.1")),
+            "doc/quorvex-origin.1": groff_text(read("doc", "quorvex-origin.1")),
+        }
+        every = ["README.md", "doc/quorvex.1"]
+        origin = ["README.md", "doc/quorvex-origin.1"]
+        cases = [(SNAPSHOT_RECIPE, every + origin[1:]), (SAVE_RECIPE, every),
+                 (BSAVE_RECIPE, every), (BATCH_RECIPE, every), (FAILED_RUNS_RECIPE, every),
+                 (WINDOWS_RECIPE, every + origin[1:]), (SNAPSHOT_BATCH_RECIPE, origin),
+                 (PART_RECIPE, ["doc/quorvex.1"])]
+        for recipe, names in cases:
+            for name in names:
+                with self.subTest(recipe=recipe, document=name):
+                    self.assertTrue(words(recipe) in words(documents[name]), name + " lacks it")
+
+    def test_snapshot_recipe(self):
+        for name, _ in SNAPSHOTS:
+            with self.subTest(snapshot=name):
+                ws = self.workspace()
+                ws.write("cave.vsf", fixture(name))
+                done = self.shell(ws, SNAPSHOT_RECIPE)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                self.assertTrue(done.stdout.endswith(SUCCESS.encode()), done.stdout)
+                self.assertPicture(ws.read("cave.bmp"), self.picture)
+
+    def test_snapshot_recipe_stops_at_a_refused_file(self):
+        # Without the && quorvex would read the snapshot as a plain dump.
+        ws = self.workspace()
+        ws.write("cave.vsf", fixture("3.8-x64.vsf")[:-1])
+        done = self.shell(ws, SNAPSHOT_RECIPE)
+        self.assertEqual(done.returncode, 1)
+        self.assertEqual(done.stdout, b"")
+        self.assertRegex(done.stderr.decode(), r"\Aquorvex-origin: cave\.vsf: [^\n]+\n\Z")
+        self.assertFalse(ws.exists("cave.bmp"))
+
+    def test_save_and_bsave_recipes(self):
+        ws = self.workspace()
+        ws.write("cave.prg", fixture(SAVE_FILE))
+        ws.write("cave.bin", self.sample)  # what bsave writes (see fixtures/MANIFEST.md)
+        for recipe in (SAVE_RECIPE, BSAVE_RECIPE):
+            with self.subTest(recipe=recipe):
+                if ws.exists("cave.bmp"):
+                    os.remove(ws.path("cave.bmp"))
+                done = self.shell(ws, recipe)
+                self.assertEqual((done.returncode, done.stderr), (0, b""))
+                self.assertPicture(ws.read("cave.bmp"), self.picture)
+
+    def test_part_save_recipe(self):
+        # save "part.prg" 0 0800 4dc2: the load address $0800, then $0800 to
+        # $4dc2 inclusive, as the full save file has them.
+        full = fixture(SAVE_FILE)
+        ws = self.workspace()
+        ws.write("part.prg", b"\x00\x08" + full[2 + 0x0800:2 + 0x4DC3])
+        done = self.shell(ws, PART_RECIPE)
+        self.assertEqual((done.returncode, done.stderr), (0, b""))
+        self.assertPicture(ws.read("cave.bmp"), self.picture)
+
+    def test_batch_recipe(self):
+        ws = self.workspace()
+        good = ["one.bin", "two words.bin", "three.bin", "four.bin"]
+        for name in good:
+            ws.write(os.path.join("dumps", name), self.sample)
+        ws.write(os.path.join("dumps", "empty.bin"), b"")
+        ws.write(os.path.join("dumps", "note.txt"), b"not a dump")
+        done = self.shell(ws, BATCH_RECIPE)
+        # xargs ends with 123 when a run failed; nothing else is printed.
+        self.assertEqual((done.returncode, done.stdout, done.stderr), (123, b"", b""))
+        for name in good:
+            stem = os.path.join("dumps", name[:-4])
+            with self.subTest(dump=name):
+                self.assertPicture(ws.read(stem + ".bmp"), self.picture)
+                log = ws.read(stem + ".log").decode("latin-1")
+                self.assertIn('"%s"' % ws.full_path(os.path.join("dumps", name)), log)
+                self.assertTrue(log.endswith(SUCCESS), log)
+        self.assertFalse(ws.exists(os.path.join("dumps", "empty.bmp")))
+        self.assertIn(EMPTY_INPUT, ws.read(os.path.join("dumps", "empty.log")).decode())
+        self.assertFalse(ws.exists(os.path.join("dumps", "note.log")))
+        listed = self.shell(ws, FAILED_RUNS_RECIPE)
+        self.assertEqual((listed.returncode, listed.stdout), (0, b"dumps/empty.log\n"))
+
+
+    def test_snapshot_batch_recipe(self):
+        ws = self.workspace()
+        good = {"x64sc.vsf": fixture("3.10-x64sc.vsf"), "x64 copy.vsf": fixture("3.8-x64.vsf"),
+                "again.vsf": fixture("3.10-x64sc.vsf")}
+        for name, data in good.items():
+            ws.write(os.path.join("dumps", name), data)
+        ws.write(os.path.join("dumps", "raw.vsf"), self.sample)
+        done = self.shell(ws, SNAPSHOT_BATCH_RECIPE)
+        self.assertEqual((done.returncode, done.stdout), (123, b""))
+        self.assertRegex(done.stderr.decode(),
+                         r"\Aquorvex-origin: dumps/raw\.vsf: not a VICE snapshot[^\n]*\n\Z")
+        for name in good:
+            with self.subTest(snapshot=name):
+                stem = os.path.join("dumps", name[:-4])
+                self.assertPicture(ws.read(stem + ".bmp"), self.picture)
+                self.assertTrue(ws.read(stem + ".log").decode().endswith(SUCCESS))
+        self.assertFalse(ws.exists(os.path.join("dumps", "raw.bmp")))
+        self.assertFalse(ws.exists(os.path.join("dumps", "raw.log")))
+
+
+@unittest.skipUnless(IS_WINDOWS and emulator_prefix(), "the Windows build under Wine")
+class WindowsRecipe(ViceTestCase):
+    """The Windows console's recipe, run by Wine's cmd with both programs in
+    the working directory."""
+
+    def test_for_recipe(self):
+        for name, _ in SNAPSHOTS:
+            with self.subTest(snapshot=name):
+                ws = self.workspace()
+                ws.write("cave.vsf", fixture(name))
+                for exe, target in ((exe_path(), "quorvex.exe"),
+                                    (origin_exe(), "quorvex-origin.exe")):
+                    shutil.copyfile(exe, ws.path(target))
+                    os.chmod(ws.path(target), stat.S_IRWXU)
+                done = subprocess.run(emulator_prefix() + ["cmd", "/c", WINDOWS_RECIPE],
+                                      cwd=ws.dir, stdin=subprocess.DEVNULL,
+                                      stdout=subprocess.PIPE, stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual(done.returncode, 0, done.stdout)
+                self.assertIn(SUCCESS.encode().replace(b"\n", b"\r\n"), done.stdout)
+                self.assertPicture(ws.read("cave.bmp"), self.picture)
+
+
+if __name__ == "__main__":
+    unittest.main()
