@@ -12,6 +12,7 @@ from quorvex_e2e import (
     IS_WINDOWS,
     SUCCESS,
     QuorvexTestCase,
+    emulator_prefix,
     mapping_line,
     opened_lines,
     posix_only,
@@ -103,8 +104,11 @@ class InputPathTextTest(QuorvexTestCase):
         cases = [
             ("real/lnk/../d.bin", ws.full_path("real/d.bin")),
             (ws.path("real/lnk/../d.bin"), ws.full_path("real/d.bin")),
-            (long_dir + "/lnk/../d.bin", ws.dir + "/" + long_dir + "/d.bin"),
         ]
+        # QEMU's user-mode emulator (a cross build's) reads "/" as its
+        # system root (-L), which the step-by-step open starts from.
+        if not emulator_prefix():
+            cases.append((long_dir + "/lnk/../d.bin", ws.dir + "/" + long_dir + "/d.bin"))
         for name, meant in cases:
             with self.subTest(name=name[:60]):
                 self.check_case(ws, name, None, meant)

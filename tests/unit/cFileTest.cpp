@@ -3,6 +3,8 @@
 #ifndef _WIN32
 #include <sys/wait.h>
 #include <unistd.h>
+
+#include "TryOpenCommand.h"
 #endif
 
 #include <cstdio>
@@ -473,10 +475,10 @@ TEST_F(cFileTest, FileMadeDuringUnwindingStillRaisesItsOwnFailedClose) {
 bool AnotherProcessOpens(const std::string& path, std::uint32_t flags) {
     char flagText[16];
     std::snprintf(flagText, sizeof flagText, "%x", static_cast<unsigned>(flags));
+    const char* command[] = {QUORVEX_TRY_OPEN_COMMAND, path.c_str(), flagText, nullptr};
     const pid_t child = fork();
     if (child == 0) {
-        execl(QUORVEX_TRY_OPEN, QUORVEX_TRY_OPEN, path.c_str(), flagText,
-              static_cast<char*>(nullptr));
+        execv(command[0], const_cast<char* const*>(command));
         _exit(3);
     }
     int status = 0;

@@ -16,6 +16,7 @@ QUORVEX_CRLF, QUORVEX_PLATFORM):
 import gzip
 import os
 import re
+import shlex
 import shutil
 import stat
 import struct
@@ -73,6 +74,21 @@ def fixture(name):
 def sample():
     with open(SAMPLE, "rb") as f:
         return f.read()
+
+
+def program_on_path(bin_dir, name, exe):
+    """Puts a program into bin_dir under name: a link to it, or, for a build
+    that runs under an emulator (a cross build), a script that starts it
+    there. Returns the path."""
+    path = os.path.join(bin_dir, name)
+    prefix = emulator_prefix()
+    if not prefix:
+        os.symlink(exe, path)
+        return path
+    with open(path, "w") as script:
+        script.write("#!/bin/sh\nexec %s \"$@\"\n" % " ".join(shlex.quote(w) for w in prefix + [exe]))
+    os.chmod(path, 0o755)
+    return path
 
 
 def origin_exe():
@@ -283,9 +299,10 @@ class OriginOfViceFiles(ViceTestCase):
         ws = self.workspace()
         ws.write("a.vsf", fixture("3.8-x64.vsf"))
         message = b"quorvex-origin: a.vsf: cannot write the switch to standard output\n"
+        program = program_on_path(ws.dir, "origin", origin_exe())
         for redirect in (">/dev/full", ">&-"):
             with self.subTest(redirect=redirect):
-                done = subprocess.run(["sh", "-c", '"$0" a.vsf ' + redirect, origin_exe()],
+                done = subprocess.run(["sh", "-c", '"$0" a.vsf ' + redirect, program],
                                       cwd=ws.dir, stdin=subprocess.DEVNULL,
                                       stderr=subprocess.PIPE, timeout=30)
                 self.assertEqual((done.returncode, done.stderr), (1, message))
@@ -300,8 +317,8 @@ class ShellRecipes(ViceTestCase):
         super().setUp()
         self.bin = os.path.join(self._root, "bin")
         os.mkdir(self.bin)
-        os.symlink(exe_path(), os.path.join(self.bin, "quorvex"))
-        os.symlink(origin_exe(), os.path.join(self.bin, "quorvex-origin"))
+        program_on_path(self.bin, "quorvex", exe_path())
+        program_on_path(self.bin, "quorvex-origin", origin_exe())
 
     def shell(self, ws, script):
         env = dict(os.environ, PATH=self.bin + os.pathsep + os.environ.get("PATH", ""))
