@@ -84,10 +84,12 @@ bool cFile::Open(const char* name, std::uint32_t flags, bool throwOnFailure) {
 
     fullPath.clear();
     std::string made;
-    MakeFullPath(made, name);  // on failure it leaves a usable text all the same
+    const bool madeFullPath = MakeFullPath(made, name);  // a failure leaves a usable text
     fullPath = made;
 
-    const os::FileHandle opened = os::OpenFile(name, DecodeFlags(flags));
+    os::OpenRequest request = DecodeFlags(flags);
+    request.fullPath = madeFullPath ? fullPath.c_str() : nullptr;
+    const os::FileHandle opened = os::OpenFile(name, request);
     if (opened == os::kInvalidFileHandle) {
         if (throwOnFailure) {
             Raise();

@@ -34,6 +34,11 @@ struct OpenRequest {
     bool shareWrite = false;  // FILE_SHARE_WRITE
     bool inheritable = true;  // bInheritHandle of the security attributes
     Disposition disposition = Disposition::OpenExisting;
+    // The full path that MakeFullPath made of the name, or null where it
+    // could not. Windows opens the name itself (CreateFileA normalises it
+    // the same way); POSIX opens this path, so that the path printed is the
+    // file opened.
+    const char* fullPath = nullptr;
 };
 
 // Where a seek counts from (FILE_BEGIN, FILE_CURRENT, FILE_END). The classes

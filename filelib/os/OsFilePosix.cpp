@@ -28,10 +28,10 @@
 //     process, outside this layer, would still drop them when closed.
 // - Atomic claims. Two processes that open the same file at the same moment
 //   with modes that exclude each other must not both be refused: exactly one
-//   goes through. Each open first places "intent" markers, then looks for
+//   goes through. Each open first places an "intent" marker, then looks for
 //   others' intents (someone else is claiming right now: back off a random
 //   moment and try again) and then for others' held markers (a real holder:
-//   refuse). It takes its held markers before it drops its intents, so that
+//   refuse). It takes its held markers before it drops its intent, so that
 //   something of it is visible at every moment; with the checks in that
 //   order, of two racing opens at most one passes and a refusal always names
 //   a holder that passed its own checks.
@@ -303,17 +303,15 @@ void Track(Registry& registry, int fd, const FileKey& key, Access access, Claim*
 // The marker categories, each a run of slot bytes: an open marks a category
 // by locking one byte of its run, a read lock where it can (readers share
 // slot 0) and otherwise a write lock on a free slot; a check asks whether
-// any other open holds a lock anywhere in the run. Held markers say what an
-// open has; intent markers say that an open is making its claim right now.
+// any other open holds a lock anywhere in the run. One more run, after the
+// four, holds the intent markers: an open is making its claim right now.
 enum Marker { kHoldsRead = 0, kHoldsWrite = 1, kDeniesRead = 2, kDeniesWrite = 3 };
 constexpr int kMarkerCount = 4;
-enum class Phase { Held = 0, Intent = 1 };
 constexpr off_t kMarkerBase = static_cast<off_t>(0x7FFF000000000000LL);
 constexpr off_t kMarkerSlots = 4096;
+constexpr off_t kIntentRun = kMarkerBase + kMarkerCount * kMarkerSlots;
 
-off_t RunStart(Marker marker, Phase phase) {
-    return kMarkerBase + (static_cast<off_t>(phase) * kMarkerCount + marker) * kMarkerSlots;
-}
+off_t RunStart(Marker marker) { return kMarkerBase + marker * kMarkerSlots; }
 
 // The categories an open marks, and the categories of others it checks.
 bool Marks(const Claim& claim, Marker marker) {
@@ -428,31 +426,20 @@ Probe ProbeRange(int fd, off_t runStart, off_t start, off_t length, int depth) {
                          : Probe::Free;
 }
 
-Probe ProbeRun(int fd, Marker marker, Phase phase) {
-    const off_t runStart = RunStart(marker, phase);
+Probe ProbeRun(int fd, off_t runStart) {
     return ProbeRange(fd, runStart, runStart, kMarkerSlots, 8);
 }
 
-// Places one phase's markers of a claim through fd. A marker that a foreign
-// lock keeps out is left out.
-bool PlaceMarkers(int fd, bool readable, const Claim& claim, Phase phase) {
+// Places a claim's held markers through fd. A marker that a foreign lock
+// keeps out is left out.
+bool PlaceMarkers(int fd, bool readable, const Claim& claim) {
     for (int m = 0; m < kMarkerCount; ++m) {
         const auto marker = static_cast<Marker>(m);
-        if (Marks(claim, marker) &&
-            TakeSlot(fd, readable, RunStart(marker, phase)) == Placed::Failed) {
+        if (Marks(claim, marker) && TakeSlot(fd, readable, RunStart(marker)) == Placed::Failed) {
             return false;
         }
     }
     return true;
-}
-
-void DropMarkers(int fd, const Claim& claim, Phase phase) {
-    for (int m = 0; m < kMarkerCount; ++m) {
-        const auto marker = static_cast<Marker>(m);
-        if (Marks(claim, marker)) {
-            DropRun(fd, RunStart(marker, phase));
-        }
-    }
 }
 
 // Classic locks: makes the process's held markers on a file the union of its
@@ -484,10 +471,10 @@ bool SyncProcessMarkers(Registry& registry, const FileKey& key) {
             needed = needed || Marks(claim, marker);
         }
         if (needed) {
-            if (TakeSlot(any, readable >= 0, RunStart(marker, Phase::Held)) == Placed::Failed) {
+            if (TakeSlot(any, readable >= 0, RunStart(marker)) == Placed::Failed) {
                 return false;
             }
-        } else if (!DropRun(any, RunStart(marker, Phase::Held))) {
+        } else if (!DropRun(any, RunStart(marker))) {
             return false;
         }
     }
@@ -517,42 +504,41 @@ bool ClaimAgainstOthers(Registry& registry, int fd, const FileKey& key, const Cl
     const bool readable = claim.read;
     const auto deadline = std::chrono::steady_clock::now() + kClaimPatience;
     for (;;) {
-        if (!PlaceMarkers(fd, readable, claim, Phase::Intent)) {
-            ErrnoKeeper keep;
-            DropMarkers(fd, claim, Phase::Intent);
+        if (TakeSlot(fd, readable, kIntentRun) == Placed::Failed) {
             return false;
         }
-        // Others' claims in progress first, then their held markers: a
-        // holder drops its intents only after its held markers are in place.
-        bool contended = false;
-        for (int phase = 1; phase >= 0; --phase) {
-            for (int m = 0; m < kMarkerCount; ++m) {
+        // Someone else claiming the file right now: back off and try again.
+        // Otherwise others' held markers decide; a holder drops its intent
+        // only after its held markers are in place.
+        Probe seen = ProbeRun(fd, kIntentRun);
+        if (seen == Probe::Free) {
+            for (int m = 0; m < kMarkerCount && seen == Probe::Free; ++m) {
                 const auto marker = static_cast<Marker>(m);
-                if (!Marks(claim, marker)) {
-                    continue;
+                if (Marks(claim, marker)) {
+                    seen = ProbeRun(fd, RunStart(Opposite(marker)));
                 }
-                const Probe seen = ProbeRun(fd, Opposite(marker), static_cast<Phase>(phase));
-                if (seen == Probe::Failed || (seen == Probe::Held && phase == 0)) {
-                    {
-                        ErrnoKeeper keep;
-                        DropMarkers(fd, claim, Phase::Intent);
-                    }
-                    return seen == Probe::Failed ? false : Fail(EBUSY);
-                }
-                contended = contended || seen == Probe::Held;
             }
-            if (contended) {
-                break;
+            bool placed = false;
+            if (seen == Probe::Free) {
+                placed = kClassicLocks ? SyncProcessMarkers(registry, key)
+                                       : PlaceMarkers(fd, readable, claim);
             }
+            {
+                ErrnoKeeper keep;
+                DropRun(fd, kIntentRun);
+            }
+            if (seen == Probe::Held) {
+                return Fail(EBUSY);  // a holder that keeps the file
+            }
+            return seen == Probe::Free && placed;
         }
-        if (!contended) {
-            const bool placed = kClassicLocks ? SyncProcessMarkers(registry, key)
-                                              : PlaceMarkers(fd, readable, claim, Phase::Held);
+        {
             ErrnoKeeper keep;
-            DropMarkers(fd, claim, Phase::Intent);
-            return placed;
+            DropRun(fd, kIntentRun);
         }
-        DropMarkers(fd, claim, Phase::Intent);
+        if (seen == Probe::Failed) {
+            return false;
+        }
         if (std::chrono::steady_clock::now() > deadline) {
             return Fail(EBUSY);
         }
@@ -629,10 +615,10 @@ bool Release(int fd) {
 
 // ---- Opening ---------------------------------------------------------------
 
-// Opens the normalised full path of a name, so that the file opened is the
-// one whose path is printed. A path longer than one call takes is opened
-// from the root down, one directory at a time.
-int OpenFullPath(const char* name, int flags, mode_t mode);
+// Opens a path: the normalised full path of the name where there is one, so
+// that the file opened is the one whose path is printed. A full path longer
+// than one call takes is opened from the root down, one directory at a time.
+int OpenPath(const std::string& path, bool full, int flags, mode_t mode);
 
 }  // namespace
 
@@ -743,13 +729,9 @@ bool FileTitle(const char* path, std::string& title) {
 
 namespace {
 
-int OpenFullPath(const char* name, int flags, mode_t mode) {
-    std::string full;
-    if (!FullPath(full, name)) {
-        return open(name, flags, mode);  // the name as given: it fails the same way
-    }
-    if (full.size() < PATH_MAX) {
-        return open(full.c_str(), flags, mode);
+int OpenPath(const std::string& path, bool full, int flags, mode_t mode) {
+    if (!full || path.size() < PATH_MAX) {
+        return open(path.c_str(), flags, mode);  // a name that is no full path fails as given
     }
     // Too long for one call: from the root, one directory at a time. The path
     // is normalised, so each step names a real child, never "." or "..".
@@ -761,9 +743,9 @@ int OpenFullPath(const char* name, int flags, mode_t mode) {
     int directory = open("/", kStepFlags);
     std::size_t start = 1;
     while (directory >= 0) {
-        const std::size_t stop = full.find('/', start);
-        const bool last = stop == std::string::npos || stop + 1 == full.size();
-        const std::string part = full.substr(start, last ? std::string::npos : stop - start);
+        const std::size_t stop = path.find('/', start);
+        const bool last = stop == std::string::npos || stop + 1 == path.size();
+        const std::string part = path.substr(start, last ? std::string::npos : stop - start);
         const int next = last ? openat(directory, part.c_str(), flags, mode)
                               : openat(directory, part.c_str(), kStepFlags);
         {
@@ -782,7 +764,7 @@ int OpenFullPath(const char* name, int flags, mode_t mode) {
 // Opens a descriptor for an open request: with the access asked for, or,
 // for an open without access, with whatever access the file allows (the
 // layer refuses the rest).
-int OpenDescriptor(const char* name, const OpenRequest& request, Access& access,
+int OpenDescriptor(const std::string& path, bool full, const OpenRequest& request, Access& access,
                    bool& keepsPosition) {
     int flags = O_NONBLOCK | O_NOCTTY;
     if (!request.inheritable) {
@@ -797,23 +779,24 @@ int OpenDescriptor(const char* name, const OpenRequest& request, Access& access,
                  : request.write               ? Access::Write
                                                : Access::Read;
         flags |= request.read && request.write ? O_RDWR : (request.write ? O_WRONLY : O_RDONLY);
-        return OpenFullPath(name, flags, 0666);
+        return OpenPath(path, full, flags, 0666);
     }
     access = Access::None;
-    int fd = OpenFullPath(name, flags | O_RDONLY, 0666);
+    int fd = OpenPath(path, full, flags | O_RDONLY, 0666);
     if (fd < 0 && errno == EACCES) {
-        fd = OpenFullPath(name, flags | O_WRONLY, 0666);
+        fd = OpenPath(path, full, flags | O_WRONLY, 0666);
     }
 #if QUORVEX_USE_O_PATH
     if (fd < 0 && errno == EACCES) {
         if ((flags & O_CREAT) != 0) {
             // O_PATH cannot create; the file exists by now if it can be made.
-            const int made = OpenFullPath(name, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+            const int made =
+                OpenPath(path, full, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
             if (made >= 0) {
                 close(made);
             }
         }
-        fd = OpenFullPath(name, O_PATH | (flags & O_CLOEXEC), 0);
+        fd = OpenPath(path, full, O_PATH | (flags & O_CLOEXEC), 0);
         keepsPosition = fd >= 0;
     }
 #endif
@@ -822,12 +805,12 @@ int OpenDescriptor(const char* name, const OpenRequest& request, Access& access,
 
 // Create-always truncates whatever the open's access; an open without write
 // access does it through a second descriptor of the same file.
-bool TruncateForCreate(Registry& registry, int fd, const char* name, const FileKey& key,
-                       Access access) {
+bool TruncateForCreate(Registry& registry, int fd, const std::string& path, bool full,
+                       const FileKey& key, Access access) {
     if (CanWrite(access)) {
         return ftruncate(fd, 0) == 0;
     }
-    const int writer = OpenFullPath(name, O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
+    const int writer = OpenPath(path, full, O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
     if (writer < 0) {
         return false;
     }
@@ -846,9 +829,18 @@ bool TruncateForCreate(Registry& registry, int fd, const char* name, const FileK
 }  // namespace
 
 FileHandle OpenFile(const char* name, const OpenRequest& request) {
+    // The path to open: the full path the caller made, or one made here.
+    std::string path;
+    bool full = true;
+    if (request.fullPath != nullptr) {
+        path = request.fullPath;
+    } else if (!FullPath(path, name)) {
+        path = name;
+        full = false;
+    }
     Access access = Access::None;
     bool keepsPosition = false;
-    const int fd = OpenDescriptor(name, request, access, keepsPosition);
+    const int fd = OpenDescriptor(path, full, request, access, keepsPosition);
     if (fd < 0) {
         return kInvalidFileHandle;
     }
@@ -898,7 +890,7 @@ FileHandle OpenFile(const char* name, const OpenRequest& request) {
         }
     }
     if (request.disposition == Disposition::CreateAlways && S_ISREG(info.st_mode) &&
-        !TruncateForCreate(registry, fd, name, key, access)) {
+        !TruncateForCreate(registry, fd, path, full, key, access)) {
         return fail();
     }
     return fd;
