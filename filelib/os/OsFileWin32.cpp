@@ -452,3 +452,115 @@ bool UnmapView(void* base) {
 }
 
 }  // namespace os
+
+// ==== Files changed by other programs =====================================
+//
+// On Windows the share modes are mandatory: while a run holds the dump
+// (FILE_SHARE_READ only) nobody can open it for writing, and while it holds
+// the output (no sharing) nobody can open it at all; a file with a mapped
+// view cannot be made shorter either (SetEndOfFile fails with
+// ERROR_USER_MAPPED_FILE). What POSIX needs these calls for thus cannot
+// happen to local files here; they are provided for the same effects, cheaply.
+//
+// The one page fault left is EXCEPTION_IN_PAGE_ERROR (0xC0000006): a page of
+// a view that cannot be read in, because the network file's server went
+// away, the medium was removed or the disk failed. Windows raises it as a
+// structured exception at the faulting access; nothing in this program
+// handles it, so the process ends with that status (and Windows Error
+// Reporting). Catching it would need __try/__except, which mingw-w64's g++
+// does not have, or a vectored exception handler that leaves the system's
+// exception dispatch by a longjmp: the dispatcher may hold the lock of the
+// handler list at that moment, and removing the handler afterwards could
+// then deadlock. Neither is cheap and sound, so RunGuarded runs the work
+// unguarded here.
+
+namespace os {
+
+namespace {
+
+std::int64_t Seconds(std::int64_t ticks) { return ticks / 10000000; }
+std::int64_t Nanoseconds(std::int64_t ticks) { return ticks % 10000000 * 100; }
+
+}  // namespace
+
+bool StampFile(FileHandle file, FileStamp* stamp) {
+    if (RefuseNoFile(file)) {
+        return false;
+    }
+    // The change time is only in the basic information; the identity and
+    // size only in the handle information.
+    BY_HANDLE_FILE_INFORMATION info;
+    FILE_BASIC_INFO basic;
+    if (!::GetFileInformationByHandle(ToHandle(file), &info) ||
+        !::GetFileInformationByHandleEx(ToHandle(file), FileBasicInfo, &basic, sizeof basic)) {
+        return false;
+    }
+    stamp->device = info.dwVolumeSerialNumber;
+    stamp->inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    stamp->size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    stamp->changeSeconds = Seconds(basic.ChangeTime.QuadPart);
+    stamp->changeNanoseconds = Nanoseconds(basic.ChangeTime.QuadPart);
+    stamp->modifySeconds = Seconds(basic.LastWriteTime.QuadPart);
+    stamp->modifyNanoseconds = Nanoseconds(basic.LastWriteTime.QuadPart);
+    return true;
+}
+
+bool ViewSize(const void* base, std::uint64_t* size) {
+    // VirtualQuery describes runs of pages with equal attributes; the view is
+    // every run that belongs to the allocation starting at base.
+    MEMORY_BASIC_INFORMATION info;
+    if (::VirtualQuery(base, &info, sizeof info) == 0) {
+        return false;
+    }
+    if (info.Type != MEM_MAPPED || info.AllocationBase != base) {
+        ::SetLastError(ERROR_INVALID_ADDRESS);  // not the start of a view
+        return false;
+    }
+    std::uint64_t total = 0;
+    const char* at = static_cast<const char*>(base);
+    while (::VirtualQuery(at, &info, sizeof info) != 0 && info.AllocationBase == base) {
+        total += info.RegionSize;
+        at += info.RegionSize;
+    }
+    *size = total;
+    return true;
+}
+
+bool IsStandardOutput(const char* name) {
+    const DWORD saved = ::GetLastError();
+    bool same = false;
+    // Only a disk file can be both standard output and a file of that name;
+    // the name is opened without access, which no share mode refuses.
+    HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    if (output != nullptr && output != INVALID_HANDLE_VALUE &&
+        ::GetFileType(output) == FILE_TYPE_DISK) {
+        HANDLE named =
+            ::CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+        if (named != INVALID_HANDLE_VALUE) {
+            BY_HANDLE_FILE_INFORMATION a;
+            BY_HANDLE_FILE_INFORMATION b;
+            same = ::GetFileInformationByHandle(output, &a) &&
+                   ::GetFileInformationByHandle(named, &b) &&
+                   a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
+                   a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+            ::CloseHandle(named);
+        }
+    }
+    ::SetLastError(saved);
+    return same;
+}
+
+bool RunGuarded(const GuardedRange* /*ranges*/, std::size_t count, GuardedWork work, void* context,
+                std::size_t* faulted) {
+    // Unguarded: see the top of this section.
+    *faulted = count;
+    work(context);
+    return true;
+}
+
+#ifdef QUORVEX_TEST_SEAMS
+void SetSeamHook(SeamHook /*hook*/) {}  // the seams are placed in the POSIX backend only
+#endif
+
+}  // namespace os
