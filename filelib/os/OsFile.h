@@ -136,9 +136,10 @@ bool StampFile(FileHandle file, FileStamp* stamp);
 bool ViewSize(const void* base, std::uint64_t* size);
 
 // True when name names the file that is this process's standard output
-// (same device and inode, or volume and file index), however the name spells
-// it. False when either of the two cannot be examined: no such file, or no
-// standard output. The last error is left as it was.
+// (same device and inode), however the name spells it. False when either of
+// the two cannot be examined: no such file, or no standard output. The last
+// error is left as it was. Always false on Windows, where the share modes
+// refuse such an output already (the backend says how).
 bool IsStandardOutput(const char* name);
 
 // A range of mapped memory that RunGuarded watches.

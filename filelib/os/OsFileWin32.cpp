@@ -526,29 +526,14 @@ bool ViewSize(const void* base, std::uint64_t* size) {
     return true;
 }
 
-bool IsStandardOutput(const char* name) {
-    const DWORD saved = ::GetLastError();
-    bool same = false;
-    // Only a disk file can be both standard output and a file of that name;
-    // the name is opened without access, which no share mode refuses.
-    HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    if (output != nullptr && output != INVALID_HANDLE_VALUE &&
-        ::GetFileType(output) == FILE_TYPE_DISK) {
-        HANDLE named =
-            ::CreateFileA(name, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
-                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
-        if (named != INVALID_HANDLE_VALUE) {
-            BY_HANDLE_FILE_INFORMATION a;
-            BY_HANDLE_FILE_INFORMATION b;
-            same = ::GetFileInformationByHandle(output, &a) &&
-                   ::GetFileInformationByHandle(named, &b) &&
-                   a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-                   a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
-            ::CloseHandle(named);
-        }
-    }
-    ::SetLastError(saved);
-    return same;
+bool IsStandardOutput(const char* /*name*/) {
+    // Not needed here, so not asked: a file that is standard output is open
+    // in this process with write access, and the output is opened sharing
+    // nothing, so that open already fails with ERROR_SHARING_VIOLATION
+    // before anything is truncated. (Under Wine a standard output inherited
+    // from the POSIX side is a handle without a name or a file index, and
+    // takes no part in share modes, so there is nothing to compare it with.)
+    return false;
 }
 
 bool RunGuarded(const GuardedRange* /*ranges*/, std::size_t count, GuardedWork work, void* context,
