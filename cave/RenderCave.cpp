@@ -1,6 +1,7 @@
 #include "RenderCave.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "DumpWindow.h"
@@ -47,10 +48,19 @@ void MarkTile(cBitmapFile& bitmap, const DumpWindow& window, std::uint32_t latti
     }
 }
 
-// FNV-1a over a block of the dump, continuing from hash.
+// Folds a block of the dump into hash, eight bytes at a time. Each step is a
+// one-to-one map of the hash for a given word, so a change of any one word
+// (or byte) always changes the result.
 std::uint64_t Fingerprint(std::uint64_t hash, const std::uint8_t* bytes, std::uint32_t count) {
-    for (std::uint32_t i = 0; i < count; ++i) {
-        hash = (hash ^ bytes[i]) * 0x100000001B3u;
+    constexpr std::uint64_t kPrime = 0x100000001B3u;
+    std::uint32_t at = 0;
+    for (; at + 8 <= count; at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + at, sizeof word);
+        hash = (hash ^ word) * kPrime;
+    }
+    for (; at < count; ++at) {
+        hash = (hash ^ bytes[at]) * kPrime;
     }
     return hash;
 }
