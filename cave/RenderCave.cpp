@@ -75,8 +75,8 @@ struct Drawing {
     // Fingerprints of every byte the picture is made from, taken before and
     // after drawing: a file system whose clock is coarse can leave a rewrite
     // of the same length with the times it had, and the bytes tell.
-    std::uint64_t before;
-    std::uint64_t after;
+    std::uint64_t before = 0;
+    std::uint64_t after = 0;
 };
 
 std::uint64_t FingerprintBlocks(const Drawing& drawing) {
@@ -199,8 +199,8 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
             }
             window.bytes = static_cast<const std::uint8_t*>(inputView.GetBase());
 
-            Drawing drawing{&bitmap, &window, &layout, window.Covers(layout.lattice, kLatticeBytes),
-                            0,       0};
+            Drawing drawing{&bitmap, &window, &layout,
+                            window.Covers(layout.lattice, kLatticeBytes)};
             const cMappedView* faulted =
                 GuardMappedAccess({&inputView, &bitmap.GetView()}, DrawCave, &drawing);
             if (faulted != nullptr) {
