@@ -1,12 +1,16 @@
 #include "RenderCave.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 
 #include "DumpWindow.h"
+#include "GuardMappedAccess.h"
+#include "NamesStandardOutput.h"
 #include "cBitmapFile.h"
 #include "cFile.h"
 #include "cFileMapping.h"
+#include "cFileStamp.h"
 #include "cMappedView.h"
 
 namespace {
@@ -24,6 +28,13 @@ constexpr std::uint8_t kWhite = 1;
 constexpr std::uint32_t kInputFlags =
     cFile::openRead | cFile::openShareRead | cFile::openKeepExisting;
 
+// The refusals when another program changes a file under the run.
+constexpr const char* kOutputIsStandardOutput = "!Output file is the program's standard output!";
+constexpr const char* kInputShrank = "!Input file shrank before it could be read!";
+constexpr const char* kInputChanged = "!Input file changed during the run!";
+constexpr const char* kInputFault = "!Input file was cut short or could not be read!";
+constexpr const char* kOutputFault = "!Output file was cut short or could not be written!";
+
 bool IsOutBox(std::uint8_t tile) { return tile == 4 || tile == 5; }
 
 // Outlines the tile at lattice (column, row) when it is an out-box.
@@ -37,6 +48,82 @@ void MarkTile(cBitmapFile& bitmap, const DumpWindow& window, std::uint32_t latti
     }
 }
 
+// Folds a block of the dump into hash, eight bytes at a time. Each step is a
+// one-to-one map of the hash for a given word, so a change of any one word
+// (or byte) always changes the result.
+std::uint64_t Fingerprint(std::uint64_t hash, const std::uint8_t* bytes, std::uint32_t count) {
+    constexpr std::uint64_t kPrime = 0x100000001B3u;
+    std::uint32_t at = 0;
+    for (; at + 8 <= count; at += 8) {
+        std::uint64_t word = 0;
+        std::memcpy(&word, bytes + at, sizeof word);
+        hash = (hash ^ word) * kPrime;
+    }
+    for (; at < count; ++at) {
+        hash = (hash ^ bytes[at]) * kPrime;
+    }
+    return hash;
+}
+
+// The drawing, with everything it needs. It runs under GuardMappedAccess,
+// so it holds nothing that needs destroying and prints nothing.
+struct Drawing {
+    cBitmapFile* bitmap;
+    const DumpWindow* window;
+    const DumpLayout* layout;
+    bool markBoxes;  // the lattice lies inside the window
+    // Fingerprints of every byte the picture is made from, taken before and
+    // after drawing: a file system whose clock is coarse can leave a rewrite
+    // of the same length with the times it had, and the bytes tell.
+    std::uint64_t before = 0;
+    std::uint64_t after = 0;
+};
+
+std::uint64_t FingerprintBlocks(const Drawing& drawing) {
+    const DumpWindow& window = *drawing.window;
+    const DumpLayout& layout = *drawing.layout;
+    std::uint64_t hash = 0xCBF29CE484222325u;
+    hash = Fingerprint(hash, window.PointerAt(layout.coldata), kColourBytes);
+    hash = Fingerprint(hash, window.PointerAt(layout.chardata), kCharSetBytes);
+    hash = Fingerprint(hash, window.PointerAt(layout.excave), kCaveBytes);
+    if (drawing.markBoxes) {
+        hash = Fingerprint(hash, window.PointerAt(layout.lattice), kLatticeBytes);
+    }
+    return hash;
+}
+
+// Draws the 3520 cells, row by row, and outlines the out-boxes on the border.
+void DrawCave(void* context) noexcept {
+    Drawing& drawing = *static_cast<Drawing*>(context);
+    cBitmapFile& bitmap = *drawing.bitmap;
+    const DumpWindow& window = *drawing.window;
+    const DumpLayout& layout = *drawing.layout;
+    drawing.before = FingerprintBlocks(drawing);
+
+    const std::uint8_t colours[4] = {0, window.ByteAt(layout.coldata),
+                                     window.ByteAt(layout.coldata + 1u),
+                                     window.ByteAt(layout.coldata + 2u)};
+    const std::uint8_t* charSet = window.PointerAt(layout.chardata);
+    const std::uint8_t* cave = window.PointerAt(layout.excave);
+    for (std::uint8_t row = 0; row < kCaveHeight; ++row) {
+        for (std::uint8_t col = 0; col < kCaveWidth; ++col) {
+            bitmap.DrawChar(charSet, *cave++, col, row, colours);
+        }
+    }
+
+    if (drawing.markBoxes) {
+        for (std::uint32_t column = 0; column < kLatticeWidth; ++column) {
+            MarkTile(bitmap, window, layout.lattice, column, 0);
+            MarkTile(bitmap, window, layout.lattice, column, kLatticeHeight - 1);
+        }
+        for (std::uint32_t row = 1; row < kLatticeHeight - 1; ++row) {
+            MarkTile(bitmap, window, layout.lattice, 0, row);
+            MarkTile(bitmap, window, layout.lattice, kLatticeWidth - 1, row);
+        }
+    }
+    drawing.after = FingerprintBlocks(drawing);
+}
+
 void Say(const char* line) { std::cout << line << std::endl; }
 
 }  // namespace
@@ -46,6 +133,9 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
 
     std::cout << "Opened input file : \"" << input.GetFullPath() << '"';
     const std::uint32_t length = input.GetLength();
+    // The file as it was measured; a later stamp that differs means another
+    // program changed it during the run.
+    const cFileStamp measured(input);
     std::cout << std::endl;
     std::cout << " : Length is " << length << std::endl;
 
@@ -83,35 +173,47 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
     }
 
     Say("Creating bitmap...");
+    if (NamesStandardOutput(outputName)) {
+        // The picture would overwrite the report, and the report the picture.
+        Say(kOutputIsStandardOutput);
+        return 1;
+    }
     {
         cBitmapFile bitmap(outputName, kCaveWidth, kCaveHeight);
         {
-            cFileMapping inputMapping(input, kPageReadOnly);
+            cFileMapping inputMapping;
+            if (!inputMapping.Create(input, kPageReadOnly, 0, false, nullptr, false)) {
+                // A dump emptied since it was measured cannot be mapped at all.
+                if (cFileStamp(input).GetSize() < length) {
+                    Say(kInputShrank);
+                    return 1;
+                }
+                // Any other failure is raised as usual, by trying once more.
+                inputMapping.Create(input, kPageReadOnly, 0, false, nullptr, true);
+            }
             cMappedView inputView(inputMapping, kFileMapRead, 0, 0);
+            // The window may only cover bytes the view really holds.
+            if (inputView.GetSize() < length) {
+                Say(kInputShrank);
+                return 1;
+            }
             window.bytes = static_cast<const std::uint8_t*>(inputView.GetBase());
 
-            const std::uint8_t colours[4] = {0, window.ByteAt(layout.coldata),
-                                             window.ByteAt(layout.coldata + 1u),
-                                             window.ByteAt(layout.coldata + 2u)};
-            const std::uint8_t* charSet = window.PointerAt(layout.chardata);
-            const std::uint8_t* cave = window.PointerAt(layout.excave);
-            for (std::uint8_t row = 0; row < kCaveHeight; ++row) {
-                for (std::uint8_t col = 0; col < kCaveWidth; ++col) {
-                    bitmap.DrawChar(charSet, *cave++, col, row, colours);
-                }
+            Drawing drawing{&bitmap, &window, &layout,
+                            window.Covers(layout.lattice, kLatticeBytes)};
+            const cMappedView* faulted =
+                GuardMappedAccess({&inputView, &bitmap.GetView()}, DrawCave, &drawing);
+            if (faulted != nullptr) {
+                Say(faulted == &inputView ? kInputFault : kOutputFault);
+                return 1;
             }
-
-            if (!window.Covers(layout.lattice, kLatticeBytes)) {
+            if (!drawing.markBoxes) {
                 Say("Lattice not in mapping, no out-boxes marked.");
-            } else {
-                for (std::uint32_t column = 0; column < kLatticeWidth; ++column) {
-                    MarkTile(bitmap, window, layout.lattice, column, 0);
-                    MarkTile(bitmap, window, layout.lattice, column, kLatticeHeight - 1);
-                }
-                for (std::uint32_t row = 1; row < kLatticeHeight - 1; ++row) {
-                    MarkTile(bitmap, window, layout.lattice, 0, row);
-                    MarkTile(bitmap, window, layout.lattice, kLatticeWidth - 1, row);
-                }
+            }
+            if (measured.GetSize() != length || cFileStamp(input) != measured ||
+                drawing.after != drawing.before) {
+                Say(kInputChanged);
+                return 1;
             }
 
             Say("Bitmap created successfully.");

@@ -4,6 +4,8 @@
 #include <exception>
 
 #include "C64Palette.h"
+#include "FileErrors.h"
+#include "GuardMappedAccess.h"
 #include "cFileException.h"
 
 namespace {
@@ -24,6 +26,51 @@ void Put32(std::uint8_t* at, std::uint32_t value) {
 
 constexpr std::uint32_t kOpenFlags =
     cFile::openCreate | cFile::openShareNone | cFile::openReadWrite;
+
+// The text of the failure when the new file's pages fault while its headers
+// are written: another program cut it short, or the system could not write.
+constexpr const char* kCutShort = "Cut short or could not be written while the headers were stored";
+
+// What the headers are made of.
+struct Headers {
+    std::uint8_t* bytes;  // file offset 0 of the view
+    std::uint32_t fileSize;
+    std::uint32_t pixelWidth;
+    std::uint32_t pixelHeight;
+};
+
+// Writes the file header, the information header and the palette. Run under
+// GuardMappedAccess: it holds nothing that needs destroying.
+void WriteHeaders(void* context) noexcept {
+    const Headers& headers = *static_cast<const Headers*>(context);
+    std::uint8_t* bytes = headers.bytes;
+
+    // File header.
+    bytes[0] = 'B';
+    bytes[1] = 'M';
+    Put32(bytes + 2, headers.fileSize);
+    Put16(bytes + 6, 0);
+    Put16(bytes + 8, 0);
+    Put32(bytes + 10, cBitmapFile::kHeaderSize);
+
+    // Information header: top-down rows (negative height), 4 bits a pixel.
+    Put32(bytes + 14, 40);
+    Put32(bytes + 18, headers.pixelWidth);
+    Put32(bytes + 22, static_cast<std::uint32_t>(-static_cast<std::int32_t>(headers.pixelHeight)));
+    Put16(bytes + 26, 1);
+    Put16(bytes + 28, 4);
+    Put32(bytes + 30, 0);
+    Put32(bytes + 34, 0);
+    Put32(bytes + 38, 0);
+    Put32(bytes + 42, 0);
+    Put32(bytes + 46, 16);
+    Put32(bytes + 50, 0);
+
+    // Colour table: blue, green, red, 0 for each entry.
+    for (int i = 0; i < 16; ++i) {
+        Put32(bytes + 54 + 4 * i, kC64Palette[i]);
+    }
+}
 
 }  // namespace
 
@@ -52,12 +99,18 @@ void cBitmapFile::CloseNoThrow() noexcept {
 void cBitmapFile::Create(const char* name, std::uint8_t width, std::uint8_t height) {
     Close();
     const std::uint32_t size = FileSize(width, height);
+    std::uint8_t* bytes = nullptr;
     try {
         file.Open(name, kOpenFlags, true);
         // A writable mapping larger than the new, empty file grows the file
         // to exactly the bitmap's size.
         mapping.Create(file, kPageReadWrite, size, false, nullptr, true);
         view.Map(mapping, kFileMapAllAccess, 0, 0);
+        bytes = static_cast<std::uint8_t*>(view.GetBase());
+        Headers headers{bytes, file.GetLength(), 8u * width, 8u * height};
+        if (GuardMappedAccess({&view}, WriteHeaders, &headers) != nullptr) {
+            ThrowFileText(file.GetFullPath().c_str(), kCutShort);
+        }
     } catch (const cFileException&) {
         // Release what was made, view first, and pass the same exception on.
         CloseNoThrow();
@@ -65,37 +118,6 @@ void cBitmapFile::Create(const char* name, std::uint8_t width, std::uint8_t heig
     }
     this->width = width;
     this->height = height;
-
-    auto* bytes = static_cast<std::uint8_t*>(view.GetBase());
-    const std::uint32_t pixelWidth = 8u * width;
-    const std::uint32_t pixelHeight = 8u * height;
-
-    // File header.
-    bytes[0] = 'B';
-    bytes[1] = 'M';
-    Put32(bytes + 2, file.GetLength());
-    Put16(bytes + 6, 0);
-    Put16(bytes + 8, 0);
-    Put32(bytes + 10, kHeaderSize);
-
-    // Information header: top-down rows (negative height), 4 bits a pixel.
-    Put32(bytes + 14, 40);
-    Put32(bytes + 18, pixelWidth);
-    Put32(bytes + 22, static_cast<std::uint32_t>(-static_cast<std::int32_t>(pixelHeight)));
-    Put16(bytes + 26, 1);
-    Put16(bytes + 28, 4);
-    Put32(bytes + 30, 0);
-    Put32(bytes + 34, 0);
-    Put32(bytes + 38, 0);
-    Put32(bytes + 42, 0);
-    Put32(bytes + 46, 16);
-    Put32(bytes + 50, 0);
-
-    // Colour table: blue, green, red, 0 for each entry.
-    for (int i = 0; i < 16; ++i) {
-        Put32(bytes + 54 + 4 * i, kC64Palette[i]);
-    }
-
     pixels = bytes + kHeaderSize;
 }
 

@@ -14,7 +14,8 @@
 class cBitmapFile {
 public:
     // Creates the file (replacing any of that name) with headers and palette.
-    // A failure leaves the constructor as cFileException.
+    // A failure leaves the constructor as cFileException, also when another
+    // program cuts the new file short before the headers are in it.
     cBitmapFile(const char* name, std::uint8_t width, std::uint8_t height);
 
     cBitmapFile(const cBitmapFile&) = delete;
@@ -35,6 +36,10 @@ public:
     // A call with a coordinate outside the canvas is ignored.
     void DrawBox(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
                  std::uint8_t colour);
+
+    // The view the picture is drawn through, for a guard over the drawing
+    // (GuardMappedAccess).
+    const cMappedView& GetView() const { return view; }
 
     static constexpr std::uint32_t kHeaderSize = 118;  // file header, info header, palette
     static std::uint32_t FileSize(std::uint8_t width, std::uint8_t height);

@@ -67,3 +67,14 @@ void cMappedView::UnmapNoThrow() noexcept {
     base = nullptr;
     owned = false;
 }
+
+std::uint64_t cMappedView::GetSize() const {
+    if (base == nullptr) {
+        return 0;
+    }
+    std::uint64_t size = 0;
+    if (!os::ViewSize(base, &size)) {
+        ThrowLastError(nullptr);
+    }
+    return size;
+}

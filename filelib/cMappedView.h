@@ -37,6 +37,12 @@ public:
 
     // The address of the view's first byte; nullptr when nothing is mapped.
     void* GetBase() const { return base; }
+    // The number of bytes the view holds from its base on (0 without a
+    // view), as the system has it: the bytes that were really mapped, which
+    // may be fewer than the file had when it was measured (Windows counts
+    // whole pages). Raises cFileException (no name) when the system cannot
+    // tell.
+    std::uint64_t GetSize() const;
     bool IsOwned() const { return owned; }
 
 private:

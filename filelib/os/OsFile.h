@@ -12,10 +12,12 @@
 // - Every call is a thin stand-in for the Win32 call named beside it, with the
 //   effects that the classes above rely on.
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
 #include "FileHandles.h"
+#include "FileStamp.h"
 
 namespace os {
 
@@ -120,5 +122,68 @@ void* MapView(MappingHandle mapping, ViewAccess access, std::uint64_t offset, st
 
 // UnmapViewOfFile.
 bool UnmapView(void* base);
+
+// ---- Files changed by other programs -------------------------------------
+//
+// What the cave job needs to notice another program changing its files
+// under it: a record of an open file's identity and change marks, the real
+// size of a view, whether a name is the program's own standard output, and
+// a guard that turns a page fault on a mapped file into a result.
+
+// fstat / GetFileInformationByHandle and GetFileInformationByHandleEx: the
+// stamp of an open file (FileStamp.h).
+bool StampFile(FileHandle file, FileStamp* stamp);
+
+// The size of a view that MapView made (VirtualQuery on Windows): the bytes
+// it holds from base on. POSIX gives the length that was mapped; Windows
+// gives the view's whole pages, which on Windows is the same promise, since
+// a file with a mapped view cannot be made shorter there.
+bool ViewSize(const void* base, std::uint64_t* size);
+
+// True when name names the file that is this process's standard output
+// (same device and inode), however the name spells it. False when either of
+// the two cannot be examined: no such file, or no standard output. The last
+// error is left as it was. Always false on Windows, where the share modes
+// refuse such an output already (the backend says how).
+bool IsStandardOutput(const char* name);
+
+// A range of mapped memory that RunGuarded watches.
+struct GuardedRange {
+    const void* base;
+    std::uint64_t size;
+};
+
+// The work that RunGuarded runs. It must not raise (the type says so) and
+// must hold nothing that needs destroying while it touches the ranges: a
+// fault ends it by a jump straight back into RunGuarded.
+using GuardedWork = void (*)(void* context) noexcept;
+
+// Runs work(context) so that a page fault on one of the ranges (SIGBUS, or
+// SIGSEGV at an address inside a range) ends the work there instead of the
+// process; *faulted is then the index of that range, otherwise count. Any
+// other fault meets the disposition the signal had before, as if no guard
+// had been there. The handlers are in place only while RunGuarded runs, and
+// only one guard can run at a time (a second one fails with EBUSY). False,
+// with the last error set, when the guard cannot be set up (the work has
+// then not run) or the previous handlers cannot be put back. The Windows
+// build runs the work unguarded (the backend says why).
+bool RunGuarded(const GuardedRange* ranges, std::size_t count, GuardedWork work, void* context,
+                std::size_t* faulted);
+
+// Points at which a test build of the platform layer calls a hook, so that
+// a test can change a file at a moment it could otherwise hit only by
+// chance. Other builds have no hook and do nothing at these points.
+enum class SeamPoint {
+    BeforeStamp,  // StampFile, before it looks at the file
+    AfterStamp,   // StampFile, after it has looked, before it returns
+    GuardArmed,   // RunGuarded, handlers in place, before the work runs
+};
+
+#ifdef QUORVEX_TEST_SEAMS
+using SeamHook = void (*)(SeamPoint point);
+
+// Installs the hook (nullptr: none). Test builds only.
+void SetSeamHook(SeamHook hook);
+#endif
 
 }  // namespace os

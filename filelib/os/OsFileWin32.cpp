@@ -452,3 +452,100 @@ bool UnmapView(void* base) {
 }
 
 }  // namespace os
+
+// ==== Files changed by other programs =====================================
+//
+// On Windows the share modes are mandatory: while a run holds the dump
+// (FILE_SHARE_READ only) nobody can open it for writing, and while it holds
+// the output (no sharing) nobody can open it at all; a file with a mapped
+// view cannot be made shorter either (SetEndOfFile fails with
+// ERROR_USER_MAPPED_FILE). What POSIX needs these calls for thus cannot
+// happen to local files here; they are provided for the same effects, cheaply.
+//
+// The one page fault left is EXCEPTION_IN_PAGE_ERROR (0xC0000006): a page of
+// a view that cannot be read in, because the network file's server went
+// away, the medium was removed or the disk failed. Windows raises it as a
+// structured exception at the faulting access; nothing in this program
+// handles it, so the process ends with that status (and Windows Error
+// Reporting). Catching it would need __try/__except, which mingw-w64's g++
+// does not have, or a vectored exception handler that leaves the system's
+// exception dispatch by a longjmp: the dispatcher may hold the lock of the
+// handler list at that moment, and removing the handler afterwards could
+// then deadlock. Neither is cheap and sound, so RunGuarded runs the work
+// unguarded here.
+
+namespace os {
+
+namespace {
+
+std::int64_t Seconds(std::int64_t ticks) { return ticks / 10000000; }
+std::int64_t Nanoseconds(std::int64_t ticks) { return ticks % 10000000 * 100; }
+
+}  // namespace
+
+bool StampFile(FileHandle file, FileStamp* stamp) {
+    if (RefuseNoFile(file)) {
+        return false;
+    }
+    // The change time is only in the basic information; the identity and
+    // size only in the handle information.
+    BY_HANDLE_FILE_INFORMATION info;
+    FILE_BASIC_INFO basic;
+    if (!::GetFileInformationByHandle(ToHandle(file), &info) ||
+        !::GetFileInformationByHandleEx(ToHandle(file), FileBasicInfo, &basic, sizeof basic)) {
+        return false;
+    }
+    stamp->device = info.dwVolumeSerialNumber;
+    stamp->inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    stamp->size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    stamp->changeSeconds = Seconds(basic.ChangeTime.QuadPart);
+    stamp->changeNanoseconds = Nanoseconds(basic.ChangeTime.QuadPart);
+    stamp->modifySeconds = Seconds(basic.LastWriteTime.QuadPart);
+    stamp->modifyNanoseconds = Nanoseconds(basic.LastWriteTime.QuadPart);
+    return true;
+}
+
+bool ViewSize(const void* base, std::uint64_t* size) {
+    // VirtualQuery describes runs of pages with equal attributes; the view is
+    // every run that belongs to the allocation starting at base.
+    MEMORY_BASIC_INFORMATION info;
+    if (::VirtualQuery(base, &info, sizeof info) == 0) {
+        return false;
+    }
+    if (info.Type != MEM_MAPPED || info.AllocationBase != base) {
+        ::SetLastError(ERROR_INVALID_ADDRESS);  // not the start of a view
+        return false;
+    }
+    std::uint64_t total = 0;
+    const char* at = static_cast<const char*>(base);
+    while (::VirtualQuery(at, &info, sizeof info) != 0 && info.AllocationBase == base) {
+        total += info.RegionSize;
+        at += info.RegionSize;
+    }
+    *size = total;
+    return true;
+}
+
+bool IsStandardOutput(const char* /*name*/) {
+    // Not needed here, so not asked: a file that is standard output is open
+    // in this process with write access, and the output is opened sharing
+    // nothing, so that open already fails with ERROR_SHARING_VIOLATION
+    // before anything is truncated. (Under Wine a standard output inherited
+    // from the POSIX side is a handle without a name or a file index, and
+    // takes no part in share modes, so there is nothing to compare it with.)
+    return false;
+}
+
+bool RunGuarded(const GuardedRange* /*ranges*/, std::size_t count, GuardedWork work, void* context,
+                std::size_t* faulted) {
+    // Unguarded: see the top of this section.
+    *faulted = count;
+    work(context);
+    return true;
+}
+
+#ifdef QUORVEX_TEST_SEAMS
+void SetSeamHook(SeamHook /*hook*/) {}  // the seams are placed in the POSIX backend only
+#endif
+
+}  // namespace os

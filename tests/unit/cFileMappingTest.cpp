@@ -166,4 +166,28 @@ TEST_F(MappingTest, ViewOfAPartOfTheMapping) {
     EXPECT_THROW(cMappedView(mapping, kFileMapRead, 65536, 200000), cFileException);
 }
 
+// The size a view holds is what the cave job checks its window against
+// before the first read: the bytes really mapped, not what was asked for or
+// what the file has now. Windows counts the view's whole pages.
+TEST_F(MappingTest, ViewSizeIsWhatTheViewHolds) {
+    const std::string name = dir.File("d.bin");
+    WriteBytes(name, std::vector<std::uint8_t>(70000, 1));
+    cFile file(name.c_str(), kReadOnlyOpen);
+    cFileMapping mapping(file, kPageReadOnly);
+    struct Case {
+        std::uint64_t offset;
+        std::uint32_t size;  // asked for; 0 to the end
+        std::uint64_t holds;
+    };
+    for (const Case c : {Case{0, 0, 70000}, Case{65536, 0, 70000 - 65536}, Case{0, 5000, 5000}}) {
+        cMappedView view(mapping, kFileMapRead, c.offset, c.size);
+#ifdef _WIN32
+        EXPECT_EQ(view.GetSize(), (c.holds + 4095) / 4096 * 4096) << c.offset << "+" << c.size;
+#else
+        EXPECT_EQ(view.GetSize(), c.holds) << c.offset << "+" << c.size;
+#endif
+    }
+    EXPECT_EQ(cMappedView().GetSize(), 0u);
+}
+
 }  // namespace

@@ -1,0 +1,312 @@
+#!/usr/bin/env python3
+"""Other programs on the same files as a run of quorvex.
+
+On POSIX the run's share markers are advisory, so a program that never heard
+of them can shrink, rewrite or truncate the dump or the output while a run has
+them mapped. Whatever it does, a run must never die by a signal, never end
+with status 0 over a picture that is not the dump's, and must say what
+happened in a "!"-framed line with status 1. Nor may the output be the
+program's own standard output.
+
+- SeamTest: quorvex_seams (the program with the platform layer's test seams)
+  changes a file at an exact moment of the run; each row expects one report.
+- RaceTest: the neighbour program (neighbour.py) changes a file over and over
+  while runs of the real quorvex go; every run's outcome must be one of the
+  row's expected ones, and a picture made with status 0 must be the dump's.
+- StandardOutputTest: the output named as standard output, however spelled.
+
+Environment:
+  QUORVEX_EXE        the executable under test
+  QUORVEX_SEAMS_EXE  quorvex_seams (SeamTest is skipped without it)
+
+Usage: test_others.py [--runs N] [--seconds S] [TestClass ...]
+  --runs N      runs of quorvex per race row (default 200)
+  --seconds S   time limit per race row (default 120)
+Exit status 0 when all ran cases passed, 1 on a failure, 77 when every case
+was skipped.
+"""
+
+import argparse
+import collections
+import os
+import subprocess
+import sys
+import time
+import unittest
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
+
+from quorvex_e2e import (  # noqa: E402
+    BMP_SIZE,
+    CHARSET_FAIL,
+    COLOUR_FAIL,
+    CREATING,
+    EMPTY_INPUT,
+    EXCAVE_FAIL,
+    PIXEL_OFFSET,
+    SUCCESS,
+    QuorvexTestCase,
+    Result,
+    exe_path,
+    mapping_line,
+    opened_lines,
+    scene_dump,
+)
+
+SHRANK = "!Input file shrank before it could be read!\n"
+CHANGED = "!Input file changed during the run!\n"
+INPUT_FAULT = "!Input file was cut short or could not be read!\n"
+OUTPUT_FAULT = "!Output file was cut short or could not be written!\n"
+IS_STANDARD_OUTPUT = "!Output file is the program's standard output!\n"
+
+
+def headers_fault(path):
+    """The report of a cBitmapFile whose file was cut short while its headers
+    were written."""
+    return '!\n"%s"\n Cut short or could not be written while the headers were stored!\n' % path
+
+
+RUNS = 200
+SECONDS = 120.0
+RUN_TIMEOUT = 60
+OLD_TIME = 946684800  # 2000-01-01: a write always moves the times away from it
+
+BOXES = [((0, 0), 4), ((39, 21), 5), ((0, 10), 4), ((17, 0), 5)]
+
+
+def dump_bytes(seed):
+    return bytes(scene_dump(seed, boxes=BOXES))
+
+
+def run(exe, args, cwd, stdout=subprocess.PIPE):
+    completed = subprocess.run(
+        [exe] + list(args),
+        cwd=cwd,
+        stdin=subprocess.DEVNULL,
+        stdout=stdout,
+        stderr=subprocess.PIPE,
+        timeout=RUN_TIMEOUT,
+    )
+    if completed.stdout is None:
+        completed.stdout = b""  # it went to a file
+    return Result(completed)
+
+
+class OthersCase(QuorvexTestCase):
+    """A workspace with the dump in.bin, its times set far back."""
+
+    def setUp(self):
+        super().setUp()
+        self.exe = exe_path()
+        if not os.access(self.exe, os.X_OK):
+            self.fail("QUORVEX_EXE does not name an executable: %r" % self.exe)
+        self.ws = self.workspace()
+        self.dump = dump_bytes(9)
+        self.put_dump(self.dump)
+        self.references = {}
+
+    def put_dump(self, data):
+        self.ws.write("in.bin", data)
+        os.utime(self.ws.path("in.bin"), (OLD_TIME, OLD_TIME))
+
+    def head(self, length=0x10000):
+        return opened_lines(self.ws.full_path("in.bin"), length) + mapping_line(0, length) + CREATING
+
+    def reference(self, data):
+        """The picture of data made by an undisturbed run, or None when that
+        run refuses the dump."""
+        if data not in self.references:
+            ws = self.workspace()
+            ws.write("ref.bin", data)
+            res = run(self.exe, ["ref.bin", "ref.bmp"], ws.dir)
+            self.references[data] = ws.read("ref.bmp") if res.status == 0 else None
+        return self.references[data]
+
+
+class SeamTest(OthersCase):
+    """One change at an exact moment of the run, made by quorvex_seams."""
+
+    # What the other program does, the seam that does it, the report's end.
+    ROWS = [
+        ("nothing: the seam's moment never comes", "guard-armed:3:truncate-output", SUCCESS),
+        ("cuts the dump short right after the length line", "before-stamp:1:shrink-input:8192",
+         SHRANK),
+        ("cuts the dump short just before it is mapped", "after-stamp:1:shrink-input:10000",
+         SHRANK),
+        ("empties the dump just before it is mapped", "after-stamp:1:truncate-input", SHRANK),
+        ("extends the dump right after the length line", "before-stamp:1:grow-input:4096",
+         CHANGED),
+        ("rewrites the dump in place while the run draws", "guard-armed:2:rewrite-input", CHANGED),
+        ("saves the dump anew while the run draws", "guard-armed:2:save-input", CHANGED),
+        ("writes the dump's own bytes over it after the drawing", "before-stamp:2:touch-input",
+         CHANGED),
+        ("truncates the dump while the run draws", "guard-armed:2:truncate-input", INPUT_FAULT),
+        ("truncates the output while the run draws", "guard-armed:2:truncate-output",
+         OUTPUT_FAULT),
+        ("truncates the output while its headers are written", "guard-armed:1:truncate-output",
+         None),
+    ]
+
+    def test_one_change_at_an_exact_moment(self):
+        seams = os.environ.get("QUORVEX_SEAMS_EXE", "")
+        if not seams:
+            self.skipTest("no quorvex_seams (QUORVEX_SEAMS_EXE)")
+        reference = self.reference(self.dump)
+        for what, seam, tail in self.ROWS:
+            with self.subTest(other_program=what):
+                self.put_dump(self.dump)
+                res = run(seams, [seam, "in.bin", "out.bmp"], self.ws.dir)
+                if tail is None:
+                    tail = headers_fault(self.ws.full_path("out.bmp"))
+                self.assertRun(res, self.head() + tail, 0 if tail == SUCCESS else 1)
+                picture = self.ws.read("out.bmp")
+                if tail == SUCCESS:
+                    self.assertPicture(picture, reference)
+                elif tail == SHRANK:
+                    # Refused before the first read: not one pixel drawn.
+                    self.assertEqual(len(picture), BMP_SIZE)
+                    self.assertEqual(picture[PIXEL_OFFSET:].count(0), BMP_SIZE - PIXEL_OFFSET)
+
+
+class RaceTest(OthersCase):
+    """Runs of the real quorvex while the neighbour changes a file over and
+    over."""
+
+    INPUT_REFUSALS = [SHRANK, CHANGED, INPUT_FAULT, EMPTY_INPUT, COLOUR_FAIL, CHARSET_FAIL,
+                      EXCAVE_FAIL]
+
+    def start_neighbour(self, *args):
+        neighbour = subprocess.Popen(
+            [sys.executable, os.path.join(HERE, "neighbour.py")] + list(args),
+            cwd=self.ws.dir,
+            stdout=subprocess.PIPE,
+        )
+
+        def stop():
+            neighbour.terminate()
+            changes = neighbour.stdout.read().decode().strip()
+            neighbour.wait(timeout=RUN_TIMEOUT)
+            neighbour.stdout.close()
+            return changes
+
+        self.assertEqual(neighbour.stdout.readline(), b"ready\n")
+        return stop
+
+    def race(self, neighbour_args, tails, pictures_for):
+        """Runs quorvex RUNS times (or for SECONDS) while the neighbour runs,
+        checks every outcome and returns the tally of the report's last
+        lines. pictures_for(length) gives the pictures a run of that length
+        may make with status 0."""
+        stop = self.start_neighbour(*neighbour_args)
+        tally = collections.Counter()
+        deadline = time.monotonic() + SECONDS
+        try:
+            while sum(tally.values()) < RUNS and time.monotonic() < deadline:
+                res = run(self.exe, ["in.bin", "out.bmp"], self.ws.dir)
+                self.assertGreaterEqual(res.status, 0, "died by signal %d" % -res.status)
+                self.assertEqual(res.stderr, b"", "standard error of %r" % (res,))
+                self.assertTrue(
+                    any(res.stdout.endswith(tail) for tail in tails),
+                    "unexpected report:\n" + res.stdout,
+                )
+                ending = res.stdout.split("\n")[-2]
+                if res.stdout.endswith(SUCCESS):
+                    self.assertEqual(res.status, 0)
+                    length = int(res.stdout.split(" : Length is ")[1].split("\n")[0])
+                    picture = self.ws.read("out.bmp")
+                    self.assertTrue(picture in pictures_for(length),
+                                    "status 0 over a picture that is not the dump's (length %d)"
+                                    % length)
+                    if not picture:
+                        ending += " (the picture emptied since)"
+                else:
+                    self.assertEqual(res.status, 1)
+                tally[ending] += 1
+        finally:
+            changes = stop()
+        print("\n  %d runs, %s changes by the neighbour:" % (sum(tally.values()), changes))
+        for ending, count in tally.most_common():
+            print("    %5d  %s" % (count, ending))
+        return tally
+
+    def prefixes(self, contents):
+        """For a run of a given length: the pictures of every content's first
+        length bytes (the neighbour writes each content from its start)."""
+
+        def pictures_for(length):
+            found = [self.reference(data[:length]) for data in contents]
+            return [picture for picture in found if picture is not None]
+
+        return pictures_for
+
+    def test_dump_saved_anew_again_and_again(self):
+        other = dump_bytes(10)
+        self.ws.write("a.bin", self.dump)
+        self.ws.write("b.bin", other)
+        self.race(["rewrite", "in.bin", "a.bin", "b.bin"], [SUCCESS] + self.INPUT_REFUSALS,
+                  self.prefixes([self.dump, other]))
+
+    def test_dump_cut_short_and_written_back(self):
+        self.ws.write("a.bin", self.dump)
+        self.race(["shrink", "in.bin", "a.bin"], [SUCCESS] + self.INPUT_REFUSALS,
+                  self.prefixes([self.dump]))
+
+    def test_output_truncated_again_and_again(self):
+        reference = self.reference(self.dump)
+        # A truncation after the last store leaves an empty file; any store
+        # after a truncation faults, so status 0 never leaves a part picture.
+        self.race(["truncate-output", "out.bmp"],
+                  [SUCCESS, OUTPUT_FAULT, headers_fault(self.ws.full_path("out.bmp"))],
+                  lambda length: [reference, b""])
+
+
+class StandardOutputTest(OthersCase):
+    """The output named as the program's own standard output is refused
+    before anything is written to it, however the name spells it."""
+
+    def test_output_is_standard_output(self):
+        self.ws.write("report.txt", b"")
+        os.link(self.ws.path("report.txt"), self.ws.path("hard.bmp"))
+        os.symlink("report.txt", self.ws.path("soft.bmp"))
+        expected = self.head() + IS_STANDARD_OUTPUT
+        # The output's name; where standard output goes (a file's name, or
+        # None for a pipe).
+        rows = [
+            ("/dev/stdout", "report.txt"),
+            ("/proc/self/fd/1", "report.txt"),
+            ("/dev/stdout", None),
+            ("/proc/self/fd/1", None),
+            ("report.txt", "report.txt"),
+            ("hard.bmp", "report.txt"),
+            ("soft.bmp", "report.txt"),
+        ]
+        for output, stdout in rows:
+            with self.subTest(output=output, stdout=stdout or "a pipe"):
+                if stdout is None:
+                    res = run(self.exe, ["in.bin", output], self.ws.dir)
+                    self.assertRun(res, expected, 1)
+                else:
+                    with open(self.ws.path(stdout), "wb") as stream:
+                        res = run(self.exe, ["in.bin", output], self.ws.dir, stdout=stream)
+                    self.assertRun(res, "", 1)
+                    self.assertEqual(self.ws.read(stdout).decode("latin-1"), expected)
+                self.assertEqual(self.ws.listing(), ["hard.bmp", "in.bin", "report.txt", "soft.bmp"])
+
+
+def main(argv):
+    global RUNS, SECONDS
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0], add_help=False)
+    parser.add_argument("--runs", type=int, default=RUNS)
+    parser.add_argument("--seconds", type=float, default=SECONDS)
+    opts, rest = parser.parse_known_args(argv[1:])
+    RUNS, SECONDS = opts.runs, opts.seconds
+    runner = unittest.TextTestRunner(stream=sys.stdout, verbosity=2)
+    result = unittest.main(argv=argv[:1] + rest, exit=False, testRunner=runner).result
+    if not result.wasSuccessful():
+        return 1
+    return 77 if result.testsRun and len(result.skipped) == result.testsRun else 0
+
+
+if __name__ == "__main__":
+    sys.exit(main(sys.argv))
