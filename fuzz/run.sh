@@ -48,10 +48,16 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 failed=0
-for target in command_line cave_job; do
+for target in command_line cave_job snapshot_origin; do
     work=$run/$target
     mkdir -p "$work/corpus" "$work/findings"
     cp "$root/fuzz/corpus/$target/"* "$work/corpus/"
+    if [ "$target" = snapshot_origin ]; then
+        # The snapshots and the save file that real VICE builds wrote.
+        for fixture in "$root"/tests/vice/fixtures/*.gz; do
+            gzip -dc "$fixture" >"$work/corpus/$(basename "$fixture" .gz)"
+        done
+    fi
     fork=
     if [ "$processes" -gt 1 ]; then
         fork=-fork=$processes
