@@ -67,6 +67,15 @@ private:
     cMappedView view_;
 };
 
+// QEMU's user-mode emulator (a cross build's tests) does not hand a guest the
+// SIGBUS of a mapped file cut short: it retries the access for ever.
+#ifdef QUORVEX_TESTS_UNDER_EMULATOR
+#define SKIP_WHERE_FAULTS_ARE_NOT_EMULATED() \
+    GTEST_SKIP() << "page faults on mapped files are not emulated"
+#else
+#define SKIP_WHERE_FAULTS_ARE_NOT_EMULATED() static_cast<void>(0)
+#endif
+
 class GuardTest : public ::testing::Test {
 protected:
     TempDir dir;
@@ -90,6 +99,7 @@ TEST_F(GuardTest, WorkThatMeetsNoFaultRunsToItsEnd) {
 // page boundary everywhere), and the guard names the view it belongs to; the
 // program carries on.
 TEST_F(GuardTest, AFaultOnAGuardedViewEndsTheWorkAndNamesTheView) {
+    SKIP_WHERE_FAULTS_ARE_NOT_EMULATED();
     for (const bool write : {false, true}) {
         const MappedFile input(dir.File("in.bin"), false);
         const MappedFile output(dir.File("out.bin"), true);
@@ -105,6 +115,7 @@ TEST_F(GuardTest, AFaultOnAGuardedViewEndsTheWorkAndNamesTheView) {
 void Marker(int /*signal*/) {}
 
 TEST_F(GuardTest, ThePreviousHandlersComeBack) {
+    SKIP_WHERE_FAULTS_ARE_NOT_EMULATED();
     const auto bus = std::signal(SIGBUS, Marker);
     const auto segv = std::signal(SIGSEGV, Marker);
     {
@@ -143,6 +154,7 @@ void RaiseBus(void* /*context*/) noexcept { std::raise(SIGBUS); }
 using GuardDeathTest = GuardTest;
 
 TEST_F(GuardDeathTest, OtherFaultsStillEndTheProcess) {
+    SKIP_WHERE_FAULTS_ARE_NOT_EMULATED();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
     const auto faultOnAnUnguardedView = [this] {
         const MappedFile guarded(dir.File("in.bin"), false);
