@@ -158,6 +158,18 @@ constexpr int kSetLock = F_SETLK;
 constexpr int kGetLock = F_GETLK;
 #endif
 
+// A lock record for a byte range from the start of the file. Every field
+// that is not set stays zero, as open-file-description locks require of
+// l_pid.
+struct flock LockOf(short type, off_t start, off_t length) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    return lock;
+}
+
 // ---- The process's files, opens and descriptors ---------------------------
 
 // The access a descriptor stands for.
@@ -353,10 +365,7 @@ enum class Placed { Taken, Blocked, Failed };
 
 // Locks one slot of a run. Blocked when a foreign lock keeps every slot.
 Placed TakeSlot(int fd, bool readable, off_t runStart) {
-    struct flock lock {};
-    lock.l_type = readable ? F_RDLCK : F_WRLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_len = 1;
+    struct flock lock = LockOf(readable ? F_RDLCK : F_WRLCK, runStart, 1);
     for (off_t slot = 0; slot < kMarkerSlots; ++slot) {
         lock.l_start = runStart + slot;
         if (fcntl(fd, kSetLock, &lock) == 0) {
@@ -380,11 +389,7 @@ Placed TakeSlot(int fd, bool readable, off_t runStart) {
 }
 
 bool DropRun(int fd, off_t runStart) {
-    struct flock lock {};
-    lock.l_type = F_UNLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = runStart;
-    lock.l_len = kMarkerSlots;
+    struct flock lock = LockOf(F_UNLCK, runStart, kMarkerSlots);
     return fcntl(fd, kSetLock, &lock) == 0;
 }
 
@@ -397,11 +402,7 @@ Probe ProbeRange(int fd, off_t runStart, off_t start, off_t length, int depth) {
     if (length <= 0) {
         return Probe::Free;
     }
-    struct flock probe {};
-    probe.l_type = F_WRLCK;
-    probe.l_whence = SEEK_SET;
-    probe.l_start = start;
-    probe.l_len = length;
+    struct flock probe = LockOf(F_WRLCK, start, length);
     if (fcntl(fd, kGetLock, &probe) != 0) {
         return Probe::Failed;
     }
@@ -576,12 +577,8 @@ bool ReleaseLocked(Registry& registry, int fd) {
         for (auto range = file.ranges.begin(); range != file.ranges.end();) {
             if (range->claim == descriptor.claim) {
                 if (kClassicLocks && file.live > 0) {
-                    struct flock lock {};
-                    lock.l_type = F_UNLCK;
-                    lock.l_whence = SEEK_SET;
-                    lock.l_start = range->offset;
-                    lock.l_len = range->count;
-                    fcntl(fd, kSetLock, &lock);
+                    struct flock lock = LockOf(F_UNLCK, range->offset, range->count);
+                    fcntl(fd, kSetLock, &lock);  // best effort: the last close drops it too
                 }
                 range = file.ranges.erase(range);
             } else {
@@ -1119,10 +1116,7 @@ bool LockRange(FileHandle file, std::uint32_t offset, std::uint32_t count) {
             }
         }
     }
-    struct flock lock {};
-    lock.l_whence = SEEK_SET;
-    lock.l_start = offset;
-    lock.l_len = count;
+    struct flock lock = LockOf(access == Access::Read ? F_RDLCK : F_WRLCK, offset, count);
     if (access == Access::Read) {
         // A read-only descriptor can only take a shared lock; it is exclusive
         // as long as no other open holds any lock on the range.
@@ -1134,9 +1128,6 @@ bool LockRange(FileHandle file, std::uint32_t offset, std::uint32_t count) {
         if (probe.l_type != F_UNLCK) {
             return Fail(EAGAIN);
         }
-        lock.l_type = F_RDLCK;
-    } else {
-        lock.l_type = F_WRLCK;
     }
     if (fcntl(fd, kSetLock, &lock) != 0) {
         return false;
@@ -1157,11 +1148,7 @@ bool UnlockRange(FileHandle file, std::uint32_t offset, std::uint32_t count) {
     }
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
-    struct flock lock {};
-    lock.l_type = F_UNLCK;
-    lock.l_whence = SEEK_SET;
-    lock.l_start = offset;
-    lock.l_len = count;
+    struct flock lock = LockOf(F_UNLCK, offset, count);
     if (fcntl(fd, kSetLock, &lock) != 0) {
         return false;
     }
