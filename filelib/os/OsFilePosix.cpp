@@ -70,13 +70,17 @@
 // - errno is the last error code; cleanup on a failure path keeps it.
 
 #include <fcntl.h>
+#include <setjmp.h>
+#include <signal.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <climits>
+#include <csignal>
 #include <cstring>
 #include <list>
 #include <map>
@@ -106,6 +110,22 @@
 #else
 #define QUORVEX_USE_F_PREALLOCATE 0
 #endif
+#endif
+// The nanosecond file times: st_ctim and st_mtim (POSIX 2008), or macOS's
+// st_ctimespec and st_mtimespec.
+#ifndef QUORVEX_STAT_TIMESPEC
+#ifdef __APPLE__
+#define QUORVEX_STAT_TIMESPEC 1
+#else
+#define QUORVEX_STAT_TIMESPEC 0
+#endif
+#endif
+#if QUORVEX_STAT_TIMESPEC
+#define QUORVEX_CHANGE_TIME st_ctimespec
+#define QUORVEX_MODIFY_TIME st_mtimespec
+#else
+#define QUORVEX_CHANGE_TIME st_ctim
+#define QUORVEX_MODIFY_TIME st_mtim
 #endif
 #ifndef QUORVEX_USE_O_PATH
 #ifdef O_PATH
@@ -1398,12 +1418,6 @@ bool UnmapView(void* base) {
 //   handler puts that back and returns, and the faulting instruction runs
 //   again and faults again under it; a sent signal is sent again.
 
-#include <setjmp.h>
-#include <signal.h>
-
-#include <atomic>
-#include <csignal>
-
 namespace os {
 namespace {
 
@@ -1490,10 +1504,10 @@ bool StampFile(FileHandle file, FileStamp* stamp) {
     stamp->device = static_cast<std::uint64_t>(info.st_dev);
     stamp->inode = static_cast<std::uint64_t>(info.st_ino);
     stamp->size = static_cast<std::uint64_t>(info.st_size);
-    stamp->changeSeconds = static_cast<std::int64_t>(info.st_ctim.tv_sec);
-    stamp->changeNanoseconds = static_cast<std::int64_t>(info.st_ctim.tv_nsec);
-    stamp->modifySeconds = static_cast<std::int64_t>(info.st_mtim.tv_sec);
-    stamp->modifyNanoseconds = static_cast<std::int64_t>(info.st_mtim.tv_nsec);
+    stamp->changeSeconds = static_cast<std::int64_t>(info.QUORVEX_CHANGE_TIME.tv_sec);
+    stamp->changeNanoseconds = static_cast<std::int64_t>(info.QUORVEX_CHANGE_TIME.tv_nsec);
+    stamp->modifySeconds = static_cast<std::int64_t>(info.QUORVEX_MODIFY_TIME.tv_sec);
+    stamp->modifyNanoseconds = static_cast<std::int64_t>(info.QUORVEX_MODIFY_TIME.tv_nsec);
     AtSeam(SeamPoint::AfterStamp);
     return true;
 }
