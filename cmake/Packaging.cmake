@@ -1,75 +1,10 @@
-# Release linking, installation and packages of quorvex.
+# Installation and packages of quorvex.
 #
-# Included at the end of the top-level CMakeLists.txt, once every target
-# exists, so that it can set link options and properties on them.
+# Included at the end of the top-level CMakeLists.txt, after the release link
+# (ReleaseLink.cmake, whose QUORVEX_STATIC decides the package's
+# dependencies), once every program exists.
 
 include(GNUInstallDirs)
-include(CheckCXXSourceCompiles)
-include(CheckIPOSupported)
-
-# ---- Static linking ----------------------------------------------------------
-#
-# A run of quorvex is a few system calls and about 113 KB of stores, so a large
-# part of its time goes to starting the process; most of that is the dynamic
-# loader's work on the C++ run-time library. A static executable skips it. The
-# option is off by default and on in the release preset; it switches itself
-# off (with a warning) where the toolchain cannot link a static C++ program.
-
-option(QUORVEX_STATIC "Link the quorvex executables statically" OFF)
-option(QUORVEX_LTO "Build quorvex and its libraries with link-time optimisation" OFF)
-
-# The executables and the libraries that make them up.
-set(_quorvex_programs quorvex)
-set(_quorvex_libraries app cave filelib)
-if(TARGET quorvex-origin)
-  list(APPEND _quorvex_programs quorvex-origin)
-  list(APPEND _quorvex_libraries snapshot_origin)
-endif()
-
-if(QUORVEX_STATIC)
-  if(APPLE)
-    message(WARNING "QUORVEX_STATIC: this platform has no static C run-time library; "
-                    "linking dynamically")
-    set(QUORVEX_STATIC OFF CACHE BOOL "Link the quorvex executables statically" FORCE)
-  elseif(MSVC)
-    # The static run-time library, in every target of the executable.
-    set_property(TARGET ${_quorvex_programs} ${_quorvex_libraries} PROPERTY
-                 MSVC_RUNTIME_LIBRARY "MultiThreaded$<$<CONFIG:Debug>:Debug>")
-  else()
-    # The C and C++ run-time libraries must exist as archives: try it.
-    set(CMAKE_REQUIRED_LINK_OPTIONS -static)
-    set(CMAKE_REQUIRED_QUIET ON)
-    check_cxx_source_compiles(
-      "#include <iostream>
-       int main() { std::cout << 1 << std::endl; return 0; }"
-      QUORVEX_HAVE_STATIC_RUNTIME)
-    unset(CMAKE_REQUIRED_LINK_OPTIONS)
-    unset(CMAKE_REQUIRED_QUIET)
-    if(QUORVEX_HAVE_STATIC_RUNTIME)
-      # --gc-sections drops the parts of the archives that nothing calls,
-      # which shrinks the file and the pages a run touches.
-      foreach(_program IN LISTS _quorvex_programs)
-        target_link_options(${_program} PRIVATE -static -Wl,--gc-sections)
-      endforeach()
-    else()
-      message(WARNING "QUORVEX_STATIC: the toolchain cannot link a static C++ program "
-                      "(static libc/libstdc++ missing?); linking dynamically")
-      set(QUORVEX_STATIC OFF CACHE BOOL "Link the quorvex executables statically" FORCE)
-    endif()
-  endif()
-endif()
-
-if(QUORVEX_LTO)
-  check_ipo_supported(RESULT _quorvex_ipo OUTPUT _quorvex_ipo_output LANGUAGES CXX)
-  if(_quorvex_ipo)
-    # Lets the compiler inline the cell drawing into the cave job's loop.
-    set_property(TARGET ${_quorvex_programs} ${_quorvex_libraries} PROPERTY
-                 INTERPROCEDURAL_OPTIMIZATION ON)
-  else()
-    message(WARNING "QUORVEX_LTO: link-time optimisation is not available: ${_quorvex_ipo_output}")
-  endif()
-endif()
-
 
 # ---- Installation ------------------------------------------------------------
 #
@@ -87,7 +22,8 @@ set(QUORVEX_PACKAGE_MAINTAINER "The quorvex authors <quorvex@example.org>"
     CACHE STRING "Maintainer named in the packages (name <address>)")
 
 set(_quorvex_docs ${PROJECT_BINARY_DIR}/package-docs)
-set(_quorvex_pages quorvex quorvex-origin)
+# Every program has its manual page, doc/<program>.1.
+set(_quorvex_pages ${QUORVEX_PROGRAMS})
 set(_quorvex_doc_outputs "")
 
 if(WIN32)
@@ -95,12 +31,12 @@ if(WIN32)
 else()
   set(_quorvex_bindir ${CMAKE_INSTALL_BINDIR})
 endif()
-install(TARGETS ${_quorvex_programs} RUNTIME DESTINATION ${_quorvex_bindir})
+install(TARGETS ${QUORVEX_PROGRAMS} RUNTIME DESTINATION ${_quorvex_bindir})
 if(UNIX AND NOT APPLE AND CMAKE_OBJCOPY)
   # A stripped installation (cmake --install --strip, and the package) also
   # loses the compilers' .comment notes, which strip leaves in, as Debian's
   # own tools do it.
-  foreach(_program IN LISTS _quorvex_programs)
+  foreach(_program IN LISTS QUORVEX_PROGRAMS)
     install(CODE "
       if(CMAKE_INSTALL_DO_STRIP)
         execute_process(COMMAND \"${CMAKE_OBJCOPY}\" --remove-section=.comment

@@ -34,7 +34,7 @@ include_guard(GLOBAL)
 
 if(NOT QUORVEX_WINEPREFIX)
   message(FATAL_ERROR "WineTesting.cmake needs QUORVEX_WINEPREFIX: configure with the toolchain "
-                      "file cmake/mingw-w64-x86_64.cmake (preset \"windows\")")
+                      "file cmake/toolchains/mingw-w64-x86_64.cmake (preset \"windows\")")
 endif()
 
 set(QUORVEX_WINE_LAUNCHER ${CMAKE_CURRENT_LIST_DIR}/wine-run.sh)

@@ -33,8 +33,8 @@ set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
 # Every built program that CMake or CTest runs (tests, test discovery, custom
 # commands naming an executable target) goes through the Wine launcher,
 # which gives it a private Wine prefix inside the build tree and a running
-# Wine server; see wine-run.sh.
+# Wine server; see cmake/wine-run.sh.
 set(QUORVEX_WINEPREFIX "${CMAKE_BINARY_DIR}/wineprefix"
     CACHE PATH "The Wine prefix in which the Windows build's programs run")
-set(CMAKE_CROSSCOMPILING_EMULATOR
-    "/bin/sh;${CMAKE_CURRENT_LIST_DIR}/wine-run.sh;${QUORVEX_WINEPREFIX}")
+cmake_path(SET _quorvex_wine_run NORMALIZE "${CMAKE_CURRENT_LIST_DIR}/../wine-run.sh")
+set(CMAKE_CROSSCOMPILING_EMULATOR "/bin/sh;${_quorvex_wine_run};${QUORVEX_WINEPREFIX}")
