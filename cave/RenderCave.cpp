@@ -9,6 +9,7 @@
 #include "NamesStandardOutput.h"
 #include "cBitmapFile.h"
 #include "cFile.h"
+#include "cFileException.h"
 #include "cFileMapping.h"
 #include "cFileStamp.h"
 #include "cMappedView.h"
@@ -182,14 +183,16 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
         cBitmapFile bitmap(outputName, kCaveWidth, kCaveHeight);
         {
             cFileMapping inputMapping;
-            if (!inputMapping.Create(input, kPageReadOnly, 0, false, nullptr, false)) {
-                // A dump emptied since it was measured cannot be mapped at all.
+            try {
+                inputMapping.Create(input, kPageReadOnly, 0, false, nullptr, true);
+            } catch (const cFileException&) {
+                // A dump emptied since it was measured cannot be mapped at
+                // all; any other failure goes on as raised.
                 if (cFileStamp(input).GetSize() < length) {
                     Say(kInputShrank);
                     return 1;
                 }
-                // Any other failure is raised as usual, by trying once more.
-                inputMapping.Create(input, kPageReadOnly, 0, false, nullptr, true);
+                throw;
             }
             cMappedView inputView(inputMapping, kFileMapRead, 0, 0);
             // The window may only cover bytes the view really holds.
