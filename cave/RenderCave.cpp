@@ -187,9 +187,16 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
                 inputMapping.Create(input, kPageReadOnly, 0, false, nullptr, true);
             } catch (const cFileException&) {
                 // A dump emptied since it was measured cannot be mapped at
-                // all; any other failure goes on as raised.
-                if (cFileStamp(input).GetSize() < length) {
+                // all, and may be filled again by now, as a program saving it
+                // anew does: a dump that is not as measured was changed under
+                // the run. Any other failure goes on as raised.
+                const cFileStamp now(input);
+                if (now.GetSize() < length) {
                     Say(kInputShrank);
+                    return 1;
+                }
+                if (now != measured) {
+                    Say(kInputChanged);
                     return 1;
                 }
                 throw;
