@@ -6,9 +6,8 @@
 // knowing here:
 //
 // - Create-always must never truncate before the share check: the file is
-//   opened without O_TRUNC, checked, and only then truncated (through a
-//   second descriptor when the open itself has no write access), so that
-//   naming an open input as the output leaves the input intact.
+//   opened without O_TRUNC, checked, and only then truncated
+//   (OsFilePosixPaths.cpp says how).
 // - Opening a directory "succeeds" for reading on POSIX; Windows refuses it,
 //   and so does this layer (EISDIR).
 // - Positions are 32-bit, as SetFilePointer without a high part gives them: a
@@ -45,35 +44,14 @@ namespace os {
 using namespace posix;
 
 namespace {
+
+// strerror_r comes in two shapes (GNU returns the text, XSI fills the buffer
 // and returns 0); these overloads take whichever the C library provides.
 [[maybe_unused]] const char* ErrorTextOf(int result, const char* buffer) {
     return result == 0 ? buffer : nullptr;
 }
 [[maybe_unused]] const char* ErrorTextOf(const char* result, const char* /*buffer*/) {
     return result;
-}
-
-// Create-always truncates whatever the open's access; an open without write
-// access does it through a second descriptor of the same file.
-bool TruncateForCreateLocked(Registry& registry, int fd, const std::string& path, bool full,
-                             const FileKey& key, Access access) {
-    if (CanWrite(access)) {
-        return ftruncate(fd, 0) == 0;
-    }
-    const int writer = OpenPath(path, full, O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
-    if (writer < 0) {
-        return false;
-    }
-    struct stat info {};
-    bool ok = fstat(writer, &info) == 0;
-    if (ok && (info.st_dev != key.device || info.st_ino != key.inode)) {
-        ok = Fail(EBUSY);  // the name now stands for another file
-    }
-    ok = ok && ftruncate(writer, 0) == 0;
-    ErrnoKeeper keep;
-    TrackLocked(registry, writer, key, Access::Write, nullptr, false);
-    ReleaseLocked(registry, writer);
-    return ok;
 }
 
 // The 32-bit position a seek gives, or false (EINVAL for a negative result,
@@ -190,6 +168,8 @@ bool Grow(int fd, std::uint64_t length, std::uint64_t size) {
 
 }  // namespace
 
+// ---- Errors -----------------------------------------------------------------
+
 std::uint32_t LastError() { return static_cast<std::uint32_t>(errno); }
 
 bool DescribeError(std::uint32_t code, std::string& description) {
@@ -208,6 +188,8 @@ bool DescribeError(std::uint32_t code, std::string& description) {
     description = text;
     return true;
 }
+
+// ---- Files: open, close, duplicate, read, write, flush ----------------------
 
 FileHandle OpenFile(const char* name, const OpenRequest& request) {
     // The path to open: the full path the caller made, or one made here.
@@ -360,6 +342,8 @@ bool FlushFile(FileHandle file) {
     return fsync(fd) == 0;
 }
 
+// ---- Positions, ends and byte-range locks -----------------------------------
+
 bool SeekFile(FileHandle file, std::int32_t offset, SeekOrigin origin, std::uint32_t* position) {
     int fd = -1;
     if (!ToFd(file, fd)) {
@@ -489,6 +473,8 @@ bool UnlockRange(FileHandle file, std::uint32_t offset, std::uint32_t count) {
     return true;
 }
 
+// ---- Mappings, with the growth of a file, and views -------------------------
+
 MappingHandle CreateMapping(FileHandle file, Protection protection, std::uint64_t maximumSize,
                             bool inheritable, const char* name) {
     int fd = -1;
@@ -575,11 +561,11 @@ bool CloseMapping(MappingHandle mapping) {
     }
     MappingRecord* record = *found;
     if (record->fd >= 0) {
-        bool closed = ReleaseLocked(registry, record->fd);
-        if (closed && injected != 0) {
-            closed = Fail(injected);
+        bool released = ReleaseLocked(registry, record->fd);
+        if (released && injected != 0) {
+            released = Fail(injected);
         }
-        if (!closed) {
+        if (!released) {
             // A close that fails has let the descriptor go all the same (Linux
             // and the BSDs always do), so it is never closed again; the record
             // stays, with the failure, for the caller's retry (the object
@@ -650,6 +636,12 @@ bool UnmapView(void* base) {
     registry.views.erase(found);
     return true;
 }
+
+// ---- Files changed by other programs ----------------------------------------
+//
+// The stamp of an open file, the length a view really holds, and whether a
+// name is the process's standard output; the fault guard is in
+// OsFilePosixGuard.cpp.
 
 bool StampFile(FileHandle file, FileStamp* stamp) {
     AtSeam(SeamPoint::BeforeStamp);

@@ -14,10 +14,15 @@
 //   writing, where reading is not allowed) and the layer refuses the access it
 //   did not ask for; only where neither is allowed does it use O_PATH, whose
 //   position the layer keeps itself.
+// - Create-always must never truncate before the share check: OpenFile opens
+//   without O_TRUNC, checks, and only then truncates (TruncateForCreateLocked,
+//   through a second descriptor when the open itself has no write access), so
+//   that naming an open input as the output leaves the input intact.
 
 #include "OsFilePosixPaths.h"
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -176,6 +181,27 @@ int posix::OpenDescriptor(const std::string& path, bool full, const OpenRequest&
     }
 #endif
     return fd;
+}
+
+bool posix::TruncateForCreateLocked(Registry& registry, int fd, const std::string& path, bool full,
+                                    const FileKey& key, Access access) {
+    if (CanWrite(access)) {
+        return ftruncate(fd, 0) == 0;
+    }
+    const int writer = OpenPath(path, full, O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
+    if (writer < 0) {
+        return false;
+    }
+    struct stat info {};
+    bool ok = fstat(writer, &info) == 0;
+    if (ok && (info.st_dev != key.device || info.st_ino != key.inode)) {
+        ok = Fail(EBUSY);  // the name now stands for another file
+    }
+    ok = ok && ftruncate(writer, 0) == 0;
+    ErrnoKeeper keep;
+    TrackLocked(registry, writer, key, Access::Write, nullptr, false);
+    ReleaseLocked(registry, writer);
+    return ok;
 }
 
 }  // namespace os

@@ -1,5 +1,6 @@
 #pragma once
 // The POSIX backend's opens of a path (OsFilePosixPaths.cpp), for OpenFile.
+// TruncateForCreateLocked keeps the registry's lock rules (OsFilePosixShare.h).
 
 #include <sys/types.h>
 
@@ -22,5 +23,12 @@ int OpenPath(const std::string& path, bool full, int flags, mode_t mode);
 // keepsPosition is set for a descriptor that has no position of its own.
 int OpenDescriptor(const std::string& path, bool full, const OpenRequest& request, Access& access,
                    bool& keepsPosition);
+
+// Create-always truncates whatever the open's access, once the share check
+// has passed: through fd where it can write, else through a second
+// descriptor of the same file, opened by path (EBUSY when the path now
+// names another file).
+bool TruncateForCreateLocked(Registry& registry, int fd, const std::string& path, bool full,
+                             const FileKey& key, Access access);
 
 }  // namespace os::posix

@@ -17,7 +17,7 @@
 //     and never takes it. They are: GetAccessLocked, TrackLocked,
 //     ConflictsWithinLocked, SyncProcessMarkersLocked, BackOffLocked,
 //     ClaimRoundLocked, ClaimLocked, ReleaseLocked (OsFilePosixShare.cpp)
-//     and TruncateForCreateLocked (OsFilePosix.cpp).
+//     and TruncateForCreateLocked (OsFilePosixPaths.cpp).
 // (2) Every other function that reads or writes the registry takes the lock
 //     itself, once, for the whole of its work with it: GetAccess, Allows and
 //     Release here, SeekKept, and the calls OpenFile, DuplicateFile,

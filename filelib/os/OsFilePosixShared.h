@@ -10,8 +10,9 @@
 //                         opens and descriptors, the markers, the claims,
 //                         the deferred closes (OsFilePosixShare.h: the
 //                         registry and its lock rules)
-// - OsFilePosixPaths.cpp  full paths, file names and titles, and the open of
-//                         a path, step by step where it is long
+// - OsFilePosixPaths.cpp  full paths, file names and titles, the open of a
+//                         path (step by step where it is long) and the
+//                         truncation of create-always
 // - OsFilePosixGuard.cpp  the fault guard and the test seams
 //
 // One source serves Linux, macOS and the BSDs; where a system lacks a call,
