@@ -622,6 +622,7 @@ TEST_F(cFileTest, OpensBackingOffFromAnotherClaimHoldUpNoOtherThread) {
             const Clock::time_point before = Clock::now();
             steady.Seek(0, 0);  // a call that takes the layer's lock
             longest = std::max(longest, Clock::now() - before);
+            std::this_thread::sleep_for(milliseconds(1));
         }
         reader.join();
         writer.join();
