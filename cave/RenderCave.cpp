@@ -9,6 +9,7 @@
 #include "NamesStandardOutput.h"
 #include "cBitmapFile.h"
 #include "cFile.h"
+#include "cFileException.h"
 #include "cFileMapping.h"
 #include "cFileStamp.h"
 #include "cMappedView.h"
@@ -182,14 +183,23 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
         cBitmapFile bitmap(outputName, kCaveWidth, kCaveHeight);
         {
             cFileMapping inputMapping;
-            if (!inputMapping.Create(input, kPageReadOnly, 0, false, nullptr, false)) {
-                // A dump emptied since it was measured cannot be mapped at all.
-                if (cFileStamp(input).GetSize() < length) {
+            try {
+                inputMapping.Create(input, kPageReadOnly, 0, false, nullptr, true);
+            } catch (const cFileException&) {
+                // A dump emptied since it was measured cannot be mapped at
+                // all, and may be filled again by now, as a program saving it
+                // anew does: a dump that is not as measured was changed under
+                // the run. Any other failure goes on as raised.
+                const cFileStamp now(input);
+                if (now.GetSize() < length) {
                     Say(kInputShrank);
                     return 1;
                 }
-                // Any other failure is raised as usual, by trying once more.
-                inputMapping.Create(input, kPageReadOnly, 0, false, nullptr, true);
+                if (now != measured) {
+                    Say(kInputChanged);
+                    return 1;
+                }
+                throw;
             }
             cMappedView inputView(inputMapping, kFileMapRead, 0, 0);
             // The window may only cover bytes the view really holds.

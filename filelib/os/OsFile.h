@@ -1,16 +1,24 @@
 #pragma once
-// The file library's internal platform layer: every operating-system call
-// that cFile, cFileMapping, cMappedView and the error helpers make goes
-// through this interface. There is one implementation file per platform
-// (OsFilePosix.cpp, OsFileWin32.cpp); nothing above this layer includes a
-// platform header.
+// The file library's platform layer: every operating-system call that cFile,
+// cFileMapping, cMappedView and the error helpers make goes through this
+// interface, and nothing above it includes a platform header. There is one
+// backend per platform: OsFileWin32.cpp, and the POSIX one of Linux, macOS
+// and the BSDs (OsFilePosix.cpp and the units it names).
+//
+// The classes above were written against the Win32 calls, so each call here
+// is named after the Win32 call whose effect it gives, and its comment says
+// what of that effect the classes rely on. The Windows backend makes that
+// call. The POSIX backend builds the same effect from POSIX calls, with state
+// of its own where POSIX has nothing alike: share modes between opens, the
+// position of an open without access, mapping and view handles. Where the
+// two platforms still differ, the declaration says how.
 //
 // Conventions, the same on both platforms:
 // - A call that fails returns false (or the "none" value of its result type)
 //   and leaves the thread's last error code set for LastError(); nothing in
 //   between may change it. Cleanup done on a failure path restores it.
-// - Every call is a thin stand-in for the Win32 call named beside it, with the
-//   effects that the classes above rely on.
+// - A handle is the platform's own (a HANDLE, a descriptor) where there is
+//   one; FileHandles.h says how each is held.
 
 #include <cstddef>
 #include <cstdint>
@@ -170,20 +178,30 @@ using GuardedWork = void (*)(void* context) noexcept;
 bool RunGuarded(const GuardedRange* ranges, std::size_t count, GuardedWork work, void* context,
                 std::size_t* faulted);
 
-// Points at which a test build of the platform layer calls a hook, so that
-// a test can change a file at a moment it could otherwise hit only by
-// chance. Other builds have no hook and do nothing at these points.
+// ---- Test seams ------------------------------------------------------------
+//
+// Points at which the platform layer calls a hook, so that a test can change
+// a file at a moment it could otherwise hit only by chance, or make a call
+// fail as a file system might. The hook is one pointer in every build, null
+// unless a test program installs one (quorvex_seams, the unit tests): the
+// release program installs none, reads no environment for it, and passes
+// each point with one test of a null pointer. The Windows backend has no
+// seams: SetSeamHook does nothing there.
 enum class SeamPoint {
-    BeforeStamp,  // StampFile, before it looks at the file
-    AfterStamp,   // StampFile, after it has looked, before it returns
-    GuardArmed,   // RunGuarded, handlers in place, before the work runs
+    BeforeStamp,   // StampFile, before it looks at the file
+    AfterStamp,    // StampFile, after it has looked, before it returns
+    GuardArmed,    // RunGuarded, handlers in place, before the work runs
+    CloseMapping,  // CloseMapping, before it closes the mapping's descriptor
 };
 
-#ifdef QUORVEX_TEST_SEAMS
-using SeamHook = void (*)(SeamPoint point);
+// Called at each point; 0 lets the call go on. At CloseMapping any other
+// value is an error code: the descriptor is closed all the same and the
+// close then fails with that code, as a close that meets a write-back error
+// does (EIO on a network file system). The other points ignore the value.
+// The hook runs without any lock of the layer held.
+using SeamHook = int (*)(SeamPoint point);
 
-// Installs the hook (nullptr: none). Test builds only.
+// Installs the hook (nullptr: none).
 void SetSeamHook(SeamHook hook);
-#endif
 
 }  // namespace os

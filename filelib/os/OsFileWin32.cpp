@@ -544,8 +544,6 @@ bool RunGuarded(const GuardedRange* /*ranges*/, std::size_t count, GuardedWork w
     return true;
 }
 
-#ifdef QUORVEX_TEST_SEAMS
 void SetSeamHook(SeamHook /*hook*/) {}  // the seams are placed in the POSIX backend only
-#endif
 
 }  // namespace os

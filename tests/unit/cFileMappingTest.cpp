@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <string>
 #include <vector>
 
+#include "FileErrors.h"
+#include "OsFile.h"
 #include "TempDir.h"
 #include "cFile.h"
 #include "cFileException.h"
@@ -188,6 +191,55 @@ TEST_F(MappingTest, ViewSizeIsWhatTheViewHolds) {
 #endif
     }
     EXPECT_EQ(cMappedView().GetSize(), 0u);
+}
+
+#ifndef _WIN32
+// Fails the next close of a mapping with EIO, as a close that meets a
+// write-back error does, and goes.
+int FailNextMappingClose(os::SeamPoint point) {
+    if (point != os::SeamPoint::CloseMapping) {
+        return 0;
+    }
+    os::SetSeamHook(nullptr);
+    return EIO;
+}
+#endif
+
+// A Close that fails leaves the object holding its handle, so that its
+// destructor tries once more; that retry reports the error the close met,
+// not a stale handle, and then nothing of the mapping is left.
+TEST_F(MappingTest, RetryOfAFailedCloseReportsTheSameError) {
+#ifdef _WIN32
+    GTEST_SKIP() << "the Windows backend has no seams";
+#else
+    const std::string name = dir.File("d.bin");
+    WriteBytes(name, {1, 2, 3});
+    cFile file(name.c_str(), kReadOnlyOpen);
+    const std::string expected = BuildErrorText("", EIO);
+    std::string closing;
+    std::string retrying;
+    os::MappingHandle handle = os::kNullMapping;
+    try {
+        cFileMapping mapping(file, kPageReadOnly);
+        handle = mapping.GetHandle();
+        os::SetSeamHook(FailNextMappingClose);
+        try {
+            mapping.Close();
+        } catch (const cFileException& e) {
+            closing = e.what();
+        }
+        os::SetSeamHook(nullptr);
+        EXPECT_EQ(mapping.GetHandle(), handle);
+        EXPECT_TRUE(mapping.IsOwned());
+    } catch (const cFileException& e) {
+        retrying = e.what();  // from the destructor
+    }
+    EXPECT_EQ(closing, expected);
+    EXPECT_EQ(retrying, expected);
+    // The record went with the retry: the handle is stale now.
+    EXPECT_FALSE(os::CloseMapping(handle));
+    EXPECT_EQ(os::LastError(), static_cast<std::uint32_t>(EBADF));
+#endif
 }
 
 }  // namespace

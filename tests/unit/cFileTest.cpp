@@ -1,20 +1,27 @@
 #include <gtest/gtest.h>
 
 #ifndef _WIN32
+#include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include "TryOpenCommand.h"
 #endif
 
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <chrono>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <stdexcept>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "MakeFullPath.h"
+#include "OsFile.h"
 #include "TempDir.h"
 #include "cFile.h"
 #include "cFileException.h"
@@ -509,6 +516,128 @@ TEST_F(cFileTest, ClosingOneOpenKeepsTheOtherOpensClaimAgainstOtherProcesses) {
     EXPECT_FALSE(AnotherProcessOpens(data, kOutputFlags)) << "a refused open dropped the claim";
     input.Close();
     EXPECT_TRUE(AnotherProcessOpens(data, kOutputFlags)) << "the last close kept the file held";
+}
+
+// A child process that holds one byte of the intent markers of a file, as a
+// process in the middle of its own claim does, until it is let go.
+class ClaimInProgress {
+public:
+    explicit ClaimInProgress(const std::string& path) {
+        int ready[2];
+        if (pipe(ready) != 0 || pipe(hold_) != 0) {
+            return;
+        }
+        child_ = fork();
+        if (child_ == 0) {
+            // Only async-signal-safe calls in the child of a test process.
+            close(hold_[1]);
+            struct flock lock {};
+            lock.l_type = F_WRLCK;
+            lock.l_whence = SEEK_SET;
+            lock.l_start = static_cast<off_t>(0x7FFF000000000000LL + 4 * 4096);  // the intent run
+            lock.l_len = 1;
+            const int fd = open(path.c_str(), O_RDWR);
+            const char held = fd >= 0 && fcntl(fd, F_SETLK, &lock) == 0 ? 'y' : 'n';
+            if (write(ready[1], &held, 1) != 1) {
+                _exit(2);
+            }
+            char end = 0;
+            while (read(hold_[0], &end, 1) > 0) {
+            }
+            _exit(0);
+        }
+        close(ready[1]);
+        close(hold_[0]);
+        char held = 'n';
+        held_ = read(ready[0], &held, 1) == 1 && held == 'y';
+        close(ready[0]);
+    }
+    ~ClaimInProgress() {
+        Release();
+        if (child_ > 0) {
+            waitpid(child_, nullptr, 0);
+        }
+    }
+    ClaimInProgress(const ClaimInProgress&) = delete;
+    ClaimInProgress& operator=(const ClaimInProgress&) = delete;
+
+    bool Held() const { return held_; }
+    // Lets the child end, and its lock with it.
+    void Release() {
+        if (hold_[1] >= 0) {
+            close(hold_[1]);
+            hold_[1] = -1;
+        }
+    }
+
+private:
+    int hold_[2] = {-1, -1};
+    pid_t child_ = -1;
+    bool held_ = false;
+};
+
+TEST_F(cFileTest, OpensBackingOffFromAnotherClaimHoldUpNoOtherThread) {
+    // Two opens of this process that exclude each other meet another
+    // process's claim in progress: they back off and try again, the later
+    // one waiting for the earlier one's claim rather than being refused by a
+    // claim that may yet fail. Meanwhile the process's other threads go on
+    // using the layer: none of their calls waits for a back-off.
+    using Clock = std::chrono::steady_clock;
+    using std::chrono::milliseconds;
+    const std::string other = dir.File("other.bin");
+    WriteBytes(other, {1, 2, 3});
+    cFile steady(other.c_str(), kInputFlags);
+    struct Outcome {
+        bool opened = false;
+        std::uint32_t error = 0;
+        Clock::duration took{};
+    };
+    for (const bool early : {true, false}) {
+        SCOPED_TRACE(early ? "the claim ends while both back off"
+                           : "the claim ends as one gives up");
+        ClaimInProgress claim(data);
+        ASSERT_TRUE(claim.Held());
+        cFile files[2];
+        Outcome outcomes[2];
+        std::atomic<int> first{-1};
+        std::atomic<int> finished{0};
+        const auto open = [&](int i, std::uint32_t flags) {
+            const Clock::time_point start = Clock::now();
+            outcomes[i].opened = files[i].Open(data.c_str(), flags, false);
+            outcomes[i].error = os::LastError();
+            outcomes[i].took = Clock::now() - start;
+            int none = -1;
+            first.compare_exchange_strong(none, i);
+            ++finished;
+        };
+        const Clock::time_point start = Clock::now();
+        std::thread reader(open, 0, kInputFlags);
+        std::this_thread::sleep_for(milliseconds(200));
+        std::thread writer(open, 1, kOutputFlags);
+        Clock::duration longest{};
+        while (finished < 2) {
+            if (early ? Clock::now() - start > milliseconds(600) : first >= 0) {
+                claim.Release();
+            }
+            const Clock::time_point before = Clock::now();
+            steady.Seek(0, 0);  // a call that takes the layer's lock
+            longest = std::max(longest, Clock::now() - before);
+            std::this_thread::sleep_for(milliseconds(1));
+        }
+        reader.join();
+        writer.join();
+        EXPECT_LT(std::chrono::duration_cast<milliseconds>(longest).count(), 500)
+            << "a call waited for the back-off of another thread's open";
+        EXPECT_NE(outcomes[0].opened, outcomes[1].opened) << "the two opens exclude each other";
+        const Outcome& refused = outcomes[0].opened ? outcomes[1] : outcomes[0];
+        EXPECT_EQ(refused.error, static_cast<std::uint32_t>(EBUSY));
+        if (!early) {
+            // The first to end gave up as busy after backing off; the other
+            // had waited for it, and opened once the claim had ended.
+            EXPECT_FALSE(outcomes[first].opened);
+            EXPECT_GT(std::chrono::duration_cast<milliseconds>(outcomes[first].took).count(), 1000);
+        }
+    }
 }
 #endif
 

@@ -1,7 +1,7 @@
-// quorvex with the platform layer's test seams: the program exactly as
-// app/main.cpp runs it, except that one seam point of the platform layer
-// changes the run's input or output file once, as another program might at
-// that very moment.
+// quorvex with a hook at the platform layer's test seams: the program
+// exactly as app/main.cpp runs it, over the same libraries, except that one
+// seam point of the platform layer changes the run's input or output file
+// once, as another program might at that very moment.
 //
 //   quorvex_seams POINT:N:ACTION QUORVEX-ARGUMENTS...
 //
@@ -100,9 +100,9 @@ void Act() {
     }
 }
 
-void OnSeam(os::SeamPoint point) {
+int OnSeam(os::SeamPoint point) {
     if (point != seam.point || ++seam.visits != seam.visit) {
-        return;
+        return 0;
     }
     try {
         Act();
@@ -110,6 +110,7 @@ void OnSeam(os::SeamPoint point) {
         std::cerr << "quorvex_seams: " << seam.action << " failed: " << failure.what() << std::endl;
         std::_Exit(3);
     }
+    return 0;
 }
 
 bool ParsePoint(const std::string& text, os::SeamPoint& point) {

@@ -1,0 +1,155 @@
+// The POSIX backend's fault guard and test seams.
+//
+// Our share markers are advisory: a program that knows nothing of them (an
+// emulator saving its snapshot again, an editor, cp) can still shrink,
+// rewrite or truncate a file while a run has it mapped. The cave job notices
+// that by a stamp of the file taken twice and the length a view really holds
+// (OsFilePosix.cpp), and by the guard here, which turns the SIGBUS of a page
+// that is no longer backed by the file into a result.
+//
+// The guard's rules, all of them for the signal handler's sake:
+// - The handlers are installed for the guarded work only and the previous
+//   ones put back afterwards, so faults anywhere else behave as before.
+// - The handler touches only static state through volatile sig_atomic_t
+//   flags and calls only async-signal-safe functions (sigaction, raise) or
+//   siglongjmp, which leaves a synchronous fault's handler for the point
+//   where sigsetjmp saved the state; the signal mask saved there is restored
+//   with it, so the signal is not left blocked. It touches nothing of the
+//   registry and takes no lock.
+// - The jump lands in RunToEnd, whose frame and the work's frames hold
+//   nothing with a destructor: the work is a plain noexcept function.
+// - A signal that is not a fault on a guarded range (a fault elsewhere, or a
+//   SIGBUS or SIGSEGV sent by kill) gets the disposition it had before: the
+//   handler puts that back and returns, and the faulting instruction runs
+//   again and faults again under it; a sent signal is sent again.
+//
+// The test seams: one hook pointer, null unless a test program installs one
+// (SetSeamHook), asked at the points of OsFile.h's SeamPoint. Every other
+// program passes each point with one test of a null pointer.
+
+#include <setjmp.h>
+#include <signal.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstddef>
+#include <cstdint>
+
+#include "OsFile.h"
+#include "OsFilePosixShared.h"
+
+namespace os {
+
+using namespace posix;
+
+namespace {
+
+std::atomic<SeamHook> seamHook{nullptr};
+
+// The one guard that can be armed at a time. Static: the handler reads it.
+struct Guard {
+    sigjmp_buf resume;
+    const GuardedRange* ranges;
+    std::size_t count;
+    struct sigaction previousBus;
+    struct sigaction previousSegv;
+};
+Guard theGuard;
+std::atomic<bool> guardTaken{false};        // claims theGuard for one RunGuarded
+volatile std::sig_atomic_t armed = 0;       // 1 while a fault may jump back
+volatile std::sig_atomic_t faultedAt = -1;  // the range that faulted, or -1
+
+// The index of the guarded range holding address, or -1.
+long RangeHolding(std::uintptr_t address) {
+    for (std::size_t i = 0; i < theGuard.count; ++i) {
+        const auto start = reinterpret_cast<std::uintptr_t>(theGuard.ranges[i].base);
+        if (address >= start && address - start < theGuard.ranges[i].size) {
+            return static_cast<long>(i);
+        }
+    }
+    return -1;
+}
+
+void OnFault(int signal, siginfo_t* info, void* /*context*/) {
+    // si_code > 0: raised by the kernel for this thread's own access.
+    if (armed != 0 && info != nullptr && info->si_code > 0) {
+        const long range = RangeHolding(reinterpret_cast<std::uintptr_t>(info->si_addr));
+        if (range >= 0) {
+            faultedAt = static_cast<std::sig_atomic_t>(range);
+            armed = 0;
+            siglongjmp(theGuard.resume, 1);
+        }
+    }
+    sigaction(signal, signal == SIGBUS ? &theGuard.previousBus : &theGuard.previousSegv, nullptr);
+    if (info == nullptr || info->si_code <= 0) {
+        raise(signal);  // delivered under the old disposition once this returns
+    }
+}
+
+// Runs the work to its end (true) or until a fault on a guarded range jumps
+// back here (false). Nothing in this frame lives across the jump.
+bool RunToEnd(GuardedWork work, void* context) {
+    if (sigsetjmp(theGuard.resume, 1) != 0) {
+        return false;
+    }
+    armed = 1;
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    work(context);
+    std::atomic_signal_fence(std::memory_order_seq_cst);
+    armed = 0;
+    return true;
+}
+
+}  // namespace
+
+int posix::AtSeam(SeamPoint point) {
+    const SeamHook hook = seamHook.load(std::memory_order_acquire);
+    if (hook == nullptr) {
+        return 0;
+    }
+    ErrnoKeeper keep;
+    return hook(point);
+}
+
+void SetSeamHook(SeamHook hook) { seamHook.store(hook, std::memory_order_release); }
+
+bool RunGuarded(const GuardedRange* ranges, std::size_t count, GuardedWork work, void* context,
+                std::size_t* faulted) {
+    *faulted = count;
+    if (guardTaken.exchange(true)) {
+        return Fail(EBUSY);
+    }
+    theGuard.ranges = ranges;
+    theGuard.count = count;
+    faultedAt = -1;
+
+    struct sigaction action {};
+    action.sa_sigaction = OnFault;
+    action.sa_flags = SA_SIGINFO;
+    sigemptyset(&action.sa_mask);
+    if (sigaction(SIGBUS, &action, &theGuard.previousBus) != 0) {
+        guardTaken = false;
+        return false;
+    }
+    if (sigaction(SIGSEGV, &action, &theGuard.previousSegv) != 0) {
+        ErrnoKeeper keep;
+        sigaction(SIGBUS, &theGuard.previousBus, nullptr);
+        guardTaken = false;
+        return false;
+    }
+    AtSeam(SeamPoint::GuardArmed);
+
+    if (!RunToEnd(work, context)) {
+        *faulted = static_cast<std::size_t>(faultedAt);
+    }
+
+    const bool segvRestored = sigaction(SIGSEGV, &theGuard.previousSegv, nullptr) == 0;
+    const bool busRestored = sigaction(SIGBUS, &theGuard.previousBus, nullptr) == 0;
+    theGuard.ranges = nullptr;
+    theGuard.count = 0;
+    guardTaken = false;
+    return segvRestored && busRestored;
+}
+
+}  // namespace os

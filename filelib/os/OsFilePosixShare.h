@@ -1,0 +1,159 @@
+#pragma once
+// The POSIX backend's registry: everything the layer keeps of the process's
+// files, opens, descriptors, mappings and views, behind one lock; and the
+// share-mode calls the other units make of it (OsFilePosixShare.cpp).
+//
+// ---- Lock rules -------------------------------------------------------------
+//
+// Registry::lock guards every field of the registry and everything they
+// reach: each file's FileState with its claims, byte ranges and deferred
+// descriptors, each Descriptor, each MappingRecord, each view's length, and
+// the back-off's random state. With classic locks it also orders every
+// change to the system's marker and range locks, which are the process's,
+// shared by all its threads: one thread's unlock of a run must not drop
+// another's marker half-way through its claim.
+//
+// (1) A function whose name ends in "Locked" is called with the lock held
+//     and never takes it. They are: GetAccessLocked, TrackLocked,
+//     ConflictsWithinLocked, SyncProcessMarkersLocked, BackOffLocked,
+//     ClaimRoundLocked, ClaimLocked, ReleaseLocked (OsFilePosixShare.cpp)
+//     and TruncateForCreateLocked (OsFilePosixPaths.cpp).
+// (2) Every other function that reads or writes the registry takes the lock
+//     itself, once, for the whole of its work with it: GetAccess, Allows and
+//     Release here, SeekKept, and the calls OpenFile, DuplicateFile,
+//     LockRange, UnlockRange, CreateMapping, CloseMapping, MapView,
+//     UnmapView and ViewSize (OsFilePosix.cpp).
+// (3) The lock is not recursive: no function that holds it calls one of (2).
+// (4) Nothing sleeps, and no test seam's hook is called, while the lock is
+//     held. The one wait, a claim's back-off, lets the lock go for the pause
+//     and takes it again (ClaimLocked). What the claim holds across the
+//     pause stays valid: its descriptor keeps the file's FileState in the
+//     table, and the claim sits in a std::list, whose elements never move. A
+//     claim is not yet settled then, and the other threads treat it so
+//     (Claim::settled).
+// (5) The fault guard (OsFilePosixGuard.cpp) touches no part of the
+//     registry: a signal handler must never wait for a lock.
+// (6) The registry is never destroyed, so that calls made while static
+//     objects are destroyed at exit still find it.
+
+#include <sys/types.h>
+
+#include <cstddef>
+#include <cstdint>
+#include <list>
+#include <map>
+#include <mutex>
+#include <set>
+#include <vector>
+
+#include "OsFile.h"
+
+namespace os::posix {
+
+// The access a descriptor stands for.
+enum class Access { None, Read, Write, ReadWrite };
+
+inline bool CanRead(Access access) { return access == Access::Read || access == Access::ReadWrite; }
+inline bool CanWrite(Access access) {
+    return access == Access::Write || access == Access::ReadWrite;
+}
+
+// A file, by device and inode.
+struct FileKey {
+    dev_t device;
+    ino_t inode;
+    bool operator<(const FileKey& other) const {
+        return device != other.device ? device < other.device : inode < other.inode;
+    }
+};
+
+// One open of a file with read or write access: what it holds and what it
+// lets others do. Its duplicates and its mappings' descriptors are the same
+// open, as on Windows.
+struct Claim {
+    bool read;
+    bool write;
+    bool shareRead;
+    bool shareWrite;
+    int descriptors;  // this process's descriptors that stand for the open
+    // The claim has passed its checks against other processes. Until then
+    // it refuses no open of this process (a conflicting one waits for it)
+    // and, with classic locks, takes no part in the process's markers.
+    bool settled;
+};
+
+// A byte range locked through an open (LockFile).
+struct RangeLock {
+    const Claim* claim;
+    std::uint32_t offset;
+    std::uint32_t count;
+};
+
+// What the process has of one file.
+struct FileState {
+    std::list<Claim> claims;
+    std::vector<RangeLock> ranges;
+    std::vector<int> deferred;  // classic locks: descriptors whose close waits
+    int live = 0;               // descriptors of the file in use
+};
+
+// One descriptor this layer made.
+struct Descriptor {
+    FileKey key;
+    Access access;
+    Claim* claim;        // null for a descriptor that takes no part in sharing
+    bool keepsPosition;  // O_PATH: the position is kept here
+    std::uint32_t position;
+};
+
+// What a mapping handle points at: a descriptor of its own (a duplicate of
+// the file's, so the mapping outlives a closed file as on Windows), the size
+// it covers and its protection. A close that failed has let the descriptor
+// go all the same (fd -1); the record keeps that close's error until a
+// retry has reported it.
+struct MappingRecord {
+    int fd;
+    std::uint64_t size;
+    Protection protection;
+    int closeError;
+};
+
+// Everything the layer keeps, behind one lock. Stale or foreign mapping and
+// view handles are errors rather than wild pointers, and an unmap knows the
+// view's length.
+struct Registry {
+    std::mutex lock;
+    std::map<FileKey, FileState> files;
+    std::map<int, Descriptor> descriptors;
+    std::set<MappingRecord*> mappings;
+    std::map<void*, std::size_t> views;
+};
+
+Registry& TheRegistry();
+
+// The access a descriptor stands for: the registry's word for one of the
+// layer's own, the system's for one from outside it (an attached handle).
+bool GetAccessLocked(Registry& registry, int fd, Access& access);
+bool GetAccess(int fd, Access& access);
+
+// Refuses (EBADF) a descriptor that lacks the access an operation needs.
+bool Allows(int fd, bool read, bool write);
+
+// Enters a descriptor of the layer in the registry.
+void TrackLocked(Registry& registry, int fd, const FileKey& key, Access access, Claim* claim,
+                 bool keepsPosition);
+
+// Claims an open whose descriptor fd is tracked without a claim: against
+// the process's own opens, then against other processes, with the share
+// mode wanted. On success the descriptor has the claim and its markers are
+// in place; on failure (EBUSY for a conflict) the caller releases the
+// descriptor, and the claim with it. held is the caller's hold on the lock,
+// which a back-off lets go for its pause (rule 4).
+bool ClaimLocked(std::unique_lock<std::mutex>& held, Registry& registry, int fd, const FileKey& key,
+                 const Claim& wanted);
+
+// Closes a descriptor of this layer, or defers its close (classic locks).
+bool ReleaseLocked(Registry& registry, int fd);
+bool Release(int fd);
+
+}  // namespace os::posix

@@ -1,0 +1,139 @@
+#pragma once
+// What every unit of the POSIX backend shares: the mechanisms the build
+// chose, the care of errno on failure paths, the rule that turns a handle
+// into a descriptor, lock records, and the entry to the test seams.
+//
+// The backend's units, all in this folder:
+// - OsFilePosix.cpp       the calls of OsFile.h: errors, files, positions,
+//                         byte-range locks, growth, mappings, views, stamps
+// - OsFilePosixShare.cpp  share modes: the registry of the process's files,
+//                         opens and descriptors, the markers, the claims,
+//                         the deferred closes (OsFilePosixShare.h: the
+//                         registry and its lock rules)
+// - OsFilePosixPaths.cpp  full paths, file names and titles, the open of a
+//                         path (step by step where it is long) and the
+//                         truncation of create-always
+// - OsFilePosixGuard.cpp  the fault guard and the test seams
+//
+// One source serves Linux, macOS and the BSDs; where a system lacks a call,
+// a fallback gives the same effect. The build's feature checks choose
+// (QUORVEX_USE_* below); each fallback can be forced on Linux, where the
+// whole suite then runs over it. The internal parts live in os::posix.
+//
+// errno is the last error code (LastError); every cleanup on a failure path
+// keeps it (ErrnoKeeper).
+
+#include <fcntl.h>
+#include <sys/types.h>
+
+#include <cerrno>
+#include <climits>
+
+#include "OsFile.h"
+
+// The mechanisms, as the build's feature checks found them. Without the
+// build's word, the headers decide.
+#ifndef QUORVEX_USE_OFD_LOCKS
+#ifdef F_OFD_SETLK
+#define QUORVEX_USE_OFD_LOCKS 1
+#else
+#define QUORVEX_USE_OFD_LOCKS 0
+#endif
+#endif
+#ifndef QUORVEX_USE_POSIX_FALLOCATE
+#define QUORVEX_USE_POSIX_FALLOCATE 0
+#endif
+#ifndef QUORVEX_USE_F_PREALLOCATE
+#ifdef F_PREALLOCATE
+#define QUORVEX_USE_F_PREALLOCATE 1
+#else
+#define QUORVEX_USE_F_PREALLOCATE 0
+#endif
+#endif
+// The nanosecond file times: st_ctim and st_mtim (POSIX 2008), or macOS's
+// st_ctimespec and st_mtimespec.
+#ifndef QUORVEX_STAT_TIMESPEC
+#ifdef __APPLE__
+#define QUORVEX_STAT_TIMESPEC 1
+#else
+#define QUORVEX_STAT_TIMESPEC 0
+#endif
+#endif
+#if QUORVEX_STAT_TIMESPEC
+#define QUORVEX_CHANGE_TIME st_ctimespec
+#define QUORVEX_MODIFY_TIME st_mtimespec
+#else
+#define QUORVEX_CHANGE_TIME st_ctim
+#define QUORVEX_MODIFY_TIME st_mtim
+#endif
+#ifndef QUORVEX_USE_O_PATH
+#ifdef O_PATH
+#define QUORVEX_USE_O_PATH 1
+#else
+#define QUORVEX_USE_O_PATH 0
+#endif
+#endif
+
+namespace os::posix {
+
+// Keeps errno across cleanup calls on a failure path.
+class ErrnoKeeper {
+public:
+    ErrnoKeeper() : saved_(errno) {}
+    ~ErrnoKeeper() { errno = saved_; }
+    ErrnoKeeper(const ErrnoKeeper&) = delete;
+    ErrnoKeeper& operator=(const ErrnoKeeper&) = delete;
+
+private:
+    int saved_;
+};
+
+// Sets the last error and gives the "none" value of the caller's result:
+// false, kNullMapping, nullptr.
+template <class Result = bool>
+Result Fail(int code, Result none = Result{}) {
+    errno = code;
+    return none;
+}
+
+// The descriptor a handle stands for; false (EBADF) for "no file" or a value
+// that is no descriptor.
+inline bool ToFd(FileHandle file, int& fd) {
+    if (file < 0 || file > INT_MAX) {
+        return Fail(EBADF);
+    }
+    fd = static_cast<int>(file);
+    return true;
+}
+
+// The locks that hold share modes and byte ranges: open-file-description
+// locks, which belong to the open, or classic fcntl locks, which belong to
+// the process (OsFilePosixShare.cpp says what that costs).
+#if QUORVEX_USE_OFD_LOCKS
+inline constexpr bool kClassicLocks = false;
+inline constexpr int kSetLock = F_OFD_SETLK;
+inline constexpr int kGetLock = F_OFD_GETLK;
+#else
+inline constexpr bool kClassicLocks = true;
+inline constexpr int kSetLock = F_SETLK;
+inline constexpr int kGetLock = F_GETLK;
+#endif
+
+// A lock record for a byte range from the start of the file. Every field
+// that is not set stays zero, as open-file-description locks require of
+// l_pid.
+inline struct flock LockOf(short type, off_t start, off_t length) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = start;
+    lock.l_len = length;
+    return lock;
+}
+
+// Calls the test seams' hook at a point (OsFilePosixGuard.cpp): 0 where no
+// hook is installed, else what the hook returns. errno is kept. Never called
+// with the registry's lock held.
+int AtSeam(SeamPoint point);
+
+}  // namespace os::posix
