@@ -1,193 +1,58 @@
-"""Fault tests of the quorvex executable.
+"""Sharing: a run's output and dump against other opens of the same files.
 
-The faults a user can meet with the files and the standard output of a run
-that take more than a folder of files to bring about: a FIFO as input, inputs
-of 4 GiB and more, a file size limit, a full tmpfs, a second run while another
-holds the output, and standard output that is closed, full or a pipe that
-blocks or loses its reader. Each runs through the real binary, on native
-POSIX builds only. A case checks the exit status, the whole report on
-standard output (ending in its "!"-framed message), an empty error stream,
-which files exist afterwards, and that the input dump is byte for byte what
-it was before the run. Faults that a plain folder shows (missing or unusable
-names, a directory or /dev/null as input, the dump named as output, origins
-past the end) are tested in tests/e2e, whose helpers this module uses.
+Two runs at once on the same output, opens that race each other at the same
+moment, and locks of programs that know nothing of quorvex's share markers.
+Each runs through the real binary, on native POSIX builds only, and checks
+the exit status, the whole report on standard output, an empty error stream,
+which files exist afterwards, and that the input dump is byte for byte what it
+was before the run.
 
-Environment: that of tests/e2e/quorvex_e2e.py (QUORVEX_EXE), and
+Environment, besides the harness's (tests/harness/quorvex_e2e.py):
   QUORVEX_HOLD_BITMAP  the helper that holds a file the way a run holds its
-                       output (tests/faults/HoldBitmap.cpp)
-
-Usage: test_faults.py [TestClass ...]   (all classes when none is named)
-Exit status as for tests/e2e/run_e2e.py, which runs them: 0 when all ran
-cases passed, 1 on a failure, 77 when every case was skipped.
+                       output (tests/support/HoldBitmap.cpp)
+  QUORVEX_TRY_OPEN     the helper that opens a file as the file object does,
+                       from a process of its own (tests/support/TryOpen.cpp)
+The races run QUORVEX_RACE_ROUNDS rounds (the harness's RACE_ROUNDS).
 """
 
 import errno
 import fcntl
-import functools
 import os
-import random
-import resource
-import shutil
-import signal
 import subprocess
-import struct
 import sys
 import time
+import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.normpath(os.path.join(HERE, "..", "e2e")))
-
-from quorvex_e2e import (  # noqa: E402 (found through the path set above)
+from quorvex_e2e import (
     BMP_SIZE,
-    CREATING,
+    RACE_ROUNDS,
+    RUN_TIMEOUT,
     SUCCESS,
-    QuorvexTestCase,
-    encode_bmp,
+    DumpTestCase,
+    exe_path,
     file_error_text,
-    layout,
-    mapping_line,
-    opened_lines,
-    quorvex_command,
-    quorvex_environment,
-    reference_bmp,
-    unnamed_error_text,
+    helper_program,
+    start_program,
 )
 
-HOLD_BITMAP = os.environ.get("QUORVEX_HOLD_BITMAP", "")
-
-DUMP = random.Random(4).randbytes(65536)  # renders with the default layout
-RUN_TIMEOUT = 60  # seconds; a run that takes longer hangs
-WRITE_SYSCALLS = ("1", "4", "64")  # write on x86-64, i386, arm64 and riscv
-
-@functools.lru_cache(maxsize=None)
-def reference_picture():
-    """The picture of DUMP, computed pixel by pixel (once)."""
-    return reference_bmp(DUMP, layout())
+F_OFD_SETLK = 37  # Linux; fcntl has no name for it before Python 3.12
 
 
-def ignore_sigxfsz_and_limit_files(limit):
-    """A preexec_fn: file size limit in bytes, SIGXFSZ ignored so that the
-    limit shows as EFBIG instead of ending the process."""
-
-    def apply():
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
-        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
-
-    return apply
-
-
-class FaultCase(QuorvexTestCase):
-    """A private folder holding the dump in.bin, the runs' working folder."""
-
-    def setUp(self):
-        super().setUp()
-        self.ws = self.workspace()
-        self.ws.write("in.bin", DUMP)
-
-    def run_quorvex(self, *args, **options):
-        return self.ws.run(*args, timeout=RUN_TIMEOUT, **options)
-
-    def head(self, input_name="in.bin"):
-        """The report of a run with the dump, up to the bitmap's creation."""
-        return (
-            opened_lines(self.ws.full_path(input_name), len(DUMP))
-            + mapping_line(0, 0x10000)
-            + CREATING
-        )
-
-    def assertDumpIntact(self):
-        self.assertTrue(self.ws.read("in.bin") == DUMP, "the input dump changed")
-
-    def assertAbsent(self, name):
-        self.assertFalse(self.ws.exists(name), "%s should not exist" % name)
-
-    def assertPictureOfDump(self, name):
-        """The file holds the whole picture of the dump."""
-        self.assertPicture(self.ws.read(name), reference_picture())
-
-    def assertNoPictureBegun(self, name):
-        self.assertFalse(self.ws.read(name).startswith(b"BM"), "a picture was begun")
-
-    def start_blocked_on_report(self, *args):
-        """Starts a run of the dump whose standard output is a pipe with room
-        for exactly the report up to "Creating bitmap...", so that the run
-        blocks writing its success line, after drawing, while it holds its
-        output. Returns the process and the pipe's reading end (a file) once
-        the run is blocked there."""
-        head = self.head().encode()
-        read_end, write_end = os.pipe()
-        report = os.fdopen(read_end, "rb", buffering=0)
-        self.addCleanup(report.close)
-        try:
-            try:
-                capacity = fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, os.sysconf("SC_PAGE_SIZE"))
-            except (AttributeError, OSError) as error:
-                self.skipTest("pipe capacity cannot be set here: %s" % error)
-            os.write(write_end, b"f" * (capacity - len(head)))
-            process = subprocess.Popen(
-                quorvex_command(args),
-                cwd=self.ws.dir,
-                env=quorvex_environment(),
-                stdin=subprocess.DEVNULL,
-                stdout=write_end,
-                stderr=subprocess.PIPE,
-            )
-        finally:
-            os.close(write_end)
-        self.addCleanup(self._end_process, process)
-        deadline = time.monotonic() + RUN_TIMEOUT
-        while not self._blocked_in_write(process.pid):
-            if process.poll() is not None:
-                self.fail("the run ended (status %s) instead of blocking" % process.returncode)
-            if time.monotonic() > deadline:
-                self.fail("the run never blocked on its report")
-            time.sleep(0.01)
-        output = self.ws.path(args[-1])
-        self.assertTrue(
-            os.path.isfile(output) and os.path.getsize(output) == BMP_SIZE,
-            "the blocked run holds no picture",
-        )
-        return process, report
-
-    def _blocked_in_write(self, pid):
-        """True while the process sleeps in a write to its standard output."""
-        try:
-            with open("/proc/%d/stat" % pid) as f:
-                state = f.read().rpartition(")")[2].split()[0]
-            with open("/proc/%d/wchan" % pid) as f:
-                wchan = f.read().strip()
-            with open("/proc/%d/syscall" % pid) as f:
-                syscall = f.read().split()
-        except (OSError, IndexError) as error:
-            self.skipTest("cannot see where the run waits (/proc): %s" % error)
-        in_write = len(syscall) > 1 and syscall[1] == "0x1" and syscall[0] in WRITE_SYSCALLS
-        return state == "S" and (in_write or "pipe_write" in wchan)
-
-    @staticmethod
-    def _end_process(process):
-        if process.poll() is None:
-            process.kill()
-        process.wait()
-        if process.stderr:
-            process.stderr.close()
-
-
-class BusyOutputTest(FaultCase):
+class BusyOutputTest(DumpTestCase):
     """Two runs at once on the same output: the second is refused while the
     first holds the file, and leaves the first's file alone."""
 
     def test_output_held_as_a_bitmap_is_refused_under_every_name(self):
-        if not HOLD_BITMAP or not os.access(HOLD_BITMAP, os.X_OK):
-            self.fail("QUORVEX_HOLD_BITMAP does not name an executable: %r" % HOLD_BITMAP)
+        hold_bitmap = helper_program("QUORVEX_HOLD_BITMAP")
         self.ws.mkdir("sub")
         holder = subprocess.Popen(
-            [HOLD_BITMAP, "held.bmp"],
+            [hold_bitmap, "held.bmp"],
             cwd=self.ws.dir,
             stdin=subprocess.PIPE,
             stdout=subprocess.PIPE,
             stderr=subprocess.PIPE,
         )
-        self.addCleanup(self._end_process, holder)
+        self.addCleanup(self.end_process, holder)
         self.assertEqual(holder.stdout.readline(), b"held\n")
         os.link(self.ws.path("held.bmp"), self.ws.path("held-hard.bmp"))
         os.symlink("held.bmp", self.ws.path("held-soft.bmp"))
@@ -226,35 +91,21 @@ class BusyOutputTest(FaultCase):
         self.assertDumpIntact()
 
 
-# How often each race is run; QUORVEX_RACE_ROUNDS=1000 for a long run by hand.
-RACE_ROUNDS = int(os.environ.get("QUORVEX_RACE_ROUNDS", "50"))
-TRY_OPEN = os.environ.get("QUORVEX_TRY_OPEN", "")
-
-F_OFD_SETLK = 37  # Linux; fcntl has no name for it before Python 3.12
-
-
-def flock_record(lock_type, start=0, length=0):
-    """A struct flock (Linux x86-64 and arm64 layout) for a range; length 0
-    reaches to the end of any file."""
-    return struct.pack("hhqqi4x", lock_type, os.SEEK_SET, start, length, 0)
-
-
-class ShareRaceTest(FaultCase):
+class ShareRaceTest(DumpTestCase):
     """Two opens at the same moment: of two that exclude each other exactly
     one goes through, two that share both do, and two runs started together
     on the same new output are never both refused."""
 
     def setUp(self):
         super().setUp()
-        if not TRY_OPEN or not os.access(TRY_OPEN, os.X_OK):
-            self.fail("QUORVEX_TRY_OPEN does not name an executable: %r" % TRY_OPEN)
+        self.try_open = helper_program("QUORVEX_TRY_OPEN")
 
     def race(self, name, flags):
         """Starts one helper per open word, all opening at the same moment
         and holding a success for 15 ms; the statuses (0 opened, 1 refused)."""
         at = time.monotonic_ns() + 10_000_000
         helpers = [
-            subprocess.Popen([TRY_OPEN, name, "%x" % f, str(at), "15"], cwd=self.ws.dir)
+            subprocess.Popen([self.try_open, name, "%x" % f, str(at), "15"], cwd=self.ws.dir)
             for f in flags
         ]
         return [helper.wait(timeout=RUN_TIMEOUT) for helper in helpers]
@@ -285,14 +136,7 @@ class ShareRaceTest(FaultCase):
             if self.ws.exists("out.bmp"):
                 os.remove(self.ws.path("out.bmp"))
             runs = [
-                subprocess.Popen(
-                    quorvex_command(("in.bin", "out.bmp")),
-                    cwd=self.ws.dir,
-                    env=quorvex_environment(),
-                    stdin=subprocess.DEVNULL,
-                    stdout=subprocess.PIPE,
-                    stderr=subprocess.PIPE,
-                )
+                start_program(exe_path(), ("in.bin", "out.bmp"), self.ws.dir)
                 for _ in range(2)
             ]
             results = [run.communicate(timeout=RUN_TIMEOUT) + (run.returncode,) for run in runs]
@@ -308,7 +152,7 @@ class ShareRaceTest(FaultCase):
         self.assertDumpIntact()
 
 
-class ForeignLockTest(FaultCase):
+class ForeignLockTest(DumpTestCase):
     """Locks of programs that know nothing of quorvex's share markers (a
     reader's whole-file read lock, an editor's write lock) never make a run
     fail, and never hide the dump from being named as the output."""
@@ -372,195 +216,5 @@ class ForeignLockTest(FaultCase):
             return False
 
 
-class InputKindTest(FaultCase):
-    """A FIFO is no dump: refused without blocking (nobody writes to it), and
-    no output file is made."""
-
-    def test_fifo_input(self):
-        os.mkfifo(self.ws.path("fifo"))
-        entries = self.ws.listing()
-        result = self.run_quorvex("fifo", "out.bmp")
-        # The length is asked for after the open line has begun; the report
-        # follows straight after its closing quotation mark.
-        path = self.ws.full_path("fifo")
-        self.assertFileError(result, 'Opened input file : "%s"' % path, path, errno.ESPIPE)
-        self.assertEqual(self.ws.listing(), entries)
-
-
-class SparseInputTest(FaultCase):
-    """Inputs of 4 GiB and more, whose length does not fit the file library's
-    32-bit positions: a clear report and no crash. The largest length that
-    fits is read as usual."""
-
-    def make_sparse(self, name, length):
-        path = self.ws.path(name)
-        with open(path, "wb") as f:
-            f.truncate(length)
-        info = os.stat(path)
-        if info.st_blocks * 512 > 1 << 20:
-            self.skipTest("this file system makes no sparse files")
-        return self.ws.full_path(name), info
-
-    def test_inputs_of_4_gib_and_more(self):
-        for length in [1 << 32, (1 << 32) + 1, (8 << 30) + 100]:
-            with self.subTest(length=length):
-                path, before = self.make_sparse("big.bin", length)
-                result = self.run_quorvex("big.bin", "out.bmp")
-                self.assertFileError(
-                    result, 'Opened input file : "%s"' % path, path, errno.EOVERFLOW
-                )
-                self.assertAbsent("out.bmp")
-                after = os.stat(path)
-                self.assertEqual(
-                    (after.st_size, after.st_blocks, after.st_mtime_ns),
-                    (before.st_size, before.st_blocks, before.st_mtime_ns),
-                    "the input changed",
-                )
-                os.remove(path)
-
-    def test_largest_input_that_fits(self):
-        path, _ = self.make_sparse("big.bin", (1 << 32) - 1)
-        result = self.run_quorvex("big.bin", "out.bmp")
-        self.assertRun(
-            result,
-            opened_lines(path, (1 << 32) - 1) + mapping_line(0, (1 << 32) - 1) + CREATING + SUCCESS,
-            0,
-        )
-        # Every block of the layout lies in the zeros: a black picture.
-        self.assertPicture(self.ws.read("out.bmp"), encode_bmp([[0] * 640] * 352))
-
-
-class FullDiskTest(FaultCase):
-    """No room for the picture, through the file size limit (no privileges
-    needed): the output's mapping cannot grow the file, which is a clean
-    cFileException at creation, never a SIGBUS while drawing. The empty file
-    made by the open stays, holding no picture."""
-
-    def test_no_room_for_the_picture(self):
-        for limit in [0, BMP_SIZE - 1]:
-            with self.subTest(limit=limit):
-                result = self.run_quorvex(
-                    "in.bin", "out.bmp", preexec_fn=ignore_sigxfsz_and_limit_files(limit)
-                )
-                self.assertRun(result, self.head() + unnamed_error_text(errno.EFBIG), 1)
-                self.assertNoPictureBegun("out.bmp")
-                self.assertDumpIntact()
-                os.remove(self.ws.path("out.bmp"))
-
-    def test_exactly_enough_room(self):
-        result = self.run_quorvex(
-            "in.bin", "out.bmp", preexec_fn=ignore_sigxfsz_and_limit_files(BMP_SIZE)
-        )
-        self.assertRun(result, self.head() + SUCCESS, 0)
-        self.assertPictureOfDump("out.bmp")
-
-
-class FullTmpfsTest(FaultCase):
-    """No room for the picture on a tiny tmpfs (needs root and mount)."""
-
-    def test_full_tmpfs(self):
-        if os.geteuid() != 0:
-            self.skipTest("mounting a tmpfs needs root")
-        mount = shutil.which("mount")
-        umount = shutil.which("umount")
-        if not mount or not umount:
-            self.skipTest("no mount command")
-        point = self.ws.path("small")
-        os.mkdir(point)
-        mounted = subprocess.run(
-            [mount, "-t", "tmpfs", "-o", "size=64k,mode=0700", "quorvex-faults", point],
-            capture_output=True,
-        )
-        if mounted.returncode != 0:
-            self.skipTest("mount refused: %s" % mounted.stderr.decode(errors="replace").strip())
-        self.addCleanup(subprocess.run, [umount, point], capture_output=True)
-
-        result = self.run_quorvex("in.bin", "small/out.bmp")
-        self.assertRun(result, self.head() + unnamed_error_text(errno.ENOSPC), 1)
-        self.assertNoPictureBegun("small/out.bmp")
-        self.assertDumpIntact()
-
-        # With room enough the same run succeeds.
-        remounted = subprocess.run([mount, "-o", "remount,size=1m", point], capture_output=True)
-        self.assertEqual(remounted.returncode, 0, remounted.stderr)
-        result = self.run_quorvex("in.bin", "small/out.bmp")
-        self.assertRun(result, self.head() + SUCCESS, 0)
-        self.assertPictureOfDump("small/out.bmp")
-
-
-class StandardOutputTest(FaultCase):
-    """Standard output that cannot take the report. A line that cannot be
-    written ends the run there with status 1 (nothing can be said about it,
-    and the error stream stays unused): never a crash, a hang, or a status 0
-    for a run whose report was lost. Stopped before the bitmap's creation, the
-    run makes no output file."""
-
-    def assertLostReport(self, result):
-        self.assertEqual(result.status, 1)
-        self.assertEqual(result.stderr, b"")
-
-    def test_report_cannot_be_written_from_the_start(self):
-        def closed_stdout():
-            os.close(1)
-
-        def pipe_without_reader():
-            read_end, write_end = os.pipe()
-            os.close(read_end)
-            return write_end
-
-        devices = {
-            "closed": lambda: dict(stdout=subprocess.DEVNULL, preexec_fn=closed_stdout),
-            "pipe without reader": lambda: dict(stdout=pipe_without_reader()),
-            "/dev/full": lambda: dict(stdout=open("/dev/full", "wb")),
-        }
-        for label, make in devices.items():
-            for switches in [[], ["/b:0"]]:
-                with self.subTest(stdout=label, switches=switches):
-                    options = make()
-                    try:
-                        result = self.run_quorvex(*switches, "in.bin", "out.bmp", **options)
-                    finally:
-                        stream = options["stdout"]
-                        if isinstance(stream, int) and stream >= 0:
-                            os.close(stream)
-                        elif hasattr(stream, "close"):
-                            stream.close()
-                    self.assertLostReport(result)
-                    self.assertAbsent("out.bmp")
-                    self.assertDumpIntact()
-
-    def test_reader_leaves_while_the_picture_is_drawn(self):
-        process, report = self.start_blocked_on_report("in.bin", "out.bmp")
-        report.close()  # the blocked success line now meets a broken pipe
-        self.assertEqual(process.wait(timeout=RUN_TIMEOUT), 1)
-        self.assertEqual(process.stderr.read(), b"")
-        # Everything had been drawn, and unwinding closed the picture.
-        self.assertPictureOfDump("out.bmp")
-        self.assertDumpIntact()
-
-    def test_disk_full_under_the_report(self):
-        # The report goes to a file that the size limit lets grow by exactly
-        # the lines up to "Creating bitmap...": the success line finds no room.
-        head = self.head().encode()
-        log = self.ws.path("report.txt")
-        with open(log, "wb") as f:
-            f.write(b"r" * (BMP_SIZE - len(head)))
-        with open(log, "ab") as stream:
-            result = self.run_quorvex(
-                "in.bin",
-                "out.bmp",
-                stdout=stream,
-                preexec_fn=ignore_sigxfsz_and_limit_files(BMP_SIZE),
-            )
-        self.assertLostReport(result)
-        with open(log, "rb") as f:
-            self.assertEqual(f.read()[-len(head) :], head)
-        self.assertEqual(os.path.getsize(log), BMP_SIZE)
-        self.assertPictureOfDump("out.bmp")
-        self.assertDumpIntact()
-
-
 if __name__ == "__main__":
-    import run_e2e  # noqa: E402 (the one runner of both suites, beside quorvex_e2e)
-
-    sys.exit(run_e2e.main(["--dir", HERE] + ["test_faults." + name for name in sys.argv[1:]]))
+    unittest.main()
