@@ -60,12 +60,12 @@ def origin_exe_path():
     return _program("QUORVEX_ORIGIN_EXE", "tools", "quorvex-origin")
 
 
-def helper_program(variable):
-    """A helper program the build names in the environment; fails the case
-    when it does not name one."""
-    path = os.environ.get(variable, "")
-    if not path or not os.access(path, os.X_OK):
-        raise AssertionError("%s does not name an executable: %r" % (variable, path))
+def helper_program(variable, *default):
+    """A helper program that a variable names, else the default build tree's;
+    fails the case when there is none."""
+    path = _program(variable, *default)
+    if not os.access(path, os.X_OK):
+        raise AssertionError("%s names no executable: %r" % (variable, path))
     return path
 
 
@@ -553,6 +553,7 @@ def limit_file_size(limit):
 
 # The write system call on x86-64, i386, arm64 and riscv.
 WRITE_SYSCALLS = ("1", "4", "64")
+F_SETPIPE_SZ = 1031  # Linux; fcntl has no name for it before Python 3.10
 
 
 class DumpTestCase(QuorvexTestCase):
@@ -618,8 +619,8 @@ class DumpTestCase(QuorvexTestCase):
         self.addCleanup(report.close)
         try:
             try:
-                capacity = fcntl.fcntl(write_end, fcntl.F_SETPIPE_SZ, os.sysconf("SC_PAGE_SIZE"))
-            except (AttributeError, OSError) as error:
+                capacity = fcntl.fcntl(write_end, F_SETPIPE_SZ, os.sysconf("SC_PAGE_SIZE"))
+            except OSError as error:
                 self.skipTest("pipe capacity cannot be set here: %s" % error)
             os.write(write_end, b"f" * (capacity - len(head)))
             process = start_program(exe_path(), args, self.ws.dir, stdout=write_end)

@@ -37,13 +37,18 @@ from quorvex_e2e import (
 
 F_OFD_SETLK = 37  # Linux; fcntl has no name for it before Python 3.12
 
+# The helper programs: the variable that names each, and where the default
+# build tree has it.
+HOLD_BITMAP = ("QUORVEX_HOLD_BITMAP", "tests", "support", "quorvex_hold_bitmap")
+TRY_OPEN = ("QUORVEX_TRY_OPEN", "tests", "support", "quorvex_try_open")
+
 
 class BusyOutputTest(DumpTestCase):
     """Two runs at once on the same output: the second is refused while the
     first holds the file, and leaves the first's file alone."""
 
     def test_output_held_as_a_bitmap_is_refused_under_every_name(self):
-        hold_bitmap = helper_program("QUORVEX_HOLD_BITMAP")
+        hold_bitmap = helper_program(*HOLD_BITMAP)
         self.ws.mkdir("sub")
         holder = subprocess.Popen(
             [hold_bitmap, "held.bmp"],
@@ -98,7 +103,7 @@ class ShareRaceTest(DumpTestCase):
 
     def setUp(self):
         super().setUp()
-        self.try_open = helper_program("QUORVEX_TRY_OPEN")
+        self.try_open = helper_program(*TRY_OPEN)
 
     def race(self, name, flags):
         """Starts one helper per open word, all opening at the same moment
