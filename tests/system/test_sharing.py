@@ -107,13 +107,21 @@ class ShareRaceTest(DumpTestCase):
 
     def race(self, name, flags):
         """Starts one helper per open word, all opening at the same moment
-        and holding a success for 15 ms; the statuses (0 opened, 1 refused)."""
+        and holding a success for 15 ms. Returns their statuses (0 opened,
+        1 refused) and whether the opens that went through held the file at
+        the same time (each helper prints when it held it)."""
         at = time.monotonic_ns() + 10_000_000
         helpers = [
-            subprocess.Popen([self.try_open, name, "%x" % f, str(at), "15"], cwd=self.ws.dir)
+            subprocess.Popen([self.try_open, name, "%x" % f, str(at), "15"], cwd=self.ws.dir,
+                             stdout=subprocess.PIPE)
             for f in flags
         ]
-        return [helper.wait(timeout=RUN_TIMEOUT) for helper in helpers]
+        ends = [(helper.communicate(timeout=RUN_TIMEOUT)[0], helper.returncode)
+                for helper in helpers]
+        statuses = [status for _, status in ends]
+        held = [[int(t) for t in printed.split()] for printed, status in ends if status == 0]
+        together = len(held) < 2 or max(start for start, _ in held) < min(end for _, end in held)
+        return statuses, together
 
     def test_opens_at_the_same_moment(self):
         cases = [
@@ -129,9 +137,17 @@ class ShareRaceTest(DumpTestCase):
             with self.subTest(flags=["0x%04x" % f for f in flags]):
                 self.ws.write("race.bin", b"raced for")
                 outcomes = {}
-                for _ in range(RACE_ROUNDS):
-                    statuses = self.race("race.bin", flags)
+                missed = 0
+                while sum(outcomes.values()) < RACE_ROUNDS:
+                    statuses, together = self.race("race.bin", flags)
                     self.assertTrue(set(statuses) <= {0, 1}, "a helper failed: %s" % statuses)
+                    if not together:
+                        # Both went through, one after the other: the second
+                        # started too late to meet the first (a slow start
+                        # under a sanitizer or on a busy machine). No race.
+                        missed += 1
+                        self.assertLess(missed, RACE_ROUNDS, "the helpers seldom met")
+                        continue
                     opened = statuses.count(0)
                     outcomes[opened] = outcomes.get(opened, 0) + 1
                 self.assertEqual(outcomes, {winners: RACE_ROUNDS}, "opens per round")
