@@ -14,7 +14,8 @@ happened in a "!"-framed line with status 1. Native POSIX builds only.
   must be the dump's.
 
 Environment, besides the harness's (tests/harness/quorvex_e2e.py):
-  QUORVEX_SEAMS_EXE  quorvex_seams (SeamTest is skipped without it)
+  QUORVEX_SEAMS_EXE  quorvex_seams (by default the one in build/dev; SeamTest
+                     is skipped without it)
 Each race row makes RUNS_PER_ROUND runs per round of QUORVEX_RACE_ROUNDS (the
 harness's RACE_ROUNDS), within SECONDS.
 """
@@ -37,6 +38,7 @@ from quorvex_e2e import (
     RUN_TIMEOUT,
     SUCCESS,
     DumpTestCase,
+    helper_program,
     run_program,
     scene_dump,
 )
@@ -119,9 +121,10 @@ class SeamTest(ChangedFileCase):
     ]
 
     def test_one_change_at_an_exact_moment(self):
-        seams = os.environ.get("QUORVEX_SEAMS_EXE", "")
-        if not seams:
-            self.skipTest("no quorvex_seams (QUORVEX_SEAMS_EXE)")
+        try:
+            seams = helper_program("QUORVEX_SEAMS_EXE", "tests", "support", "quorvex_seams")
+        except AssertionError as missing:
+            self.skipTest("no quorvex_seams: %s" % missing)
         reference = self.reference(self.dump)
         for what, seam, tail in self.ROWS:
             with self.subTest(other_program=what):
