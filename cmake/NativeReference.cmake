@@ -1,5 +1,5 @@
 # A native quorvex, built from the same sources alongside a cross build, for
-# the cross build's tests to compare their bitmaps with (e2e.test_native_match).
+# the cross build's tests to compare their bitmaps with (system.native_match).
 #
 #   include(${PROJECT_SOURCE_DIR}/cmake/NativeReference.cmake)
 #

@@ -8,14 +8,27 @@
 // FLAGS is hexadecimal (e.g. 1012). With AT and HOLD the open waits until the
 // steady clock reads AT nanoseconds (the system's monotonic clock, which other
 // programs can read too), so that two helpers open at the same moment, and a
-// successful open is held for HOLD milliseconds before it is closed.
+// successful open is held for HOLD milliseconds before it is closed, and the
+// helper prints the steady clock's nanoseconds when it held the file: right
+// after the open and right before the close, so that a test can tell two opens
+// that held the file at the same time from two that only followed each other.
 
 #include <chrono>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <thread>
 
 #include "cFile.h"
+
+namespace {
+
+long long Nanoseconds(std::chrono::steady_clock::time_point at) {
+    return static_cast<long long>(
+        std::chrono::duration_cast<std::chrono::nanoseconds>(at.time_since_epoch()).count());
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
     if (argc != 3 && argc != 5) {
@@ -35,6 +48,11 @@ int main(int argc, char** argv) {
     if (!file.Open(argv[1], flags, false)) {
         return 1;
     }
-    std::this_thread::sleep_for(hold);
+    if (argc == 5) {
+        const auto opened = std::chrono::steady_clock::now();
+        std::this_thread::sleep_for(hold);
+        const auto closing = std::chrono::steady_clock::now();
+        std::printf("%lld %lld\n", Nanoseconds(opened), Nanoseconds(closing));
+    }
     return 0;
 }

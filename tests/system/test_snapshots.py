@@ -1,16 +1,15 @@
 """Files written by real VICE builds, and the recipes of README.md and
 doc/quorvex.1 that read them.
 
-fixtures/ holds two snapshots (VICE 3.10 x64sc, 3.8 x64) and a monitor
-`save` file, each written with samples/sample.bin in the emulated RAM (see
-fixtures/MANIFEST.md). Each recipe and quorvex-origin must make quorvex draw
+tests/vice/fixtures/ holds two snapshots (VICE 3.10 x64sc, 3.8 x64) and a
+monitor `save` file, each written with samples/sample.bin in the emulated RAM
+(see tests/vice/fixtures/MANIFEST.md). Each recipe and quorvex-origin must make quorvex draw
 exactly the picture of samples/sample.bin from them; quorvex-origin must
 refuse, with one line on the error stream and status 1, whatever it cannot
 use.
 
-Environment, besides what quorvex_e2e reads (QUORVEX_EXE, QUORVEX_EMULATOR,
-QUORVEX_CRLF, QUORVEX_PLATFORM):
-  QUORVEX_ORIGIN_EXE  the quorvex-origin executable under test
+The harness's environment (tests/harness/quorvex_e2e.py) names both programs
+under test: QUORVEX_EXE and QUORVEX_ORIGIN_EXE.
 """
 
 import gzip
@@ -21,18 +20,12 @@ import shutil
 import stat
 import struct
 import subprocess
-import sys
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-ROOT = os.path.normpath(os.path.join(HERE, "..", ".."))
-sys.path.insert(0, os.path.join(ROOT, "tests", "e2e"))
+from quorvex_e2e import (EMPTY_INPUT, IS_WINDOWS, ROOT, SUCCESS, DumpTestCase, emulator_prefix,
+                         exe_path, origin_exe_path, run_program, sample_bytes)
 
-from quorvex_e2e import (CRLF, EMPTY_INPUT, IS_WINDOWS, SUCCESS, QuorvexTestCase,  # noqa: E402
-                         emulator_prefix, exe_path, layout, reference_bmp)
-
-FIXTURES = os.path.join(HERE, "fixtures")
-SAMPLE = os.path.join(ROOT, "samples", "sample.bin")
+FIXTURES = os.path.join(ROOT, "tests", "vice", "fixtures")
 
 # (fixture, the switch quorvex-origin prints for it)
 SNAPSHOTS = [("3.10-x64sc.vsf", "/o:d1"), ("3.8-x64.vsf", "/o:b1")]
@@ -71,11 +64,6 @@ def fixture(name):
         return f.read()
 
 
-def sample():
-    with open(SAMPLE, "rb") as f:
-        return f.read()
-
-
 def program_on_path(bin_dir, name, exe):
     """Puts a program into bin_dir under name: a link to it, or, for a build
     that runs under an emulator (a cross build), a script that starts it
@@ -89,12 +77,6 @@ def program_on_path(bin_dir, name, exe):
         script.write("#!/bin/sh\nexec %s \"$@\"\n" % " ".join(shlex.quote(w) for w in prefix + [exe]))
     os.chmod(path, 0o755)
     return path
-
-
-def origin_exe():
-    exe = os.environ.get("QUORVEX_ORIGIN_EXE") or os.path.join(
-        ROOT, "build", "dev", "tools", "quorvex-origin")
-    return os.path.abspath(exe)
 
 
 def modules(snapshot, start=HEADER_WITH_VERSION):
@@ -134,47 +116,32 @@ def groff_text(source):
     return source
 
 
-class Origin:
-    def __init__(self, completed):
-        out = completed.stdout
-        err = completed.stderr
-        if CRLF:
-            out = out.replace(b"\r\n", b"\n")
-            err = err.replace(b"\r\n", b"\n")
-        self.stdout = out.decode("latin-1")
-        self.stderr = err.decode("latin-1")
-        self.status = completed.returncode
-        self.args = completed.args
+class ViceTestCase(DumpTestCase):
+    """The sample is the dump, and its picture the one every file and recipe
+    must give: computed pixel by pixel, independently of quorvex."""
 
-    def __repr__(self):
-        return "<quorvex-origin %r -> %d>" % (self.args, self.status)
+    DUMP = sample_bytes()
 
-
-class ViceTestCase(QuorvexTestCase):
-
-    @classmethod
-    def setUpClass(cls):
-        cls.sample = sample()
-        # The picture every recipe must give: computed pixel by pixel from
-        # the sample, independently of quorvex.
-        cls.picture = reference_bmp(cls.sample, layout())
+    def setUp(self):
+        super().setUp()
+        self.sample = self.DUMP
+        self.picture = self.reference_picture()
 
     def origin(self, ws, *args):
-        completed = subprocess.run(emulator_prefix() + [origin_exe()] + list(args), cwd=ws.dir,
-                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                   stderr=subprocess.PIPE, timeout=30)
-        return Origin(completed)
+        return run_program(origin_exe_path(), args, ws.dir)
 
     def assertOrigin(self, res, switch):
-        self.assertEqual((res.stdout, res.stderr, res.status), (switch + "\n", "", 0), repr(res))
+        self.assertEqual((res.stdout, res.error_text, res.status), (switch + "\n", "", 0),
+                         repr(res))
 
     def assertRefused(self, res, name, reason):
         """One line "quorvex-origin: NAME: reason..." on the error stream,
         nothing on standard output, status 1."""
         self.assertEqual(res.stdout, "", repr(res))
         self.assertEqual(res.status, 1, repr(res))
-        self.assertRegex(res.stderr, r"\Aquorvex-origin: " + re.escape(name) + r": [^\n]+\n\Z")
-        self.assertIn(reason, res.stderr)
+        self.assertRegex(res.error_text,
+                         r"\Aquorvex-origin: " + re.escape(name) + r": [^\n]+\n\Z")
+        self.assertIn(reason, res.error_text)
 
     def assertRenders(self, ws, args, picture_name="cave.bmp"):
         res = ws.run(*(list(args) + [picture_name]))
@@ -291,7 +258,7 @@ class OriginOfViceFiles(ViceTestCase):
         for args in ([], ["a.vsf", "a.vsf"]):
             with self.subTest(args=args):
                 res = self.origin(ws, *args)
-                self.assertEqual((res.stdout, res.stderr, res.status),
+                self.assertEqual((res.stdout, res.error_text, res.status),
                                  ("", "usage: quorvex-origin SNAPSHOT\n", 1))
 
     @native_only
@@ -299,7 +266,7 @@ class OriginOfViceFiles(ViceTestCase):
         ws = self.workspace()
         ws.write("a.vsf", fixture("3.8-x64.vsf"))
         message = b"quorvex-origin: a.vsf: cannot write the switch to standard output\n"
-        program = program_on_path(ws.dir, "origin", origin_exe())
+        program = program_on_path(ws.dir, "origin", origin_exe_path())
         for redirect in (">/dev/full", ">&-"):
             with self.subTest(redirect=redirect):
                 done = subprocess.run(["sh", "-c", '"$0" a.vsf ' + redirect, program],
@@ -318,7 +285,7 @@ class ShellRecipes(ViceTestCase):
         self.bin = os.path.join(self._root, "bin")
         os.mkdir(self.bin)
         program_on_path(self.bin, "quorvex", exe_path())
-        program_on_path(self.bin, "quorvex-origin", origin_exe())
+        program_on_path(self.bin, "quorvex-origin", origin_exe_path())
 
     def shell(self, ws, script):
         env = dict(os.environ, PATH=self.bin + os.pathsep + os.environ.get("PATH", ""))
@@ -443,7 +410,7 @@ class WindowsRecipe(ViceTestCase):
                 ws = self.workspace()
                 ws.write("cave.vsf", fixture(name))
                 for exe, target in ((exe_path(), "quorvex.exe"),
-                                    (origin_exe(), "quorvex-origin.exe")):
+                                    (origin_exe_path(), "quorvex-origin.exe")):
                     shutil.copyfile(exe, ws.path(target))
                     os.chmod(ws.path(target), stat.S_IRWXU)
                 done = subprocess.run(emulator_prefix() + ["cmd", "/c", WINDOWS_RECIPE],

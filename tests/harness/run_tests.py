@@ -1,19 +1,21 @@
 #!/usr/bin/env python3
-"""Runs quorvex end-to-end and fault test modules.
+"""Runs quorvex system-test modules: the one runner of tests/system.
 
-  run_e2e.py [--exe PATH] [--emulator CMD] [--crlf] [--platform posix|windows]
-             [--dir FOLDER] [MODULE_OR_TEST ...]
+  run_tests.py [--exe PATH] [--origin-exe PATH] [--emulator CMD] [--crlf]
+               [--platform posix|windows] [--dir FOLDER] [MODULE_OR_TEST ...]
 
-With no module names every test_*.py of FOLDER runs (by default the folder of
-this script, tests/e2e; tests/faults passes its own). The options set the
-environment variables that quorvex_e2e reads (QUORVEX_EXE, QUORVEX_EMULATOR,
+CTest runs it as "python3 -m run_tests test_<module>" with PYTHONPATH naming
+this folder and the modules' folder (cmake/PythonTests.cmake). By hand it can
+also be started by its path; with no module names every test_*.py of FOLDER
+runs (by default tests/system). The options set the environment variables
+that quorvex_e2e reads (QUORVEX_EXE, QUORVEX_ORIGIN_EXE, QUORVEX_EMULATOR,
 QUORVEX_CRLF, QUORVEX_PLATFORM), so the modules can also be run with
-"python3 -m unittest" when those variables are set.
+"python3 -m unittest" when those variables and PYTHONPATH are set.
 
 Exit status: 0 when every test passed, 1 on any failure or error or when no
-test was collected, and 77 when every test that was collected was skipped as a
-whole (CTest reports that as skipped). A test of which only some subTest rows
-were skipped counts as run.
+test was collected, and 77 (SKIPPED_ALL) when every test that was collected
+was skipped as a whole (CTest reports that as skipped). A test of which only
+some subTest rows were skipped counts as run.
 """
 
 import argparse
@@ -22,6 +24,9 @@ import sys
 import unittest
 
 SKIPPED_ALL = 77
+
+MODULES = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
+                                        "system"))
 
 
 def test_ids(suite):
@@ -35,16 +40,20 @@ def test_ids(suite):
 def main(argv):
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("--exe", help="quorvex executable to test")
+    parser.add_argument("--origin-exe", help="quorvex-origin executable to test")
     parser.add_argument("--emulator", help="command prefix, e.g. wine")
     parser.add_argument("--crlf", action="store_true", help="accept CRLF line ends")
     parser.add_argument("--platform", choices=["posix", "windows"])
-    parser.add_argument("--dir", help="folder of the test modules (default: this script's)")
-    parser.add_argument("-v", "--verbose", action="store_true")
-    parser.add_argument("tests", nargs="*", help="module names (test_usage) or dotted test ids")
+    parser.add_argument("--dir", default=MODULES,
+                        help="folder of the test modules (default: tests/system)")
+    parser.add_argument("tests", nargs="*",
+                        help="module names (test_usage) or dotted test ids")
     opts = parser.parse_args(argv)
 
     if opts.exe:
         os.environ["QUORVEX_EXE"] = os.path.abspath(opts.exe)
+    if opts.origin_exe:
+        os.environ["QUORVEX_ORIGIN_EXE"] = os.path.abspath(opts.origin_exe)
     if opts.emulator is not None:
         os.environ["QUORVEX_EMULATOR"] = opts.emulator
     if opts.crlf:
@@ -52,11 +61,10 @@ def main(argv):
     if opts.platform:
         os.environ["QUORVEX_PLATFORM"] = opts.platform
 
-    here = os.path.dirname(os.path.abspath(__file__))
-    folder = os.path.abspath(opts.dir) if opts.dir else here
-    # quorvex_e2e lives here; the modules may live in another folder.
-    sys.path.insert(0, here)
-    if folder != here:
+    # Under CTest PYTHONPATH names the folder already; started by hand, the
+    # runner finds the modules there itself.
+    folder = os.path.abspath(opts.dir)
+    if folder not in (os.path.abspath(p) for p in sys.path):
         sys.path.insert(0, folder)
     loader = unittest.TestLoader()
     if opts.tests:

@@ -10,11 +10,9 @@ import os
 import subprocess
 import unittest
 
-from quorvex_e2e import (QuorvexTestCase, layout, scene_dump)
+from quorvex_e2e import (QuorvexTestCase, layout, sample_bytes, scene_dump)
 
 NATIVE = os.environ.get("QUORVEX_NATIVE_EXE", "")
-SAMPLE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "samples",
-                      "sample.bin")
 
 BOXES = [((0, 0), 4), ((39, 0), 5), ((0, 21), 5), ((39, 21), 4), ((0, 9), 5), ((39, 14), 4)]
 INNER = [((1, 1), 4), ((38, 20), 5)]
@@ -38,8 +36,7 @@ class NativeMatchTest(QuorvexTestCase):
                              "bitmaps differ for %r" % (args,))
 
     def test_bundled_sample(self):
-        with open(SAMPLE, "rb") as f:
-            self.compare(f.read(), [])
+        self.compare(sample_bytes(), [])
 
     def test_noisy_dumps_under_several_layouts(self):
         cases = [

@@ -1,32 +1,25 @@
-#!/usr/bin/env python3
-"""Other programs on the same files as a run of quorvex.
+"""Other programs that change a run's files while it goes.
 
 On POSIX the run's share markers are advisory, so a program that never heard
 of them can shrink, rewrite or truncate the dump or the output while a run has
 them mapped. Whatever it does, a run must never die by a signal, never end
 with status 0 over a picture that is not the dump's, and must say what
-happened in a "!"-framed line with status 1. Nor may the output be the
-program's own standard output.
+happened in a "!"-framed line with status 1. Native POSIX builds only.
 
 - SeamTest: quorvex_seams (the program with the platform layer's test seams)
   changes a file at an exact moment of the run; each row expects one report.
-- RaceTest: the neighbour program (neighbour.py) changes a file over and over
-  while runs of the real quorvex go; every run's outcome must be one of the
-  row's expected ones, and a picture made with status 0 must be the dump's.
-- StandardOutputTest: the output named as standard output, however spelled.
+- RaceTest: the neighbour program (neighbour.py, beside this module) changes a
+  file over and over while runs of the real quorvex go; every run's outcome
+  must be one of the row's expected ones, and a picture made with status 0
+  must be the dump's.
 
-Environment:
-  QUORVEX_EXE        the executable under test
-  QUORVEX_SEAMS_EXE  quorvex_seams (SeamTest is skipped without it)
-
-Usage: test_others.py [--runs N] [--seconds S] [TestClass ...]
-  --runs N      runs of quorvex per race row (default 200)
-  --seconds S   time limit per race row (default 120)
-Exit status 0 when all ran cases passed, 1 on a failure, 77 when every case
-was skipped.
+Environment, besides the harness's (tests/harness/quorvex_e2e.py):
+  QUORVEX_SEAMS_EXE  quorvex_seams (by default the one in build/dev; SeamTest
+                     is skipped without it)
+Each race row makes RUNS_PER_ROUND runs per round of QUORVEX_RACE_ROUNDS (the
+harness's RACE_ROUNDS), within SECONDS.
 """
 
-import argparse
 import collections
 import os
 import subprocess
@@ -34,23 +27,19 @@ import sys
 import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "e2e"))
-
-from quorvex_e2e import (  # noqa: E402
+from quorvex_e2e import (
     BMP_SIZE,
     CHARSET_FAIL,
     COLOUR_FAIL,
-    CREATING,
     EMPTY_INPUT,
     EXCAVE_FAIL,
     PIXEL_OFFSET,
+    RACE_ROUNDS,
+    RUN_TIMEOUT,
     SUCCESS,
-    QuorvexTestCase,
-    Result,
-    exe_path,
-    mapping_line,
-    opened_lines,
+    DumpTestCase,
+    helper_program,
+    run_program,
     scene_dump,
 )
 
@@ -58,7 +47,6 @@ SHRANK = "!Input file shrank before it could be read!\n"
 CHANGED = "!Input file changed during the run!\n"
 INPUT_FAULT = "!Input file was cut short or could not be read!\n"
 OUTPUT_FAULT = "!Output file was cut short or could not be written!\n"
-IS_STANDARD_OUTPUT = "!Output file is the program's standard output!\n"
 
 
 def headers_fault(path):
@@ -67,51 +55,35 @@ def headers_fault(path):
     return '!\n"%s"\n Cut short or could not be written while the headers were stored!\n' % path
 
 
-RUNS = 200
-SECONDS = 120.0
-RUN_TIMEOUT = 60
+# A run of quorvex takes about a sixth of an opening race's round (test_sharing:
+# two helpers that meet 10 ms ahead and hold for 15 ms), so a round here is
+# six runs.
+RUNS_PER_ROUND = 6
+RUNS = RUNS_PER_ROUND * RACE_ROUNDS
+SECONDS = 120.0  # at most per race row
 OLD_TIME = 946684800  # 2000-01-01: a write always moves the times away from it
 
 BOXES = [((0, 0), 4), ((39, 21), 5), ((0, 10), 4), ((17, 0), 5)]
+NEIGHBOUR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "neighbour.py")
 
 
 def dump_bytes(seed):
     return bytes(scene_dump(seed, boxes=BOXES))
 
 
-def run(exe, args, cwd, stdout=subprocess.PIPE):
-    completed = subprocess.run(
-        [exe] + list(args),
-        cwd=cwd,
-        stdin=subprocess.DEVNULL,
-        stdout=stdout,
-        stderr=subprocess.PIPE,
-        timeout=RUN_TIMEOUT,
-    )
-    if completed.stdout is None:
-        completed.stdout = b""  # it went to a file
-    return Result(completed)
+class ChangedFileCase(DumpTestCase):
+    """The dump in.bin with its times set far back."""
 
-
-class OthersCase(QuorvexTestCase):
-    """A workspace with the dump in.bin, its times set far back."""
+    DUMP = dump_bytes(9)
 
     def setUp(self):
         super().setUp()
-        self.exe = exe_path()
-        if not os.access(self.exe, os.X_OK):
-            self.fail("QUORVEX_EXE does not name an executable: %r" % self.exe)
-        self.ws = self.workspace()
-        self.dump = dump_bytes(9)
-        self.put_dump(self.dump)
+        self.dump = self.DUMP
         self.references = {}
 
     def put_dump(self, data):
         self.ws.write("in.bin", data)
         os.utime(self.ws.path("in.bin"), (OLD_TIME, OLD_TIME))
-
-    def head(self, length=0x10000):
-        return opened_lines(self.ws.full_path("in.bin"), length) + mapping_line(0, length) + CREATING
 
     def reference(self, data):
         """The picture of data made by an undisturbed run, or None when that
@@ -119,12 +91,12 @@ class OthersCase(QuorvexTestCase):
         if data not in self.references:
             ws = self.workspace()
             ws.write("ref.bin", data)
-            res = run(self.exe, ["ref.bin", "ref.bmp"], ws.dir)
+            res = ws.run("ref.bin", "ref.bmp", timeout=RUN_TIMEOUT)
             self.references[data] = ws.read("ref.bmp") if res.status == 0 else None
         return self.references[data]
 
 
-class SeamTest(OthersCase):
+class SeamTest(ChangedFileCase):
     """One change at an exact moment of the run, made by quorvex_seams."""
 
     # What the other program does, the seam that does it, the report's end.
@@ -149,14 +121,16 @@ class SeamTest(OthersCase):
     ]
 
     def test_one_change_at_an_exact_moment(self):
-        seams = os.environ.get("QUORVEX_SEAMS_EXE", "")
-        if not seams:
-            self.skipTest("no quorvex_seams (QUORVEX_SEAMS_EXE)")
+        try:
+            seams = helper_program("QUORVEX_SEAMS_EXE", "tests", "support", "quorvex_seams")
+        except AssertionError as missing:
+            self.skipTest("no quorvex_seams: %s" % missing)
         reference = self.reference(self.dump)
         for what, seam, tail in self.ROWS:
             with self.subTest(other_program=what):
                 self.put_dump(self.dump)
-                res = run(seams, [seam, "in.bin", "out.bmp"], self.ws.dir)
+                res = run_program(seams, [seam, "in.bin", "out.bmp"], self.ws.dir,
+                                  timeout=RUN_TIMEOUT)
                 if tail is None:
                     tail = headers_fault(self.ws.full_path("out.bmp"))
                 self.assertRun(res, self.head() + tail, 0 if tail == SUCCESS else 1)
@@ -169,7 +143,7 @@ class SeamTest(OthersCase):
                     self.assertEqual(picture[PIXEL_OFFSET:].count(0), BMP_SIZE - PIXEL_OFFSET)
 
 
-class RaceTest(OthersCase):
+class RaceTest(ChangedFileCase):
     """Runs of the real quorvex while the neighbour changes a file over and
     over."""
 
@@ -178,7 +152,7 @@ class RaceTest(OthersCase):
 
     def start_neighbour(self, *args):
         neighbour = subprocess.Popen(
-            [sys.executable, os.path.join(HERE, "neighbour.py")] + list(args),
+            [sys.executable, NEIGHBOUR] + list(args),
             cwd=self.ws.dir,
             stdout=subprocess.PIPE,
         )
@@ -203,7 +177,7 @@ class RaceTest(OthersCase):
         deadline = time.monotonic() + SECONDS
         try:
             while sum(tally.values()) < RUNS and time.monotonic() < deadline:
-                res = run(self.exe, ["in.bin", "out.bmp"], self.ws.dir)
+                res = self.run_quorvex("in.bin", "out.bmp")
                 self.assertGreaterEqual(res.status, 0, "died by signal %d" % -res.status)
                 self.assertEqual(res.stderr, b"", "standard error of %r" % (res,))
                 self.assertTrue(
@@ -261,52 +235,5 @@ class RaceTest(OthersCase):
                   lambda length: [reference, b""])
 
 
-class StandardOutputTest(OthersCase):
-    """The output named as the program's own standard output is refused
-    before anything is written to it, however the name spells it."""
-
-    def test_output_is_standard_output(self):
-        self.ws.write("report.txt", b"")
-        os.link(self.ws.path("report.txt"), self.ws.path("hard.bmp"))
-        os.symlink("report.txt", self.ws.path("soft.bmp"))
-        expected = self.head() + IS_STANDARD_OUTPUT
-        # The output's name; where standard output goes (a file's name, or
-        # None for a pipe).
-        rows = [
-            ("/dev/stdout", "report.txt"),
-            ("/proc/self/fd/1", "report.txt"),
-            ("/dev/stdout", None),
-            ("/proc/self/fd/1", None),
-            ("report.txt", "report.txt"),
-            ("hard.bmp", "report.txt"),
-            ("soft.bmp", "report.txt"),
-        ]
-        for output, stdout in rows:
-            with self.subTest(output=output, stdout=stdout or "a pipe"):
-                if stdout is None:
-                    res = run(self.exe, ["in.bin", output], self.ws.dir)
-                    self.assertRun(res, expected, 1)
-                else:
-                    with open(self.ws.path(stdout), "wb") as stream:
-                        res = run(self.exe, ["in.bin", output], self.ws.dir, stdout=stream)
-                    self.assertRun(res, "", 1)
-                    self.assertEqual(self.ws.read(stdout).decode("latin-1"), expected)
-                self.assertEqual(self.ws.listing(), ["hard.bmp", "in.bin", "report.txt", "soft.bmp"])
-
-
-def main(argv):
-    global RUNS, SECONDS
-    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0], add_help=False)
-    parser.add_argument("--runs", type=int, default=RUNS)
-    parser.add_argument("--seconds", type=float, default=SECONDS)
-    opts, rest = parser.parse_known_args(argv[1:])
-    RUNS, SECONDS = opts.runs, opts.seconds
-    runner = unittest.TextTestRunner(stream=sys.stdout, verbosity=2)
-    result = unittest.main(argv=argv[:1] + rest, exit=False, testRunner=runner).result
-    if not result.wasSuccessful():
-        return 1
-    return 77 if result.testsRun and len(result.skipped) == result.testsRun else 0
-
-
 if __name__ == "__main__":
-    sys.exit(main(sys.argv))
+    unittest.main()

@@ -1,23 +1,33 @@
-"""Shared support for the quorvex end-to-end tests.
+"""The harness of the quorvex system tests (tests/system).
 
-The tests run the real quorvex executable as a child process and compare its
-standard output byte for byte, its (always empty) standard error, its exit
-status and the bitmap it writes.
+The tests run the real programs as child processes and compare their
+standard output byte for byte, their (always empty) standard error, their exit
+status and the bitmap they write. This module holds what every test module
+shares: the program's fixed texts, the dump layouts and an independent
+reference renderer, the one way to run a program (run_program), and the test
+case bases (QuorvexTestCase, and DumpTestCase for cases whose runs read one
+dump).
 
-Environment:
-  QUORVEX_EXE        path of the executable under test (required unless the
-                     default build tree holds one)
-  QUORVEX_EMULATOR   optional command prefix, split with shlex (e.g. "wine")
-  QUORVEX_CRLF=1     standard output lines may end in "\\r\\n"; they are
-                     normalised to "\\n" before comparing
-  QUORVEX_PLATFORM   "posix" (default on POSIX hosts) or "windows"; cases that
-                     rely on POSIX file-system behaviour are skipped on windows
-  QUORVEX_WINE_DRIVE drive that stands for "/" when a windows build runs under
-                     an emulator on a POSIX host (default "Z:")
-
-The fault tests (tests/faults) build on the same helpers.
+Environment (CTest sets every one from the build; cmake/PythonTests.cmake):
+  QUORVEX_EXE          the quorvex executable under test (default: the one in
+                       build/dev)
+  QUORVEX_ORIGIN_EXE   the quorvex-origin executable under test (default: the
+                       one in build/dev)
+  QUORVEX_EMULATOR     optional command prefix for both, split with shlex
+                       (Wine's launcher, QEMU)
+  QUORVEX_CRLF=1       standard output lines may end in "\\r\\n"; they are
+                       normalised to "\\n" before comparing
+  QUORVEX_PLATFORM     "posix" (default on POSIX hosts) or "windows"; cases that
+                       rely on POSIX file-system behaviour are skipped on windows
+  QUORVEX_WINE_DRIVE   drive that stands for "/" when a windows build runs under
+                       an emulator on a POSIX host (default "Z:")
+  QUORVEX_RACE_ROUNDS  rounds of every race (default 50); not set by CTest, so
+                       QUORVEX_RACE_ROUNDS=1000 ctest -L race runs them longer
+The helper programs some modules start (QUORVEX_HOLD_BITMAP, QUORVEX_TRY_OPEN,
+QUORVEX_SEAMS_EXE, QUORVEX_NATIVE_EXE) are named where they are used.
 """
 
+import functools
 import ntpath
 import os
 import posixpath
@@ -28,18 +38,41 @@ import shutil
 import struct
 import subprocess
 import tempfile
+import time
 import unittest
 
-HERE = os.path.dirname(os.path.abspath(__file__))
+ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
+SAMPLE = os.path.join(ROOT, "samples", "sample.bin")
+RUN_TIMEOUT = 60  # seconds; a run that takes longer hangs
+RACE_ROUNDS = int(os.environ.get("QUORVEX_RACE_ROUNDS", "50"))
 
 
-def _default_exe():
-    return os.path.normpath(os.path.join(HERE, "..", "..", "build", "dev", "app", "quorvex"))
+def _program(variable, *default):
+    """The program a variable names, else the default build tree's."""
+    return os.path.abspath(os.environ.get(variable) or os.path.join(ROOT, "build", "dev", *default))
 
 
 def exe_path():
-    exe = os.environ.get("QUORVEX_EXE") or _default_exe()
-    return os.path.abspath(exe)
+    return _program("QUORVEX_EXE", "app", "quorvex")
+
+
+def origin_exe_path():
+    return _program("QUORVEX_ORIGIN_EXE", "tools", "quorvex-origin")
+
+
+def helper_program(variable, *default):
+    """A helper program that a variable names, else the default build tree's;
+    fails the case when there is none."""
+    path = _program(variable, *default)
+    if not os.access(path, os.X_OK):
+        raise AssertionError("%s names no executable: %r" % (variable, path))
+    return path
+
+
+def sample_bytes():
+    """The bundled sample dump, samples/sample.bin."""
+    with open(SAMPLE, "rb") as f:
+        return f.read()
 
 
 def emulator_prefix():
@@ -308,56 +341,82 @@ def cell_rows(data, col, row):
 
 
 # --------------------------------------------------------------------------
-# Running the program.
+# Running the programs.
 
 
 class Result:
-    """A finished run. stdout is None when the run's standard output went
-    somewhere else than a pipe to the test."""
+    """A finished run of a program. stdout is its standard output as text
+    (None when it went somewhere else than a pipe to the test), stderr its
+    error stream as bytes and error_text the same as text; with QUORVEX_CRLF
+    both texts have their "\\r\\n" line ends made "\\n"."""
 
-    def __init__(self, completed):
-        raw = completed.stdout
-        if CRLF and raw is not None:
-            raw = raw.replace(b"\r\n", b"\n")
+    def __init__(self, completed, name):
         self.raw = completed.stdout
-        self.stdout = None if raw is None else raw.decode("latin-1")
+        self.stdout = _text(completed.stdout)
         self.stderr = completed.stderr
+        self.error_text = _text(completed.stderr)
         self.status = completed.returncode
         self.args = completed.args
+        self.name = name
 
     def __repr__(self):
-        return "<quorvex %r -> %d>" % (self.args, self.status)
+        return "<%s %r -> %d>" % (self.name, self.args, self.status)
 
 
-def quorvex_command(args):
-    """The command line that starts the program under test with args."""
-    exe = exe_path()
+def _text(raw):
+    if raw is None:
+        return None
+    if CRLF:
+        raw = raw.replace(b"\r\n", b"\n")
+    return raw.decode("latin-1")
+
+
+def program_command(exe, args):
+    """The command line that starts a program under test (through the
+    emulator, if any) with args."""
     if not os.path.exists(exe):
         raise AssertionError(
-            "quorvex executable not found at %r; set QUORVEX_EXE or pass --exe" % exe
+            "program under test not found at %r; set QUORVEX_EXE, QUORVEX_ORIGIN_EXE or pass "
+            "--exe" % exe
         )
     return emulator_prefix() + [exe] + list(args)
 
 
-def quorvex_environment():
+def program_environment():
     env = dict(os.environ)
     env.setdefault("WINEDEBUG", "-all")
     return env
 
 
-def run_quorvex(args, cwd, timeout=30, **options):
-    """Runs the program to its end. Standard input is empty and both output
-    streams are captured unless options (passed to subprocess.run) say
-    otherwise, e.g. stdout=<file> or a preexec_fn."""
+def _settings(options):
     settings = dict(
         stdin=subprocess.DEVNULL,
         stdout=subprocess.PIPE,
         stderr=subprocess.PIPE,
-        env=quorvex_environment(),
+        env=program_environment(),
     )
     settings.update(options)
-    completed = subprocess.run(quorvex_command(args), cwd=cwd, timeout=timeout, **settings)
-    return Result(completed)
+    return settings
+
+
+def run_program(exe, args, cwd, timeout=30, **options):
+    """Runs a program under test to its end. Standard input is empty and both
+    output streams are captured unless options (passed to subprocess.run)
+    say otherwise, e.g. stdout=<file> or a preexec_fn."""
+    completed = subprocess.run(program_command(exe, args), cwd=cwd, timeout=timeout,
+                               **_settings(options))
+    return Result(completed, os.path.basename(exe))
+
+
+def start_program(exe, args, cwd, **options):
+    """Starts a program under test as run_program would, and returns the
+    process (subprocess.Popen) without waiting for it."""
+    return subprocess.Popen(program_command(exe, args), cwd=cwd, **_settings(options))
+
+
+def run_quorvex(args, cwd, timeout=30, **options):
+    """Runs quorvex to its end (run_program)."""
+    return run_program(exe_path(), args, cwd, timeout, **options)
 
 
 class Workspace:
@@ -465,3 +524,142 @@ class QuorvexTestCase(unittest.TestCase):
             "%d pixels differ; first at pixel (%d, %d) in cell (%d, %d): got index %d, "
             "expected %d" % (len(bad), x, y, x // 8, y // 8, got[y][x], want[y][x])
         )
+
+
+# --------------------------------------------------------------------------
+# Cases whose runs read one dump.
+
+
+@functools.lru_cache(maxsize=None)
+def reference_picture(dump):
+    """The picture of a dump under the default layout, computed pixel by
+    pixel (once per dump)."""
+    return reference_bmp(dump, layout())
+
+
+def limit_file_size(limit):
+    """A preexec_fn: a file size limit of limit bytes, with SIGXFSZ ignored
+    so that the limit shows as EFBIG instead of ending the process."""
+
+    def apply():
+        import resource
+        import signal
+
+        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
+
+    return apply
+
+
+# The write system call on x86-64, i386, arm64 and riscv.
+WRITE_SYSCALLS = ("1", "4", "64")
+F_SETPIPE_SZ = 1031  # Linux; fcntl has no name for it before Python 3.10
+
+
+class DumpTestCase(QuorvexTestCase):
+    """A case whose runs read one dump, DUMP (bytes; a class may name its
+    own): a
+    private folder, self.ws, holds it as in.bin and is the runs' working
+    folder, and head() is the report of a run of it up to the bitmap's
+    creation."""
+
+    DUMP = random.Random(4).randbytes(0x10000)  # noise; renders under the default layout
+
+    def setUp(self):
+        super().setUp()
+        self.ws = self.workspace()
+        self.put_dump(self.DUMP)
+
+    def put_dump(self, data):
+        self.ws.write("in.bin", data)
+
+    def run_quorvex(self, *args, **options):
+        return self.ws.run(*args, timeout=RUN_TIMEOUT, **options)
+
+    def head(self, input_name="in.bin", length=None):
+        """The report of a run of a dump of length bytes (by default the
+        class's dump) named input_name, with the default layout, up to the
+        bitmap's creation."""
+        if length is None:
+            length = len(self.DUMP)
+        return (
+            opened_lines(self.ws.full_path(input_name), length)
+            + mapping_line(0, length)
+            + CREATING
+        )
+
+    def reference_picture(self):
+        """The picture of the class's dump, computed pixel by pixel."""
+        return reference_picture(self.DUMP)
+
+    def assertDumpIntact(self):
+        self.assertTrue(self.ws.read("in.bin") == self.DUMP, "the input dump changed")
+
+    def assertAbsent(self, name):
+        self.assertFalse(self.ws.exists(name), "%s should not exist" % name)
+
+    def assertPictureOfDump(self, name):
+        """The file holds the whole picture of the dump."""
+        self.assertPicture(self.ws.read(name), self.reference_picture())
+
+    def assertNoPictureBegun(self, name):
+        self.assertFalse(self.ws.read(name).startswith(b"BM"), "a picture was begun")
+
+    def start_blocked_on_report(self, *args):
+        """Starts a run of the dump whose standard output is a pipe with room
+        for exactly the report up to "Creating bitmap...", so that the run
+        blocks writing its success line, after drawing, while it holds its
+        output. Returns the process and the pipe's reading end (a file) once
+        the run is blocked there. POSIX (Linux's /proc) only."""
+        import fcntl
+
+        head = self.head().encode()
+        read_end, write_end = os.pipe()
+        report = os.fdopen(read_end, "rb", buffering=0)
+        self.addCleanup(report.close)
+        try:
+            try:
+                capacity = fcntl.fcntl(write_end, F_SETPIPE_SZ, os.sysconf("SC_PAGE_SIZE"))
+            except OSError as error:
+                self.skipTest("pipe capacity cannot be set here: %s" % error)
+            os.write(write_end, b"f" * (capacity - len(head)))
+            process = start_program(exe_path(), args, self.ws.dir, stdout=write_end)
+        finally:
+            os.close(write_end)
+        self.addCleanup(self.end_process, process)
+        deadline = time.monotonic() + RUN_TIMEOUT
+        while not self._blocked_in_write(process.pid):
+            if process.poll() is not None:
+                self.fail("the run ended (status %s) instead of blocking" % process.returncode)
+            if time.monotonic() > deadline:
+                self.fail("the run never blocked on its report")
+            time.sleep(0.01)
+        output = self.ws.path(args[-1])
+        self.assertTrue(
+            os.path.isfile(output) and os.path.getsize(output) == BMP_SIZE,
+            "the blocked run holds no picture",
+        )
+        return process, report
+
+    def _blocked_in_write(self, pid):
+        """True while the process sleeps in a write to its standard output."""
+        try:
+            with open("/proc/%d/stat" % pid) as f:
+                state = f.read().rpartition(")")[2].split()[0]
+            with open("/proc/%d/wchan" % pid) as f:
+                wchan = f.read().strip()
+            with open("/proc/%d/syscall" % pid) as f:
+                syscall = f.read().split()
+        except (OSError, IndexError) as error:
+            self.skipTest("cannot see where the run waits (/proc): %s" % error)
+        in_write = len(syscall) > 1 and syscall[1] == "0x1" and syscall[0] in WRITE_SYSCALLS
+        return state == "S" and (in_write or "pipe_write" in wchan)
+
+    @staticmethod
+    def end_process(process):
+        """Ends a process the case started, if it still runs, and waits."""
+        if process.poll() is None:
+            process.kill()
+        process.wait()
+        if process.stderr:
+            process.stderr.close()

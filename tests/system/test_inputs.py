@@ -1,0 +1,79 @@
+"""Inputs that are no dump, or too big for one: a FIFO, and files of 4 GiB
+and more. Native POSIX builds only. Faults that a plain folder shows (missing
+or unusable names, a directory or /dev/null as input, the dump named as
+output, origins past the end) are in test_files and test_cave_job.
+"""
+
+import errno
+import os
+import unittest
+
+from quorvex_e2e import (
+    CREATING,
+    SUCCESS,
+    DumpTestCase,
+    encode_bmp,
+    mapping_line,
+    opened_lines,
+)
+
+
+class InputKindTest(DumpTestCase):
+    """A FIFO is no dump: refused without blocking (nobody writes to it), and
+    no output file is made."""
+
+    def test_fifo_input(self):
+        os.mkfifo(self.ws.path("fifo"))
+        entries = self.ws.listing()
+        result = self.run_quorvex("fifo", "out.bmp")
+        # The length is asked for after the open line has begun; the report
+        # follows straight after its closing quotation mark.
+        path = self.ws.full_path("fifo")
+        self.assertFileError(result, 'Opened input file : "%s"' % path, path, errno.ESPIPE)
+        self.assertEqual(self.ws.listing(), entries)
+
+
+class SparseInputTest(DumpTestCase):
+    """Inputs of 4 GiB and more, whose length does not fit the file library's
+    32-bit positions: a clear report and no crash. The largest length that
+    fits is read as usual."""
+
+    def make_sparse(self, name, length):
+        path = self.ws.path(name)
+        with open(path, "wb") as f:
+            f.truncate(length)
+        info = os.stat(path)
+        if info.st_blocks * 512 > 1 << 20:
+            self.skipTest("this file system makes no sparse files")
+        return self.ws.full_path(name), info
+
+    def test_inputs_of_4_gib_and_more(self):
+        for length in [1 << 32, (1 << 32) + 1, (8 << 30) + 100]:
+            with self.subTest(length=length):
+                path, before = self.make_sparse("big.bin", length)
+                result = self.run_quorvex("big.bin", "out.bmp")
+                self.assertFileError(
+                    result, 'Opened input file : "%s"' % path, path, errno.EOVERFLOW
+                )
+                self.assertAbsent("out.bmp")
+                after = os.stat(path)
+                self.assertEqual(
+                    (after.st_size, after.st_blocks, after.st_mtime_ns),
+                    (before.st_size, before.st_blocks, before.st_mtime_ns),
+                    "the input changed",
+                )
+                os.remove(path)
+
+    def test_largest_input_that_fits(self):
+        path, _ = self.make_sparse("big.bin", (1 << 32) - 1)
+        result = self.run_quorvex("big.bin", "out.bmp")
+        self.assertRun(
+            result,
+            opened_lines(path, (1 << 32) - 1) + mapping_line(0, (1 << 32) - 1) + CREATING + SUCCESS,
+            0,
+        )
+        # Every block of the layout lies in the zeros: a black picture.
+        self.assertPicture(self.ws.read("out.bmp"), encode_bmp([[0] * 640] * 352))
+
+if __name__ == "__main__":
+    unittest.main()
