@@ -70,7 +70,10 @@ start_desktop() {
 # (no pgrep, no /proc), the answer is no and the desktop is started anyway.
 desktop_running() {
     for pid in $(pgrep -f 'explorer\.exe /desktop' 2>/dev/null); do
-        if tr '\0' '\n' <"/proc/$pid/environ" 2>/dev/null | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
+        # The error stream is redirected first: a desktop process that ends
+        # between pgrep and the read would otherwise put the shell's complaint
+        # on the program's own error stream.
+        if tr '\0' '\n' 2>/dev/null <"/proc/$pid/environ" | grep -qxF "WINEPREFIX=$WINEPREFIX"; then
             return 0
         fi
     done
