@@ -56,17 +56,23 @@ std::string Module(const std::string& name, std::uint32_t total) {
 // C64MEM as VICE writes it: port bytes, EXROM, GAME, RAM, then further state.
 constexpr std::uint32_t kMemory = 22 + 4 + 0x10000 + 271;
 
-// The bytes of a string as a snapshot source. The walk promises to read
-// only inside the file; a read outside it fails the test.
-bool ReadString(void* file, std::uint64_t offset, unsigned char* out, std::size_t count) {
+// Reads from a string that may hold fewer bytes than the source's size says.
+bool ReadWhatThereIs(void* file, std::uint64_t offset, unsigned char* out, std::size_t count) {
     const std::string& bytes = *static_cast<const std::string*>(file);
     if (offset > bytes.size() || count > bytes.size() - offset) {
-        ADD_FAILURE() << "read of " << count << " bytes at " << offset << " in a file of "
-                      << bytes.size();
         return false;
     }
     std::memcpy(out, bytes.data() + offset, count);
     return true;
+}
+
+// The bytes of a string as a snapshot source. The walk promises to read
+// only inside the file; a read outside it fails the test.
+bool ReadString(void* file, std::uint64_t offset, unsigned char* out, std::size_t count) {
+    const bool inside = ReadWhatThereIs(file, offset, out, count);
+    EXPECT_TRUE(inside) << "read of " << count << " bytes at " << offset << " in a file of "
+                        << static_cast<const std::string*>(file)->size();
+    return inside;
 }
 
 SnapshotSource Source(const std::string& bytes) {
@@ -170,16 +176,6 @@ TEST(SnapshotOrigin, RefusesWithTheReason) {
             << c.what << ": the reason is \"" << origin.reason << "\"";
         EXPECT_EQ(origin.reason.find('\n'), std::string::npos) << c.what;
     }
-}
-
-// Reads from a string that may hold fewer bytes than the source's size says.
-bool ReadWhatThereIs(void* file, std::uint64_t offset, unsigned char* out, std::size_t count) {
-    const std::string& bytes = *static_cast<const std::string*>(file);
-    if (offset > bytes.size() || count > bytes.size() - offset) {
-        return false;
-    }
-    std::memcpy(out, bytes.data() + offset, count);
-    return true;
 }
 
 TEST(SnapshotOrigin, RefusesAFileWhoseReadsFail) {
