@@ -124,6 +124,9 @@ bool ReadSwitches(cCommandLine& commandLine, DumpLayout& layout) {
             continue;
         }
         layout.*rule.field = field;
+        if (rule.field == &DumpLayout::origin) {
+            layout.origin_given = true;
+        }
         EchoHex(rule.echo, rule.form, number);
     }
     return true;

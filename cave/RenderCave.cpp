@@ -6,6 +6,7 @@
 
 #include "DumpWindow.h"
 #include "GuardMappedAccess.h"
+#include "InputSnapshot.h"
 #include "NamesStandardOutput.h"
 #include "cBitmapFile.h"
 #include "cFile.h"
@@ -144,16 +145,31 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
         Say("!Input file is empty!");
         return 1;
     }
-    if (layout.origin > length) {
+    std::uint16_t origin = layout.origin;
+    if (!layout.origin_given && InputIsSnapshot(input, length)) {
+        // A VICE snapshot: its RAM is the dump, as if /o had named its offset.
+        const SnapshotOrigin snapshot = FindInputSnapshotRam(input, length);
+        if (!snapshot.found) {
+            std::cout << "!Input file is a VICE snapshot that cannot be read: " << snapshot.reason
+                      << '!' << std::endl;
+            return 1;
+        }
+        origin = static_cast<std::uint16_t>(snapshot.ramOffset);
+        char found[64];
+        std::snprintf(found, sizeof found, "Reading VICE snapshot: RAM at offset $%x",
+                      static_cast<unsigned>(origin));
+        Say(found);
+    }
+    if (origin > length) {
         // The window would end before it starts.
         Say("!Origin is beyond the end of the input file!");
         return 1;
     }
 
     DumpWindow window;
-    window.origin = layout.origin;
+    window.origin = origin;
     window.base_addr = layout.base_addr;
-    window.end = layout.base_addr + (length - layout.origin);
+    window.end = layout.base_addr + (length - origin);
 
     char range[64];
     std::snprintf(range, sizeof range, "Active mapping : $%04x - $%x",

@@ -1,17 +1,29 @@
 // Fuzz target over the cave job: a dump and a DumpLayout made from the
 // fuzzer's bytes, rendered to a picture file in a private scratch directory.
 //
-// Input layout:
+// Input layout, one of two:
+// - An input that begins with the VICE snapshot signature ("VICE Snapshot
+//   File" and 0x1A) is the dump itself, run with the default layout and no
+//   /o switch, as "quorvex cave.vsf cave.bmp" runs: a real snapshot file is
+//   a seed as it is.
+// - Any other input:
 //   bytes 0-13   the seven DumpLayout fields, 16-bit little-endian each, in
 //                the order base_addr, origin, version_no, excave, coldata,
 //                chardata, lattice (missing bytes count as 0);
 //   bytes 14-16  the dump's length, 24-bit little-endian, taken modulo
 //                kLengthRange (so any length up to 256 KiB - 1 is one small
-//                input away, also those that put blocks past $FFFF);
+//                input away, also those that put blocks past $FFFF); the top
+//                bit of byte 16 set means no /o switch: origin stays 0 and a
+//                dump that begins with the signature is read as a snapshot;
 //   bytes 17-    the dump's content, repeated to fill its length (zeros when
 //                there are none).
 //
 // What every run must show, checked against a plain model of the job:
+// - without /o, for a dump that begins with the signature, the RAM offset
+//   that a plain model of the module chain finds, announced in the exact
+//   line, and then everything below as for that origin; or, when the model
+//   finds none, status 1 with the exact refusal line and the reason that
+//   quorvex-origin's own reading of the same bytes gives;
 // - status 1 with the exact refusal text for an empty dump, an origin past
 //   its end and each block outside the window, and then no picture file;
 // - status 0 otherwise, with the exact report (including the lattice
@@ -30,15 +42,70 @@
 #include <cstring>
 #include <string>
 
+#include <sstream>
+
 #include "DumpLayout.h"
 #include "FuzzSupport.h"
 #include "RenderCave.h"
+#include "StreamSnapshot.h"
 #include "cFileException.h"
 
 namespace {
 
 constexpr std::uint32_t kLengthRange = 1u << 18;
 constexpr std::size_t kHeaderBytes = 17;
+constexpr std::uint8_t kNoOriginSwitch = 0x80;  // in byte 16
+constexpr char kSignature[] = "VICE Snapshot File\x1A";
+constexpr std::size_t kSignatureSize = sizeof kSignature - 1;
+
+bool StartsWithSignature(const std::uint8_t* data, std::size_t size) {
+    return size >= kSignatureSize && std::memcmp(data, kSignature, kSignatureSize) == 0;
+}
+
+// The model of a snapshot's module chain: the file offset of the RAM, or -1
+// when the snapshot gives none. The header is 37 bytes, 58 with the version
+// block; each module names itself in 16 NUL-padded bytes and counts its own
+// 22-byte header in its little-endian size; the chain ends exactly at the
+// end of the file; the RAM follows C64MEM's header and 4 port bytes.
+long long ModelSnapshotRam(const std::string& file) {
+    const auto byte = [&file](std::size_t at) { return static_cast<unsigned char>(file[at]); };
+    const auto named = [&file](std::size_t at, const char* name) {
+        char field[16] = {};
+        std::memcpy(field, name, std::strlen(name));
+        return file.compare(at, 16, field, 16) == 0;
+    };
+    if (file.size() < 37 || !(named(21, "C64") || named(21, "C64SC"))) {
+        return -1;
+    }
+    std::size_t at = 37;
+    if (file.compare(37, 13, "VICE Version\x1A", 13) == 0) {
+        if (file.size() < 58) {
+            return -1;
+        }
+        at = 58;
+    }
+    long long memory = -1;
+    std::uint64_t memorySize = 0;
+    while (at < file.size()) {
+        if (file.size() - at < 22) {
+            return -1;
+        }
+        const std::uint64_t moduleSize = byte(at + 18) | byte(at + 19) << 8 | byte(at + 20) << 16 |
+                                         static_cast<std::uint64_t>(byte(at + 21)) << 24;
+        if (moduleSize < 22 || moduleSize > file.size() - at) {
+            return -1;
+        }
+        if (memory < 0 && named(at, "C64MEM")) {
+            memory = static_cast<long long>(at);
+            memorySize = moduleSize;
+        }
+        at += moduleSize;
+    }
+    if (memory < 0 || memorySize < 22 + 4 + 65536 || memory + 26 > 0xFFFF) {
+        return -1;
+    }
+    return memory + 26;
+}
 
 std::uint16_t Field(const std::uint8_t* data, std::size_t size, std::size_t index) {
     const std::size_t at = 2 * index;
@@ -98,29 +165,41 @@ std::string Hex(const char* format, std::uint64_t value) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     DumpLayout layout;
-    layout.base_addr = Field(data, size, 0);
-    layout.origin = Field(data, size, 1);
-    layout.version_no = Field(data, size, 2);
-    layout.excave = Field(data, size, 3);
-    layout.coldata = Field(data, size, 4);
-    layout.chardata = Field(data, size, 5);
-    layout.lattice = Field(data, size, 6);
+    std::string dump;
+    if (StartsWithSignature(data, size)) {
+        dump.assign(reinterpret_cast<const char*>(data), size);
+    } else {
+        layout.base_addr = Field(data, size, 0);
+        layout.origin = Field(data, size, 1);
+        layout.version_no = Field(data, size, 2);
+        layout.excave = Field(data, size, 3);
+        layout.coldata = Field(data, size, 4);
+        layout.chardata = Field(data, size, 5);
+        layout.lattice = Field(data, size, 6);
+        layout.origin_given = true;
+        if (size > 16 && (data[16] & kNoOriginSwitch) != 0) {
+            layout.origin = 0;
+            layout.origin_given = false;
+        }
 
-    std::uint32_t length = 0;
-    for (std::size_t i = 0; i < 3; ++i) {
-        if (14 + i < size) {
-            length |= static_cast<std::uint32_t>(data[14 + i]) << (8 * i);
+        std::uint32_t length = 0;
+        for (std::size_t i = 0; i < 3; ++i) {
+            if (14 + i < size) {
+                length |= static_cast<std::uint32_t>(data[14 + i]) << (8 * i);
+            }
+        }
+        length %= kLengthRange;
+
+        dump.assign(length, '\0');
+        if (size > kHeaderBytes) {
+            const std::size_t period = size - kHeaderBytes;
+            for (std::size_t at = 0; at < length; at += period) {
+                std::memcpy(&dump[at], data + kHeaderBytes,
+                            std::min<std::size_t>(period, length - at));
+            }
         }
     }
-    length %= kLengthRange;
-
-    std::string dump(length, '\0');
-    if (size > kHeaderBytes) {
-        const std::size_t period = size - kHeaderBytes;
-        for (std::size_t at = 0; at < length; at += period) {
-            std::memcpy(&dump[at], data + kHeaderBytes, std::min<std::size_t>(period, length - at));
-        }
-    }
+    const auto length = static_cast<std::uint32_t>(dump.size());
 
     const std::filesystem::path input = fuzz::ScratchDir() / "dump.bin";
     const std::filesystem::path output = fuzz::ScratchDir() / "cave.bmp";
@@ -140,28 +219,57 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         report = capture.Text();
     }
 
-    // The report and status the model expects.
+    // The report and status the model expects, and the layout the job reads:
+    // a snapshot's RAM offset as its origin.
+    DumpLayout read = layout;
     std::string expected = "Opened input file : \"" + input.string() + "\"\n : Length is " +
                            std::to_string(length) + "\n";
-    const Model model{dump, layout,
-                      static_cast<std::uint64_t>(layout.base_addr) + length - layout.origin};
+    std::string snapshotRefusal;
+    if (length > 0 && !read.origin_given &&
+        StartsWithSignature(reinterpret_cast<const std::uint8_t*>(dump.data()), dump.size())) {
+        const long long ram = ModelSnapshotRam(dump);
+        std::istringstream stream(dump, std::ios::binary);
+        const SnapshotOrigin walked = FindSnapshotRamInStream(stream);
+        if (ram < 0) {
+            snapshotRefusal =
+                "!Input file is a VICE snapshot that cannot be read: " + walked.reason + "!";
+            if (walked.found || walked.reason.empty() ||
+                walked.reason.find('\n') != std::string::npos) {
+                fuzz::Fail(
+                    "quorvex-origin's walk found RAM or gave no one-line reason where the "
+                    "model finds none: " +
+                    walked.reason);
+            }
+        } else {
+            if (!walked.found || walked.ramOffset != static_cast<std::uint32_t>(ram)) {
+                fuzz::Fail("quorvex-origin's walk does not find the RAM where the model does: " +
+                           walked.reason);
+            }
+            read.origin = static_cast<std::uint16_t>(ram);
+            expected += "Reading VICE snapshot: RAM at offset $" + Hex("%llx", read.origin) + "\n";
+        }
+    }
+    const Model model{dump, read,
+                      static_cast<std::uint64_t>(read.base_addr) + length - read.origin};
     const char* refusal = nullptr;
     if (length == 0) {
         refusal = "!Input file is empty!";
-    } else if (layout.origin > length) {
+    } else if (!snapshotRefusal.empty()) {
+        refusal = snapshotRefusal.c_str();
+    } else if (read.origin > length) {
         refusal = "!Origin is beyond the end of the input file!";
     } else {
-        expected += "Active mapping : $" + Hex("%04llx", layout.base_addr) + " - $" +
+        expected += "Active mapping : $" + Hex("%04llx", read.base_addr) + " - $" +
                     Hex("%llx", (model.end - 1) & 0xFFFFFFFFu) + "\n";
-        if (!model.Covers(layout.coldata, 3)) {
+        if (!model.Covers(read.coldata, 3)) {
             refusal = "!Buffered colour info not in mapping!";
-        } else if (!model.Covers(layout.chardata, 2048)) {
+        } else if (!model.Covers(read.chardata, 2048)) {
             refusal = "!Character set not in mapping!";
-        } else if (!model.Covers(layout.excave, 3520)) {
+        } else if (!model.Covers(read.excave, 3520)) {
             refusal = "!Expanded cave not in mapping!";
         }
     }
-    const bool boxes = model.Covers(layout.lattice, 880);
+    const bool boxes = model.Covers(read.lattice, 880);
     if (refusal != nullptr) {
         expected += std::string(refusal) + "\n";
     } else {

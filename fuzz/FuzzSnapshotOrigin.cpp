@@ -1,5 +1,5 @@
-// Fuzz target over quorvex-origin's snapshot walk: the fuzzer's bytes as a
-// snapshot file.
+// Fuzz target over quorvex-origin's reading of a snapshot (its stream and the
+// snapshot walk): the fuzzer's bytes as a snapshot file.
 //
 // What every run must show:
 // - a found RAM offset within what /o can express, with 64 KiB of RAM after
@@ -17,7 +17,8 @@
 #include <sstream>
 #include <string>
 
-#include "SnapshotOrigin.h"
+#include "OriginSwitch.h"
+#include "StreamSnapshot.h"
 
 namespace {
 
@@ -28,7 +29,7 @@ namespace {
 
 SnapshotOrigin Walk(const std::string& bytes) {
     std::istringstream file(bytes, std::ios::binary);
-    return FindSnapshotRam(file);
+    return FindSnapshotRamInStream(file);
 }
 
 }  // namespace

@@ -52,8 +52,10 @@ for target in command_line cave_job snapshot_origin; do
     work=$run/$target
     mkdir -p "$work/corpus" "$work/findings"
     cp "$root/fuzz/corpus/$target/"* "$work/corpus/"
-    if [ "$target" = snapshot_origin ]; then
-        # The snapshots and the save file that real VICE builds wrote.
+    if [ "$target" = snapshot_origin ] || [ "$target" = cave_job ]; then
+        # The snapshots and the save file that real VICE builds wrote (the
+        # cave job reads an input that begins with the snapshot signature as
+        # a snapshot, run with no switch).
         for fixture in "$root"/tests/vice/fixtures/*.gz; do
             gzip -dc "$fixture" >"$work/corpus/$(basename "$fixture" .gz)"
         done

@@ -15,7 +15,8 @@
 #include <iostream>
 #include <string>
 
-#include "SnapshotOrigin.h"
+#include "OriginSwitch.h"
+#include "StreamSnapshot.h"
 
 namespace {
 
@@ -45,7 +46,7 @@ int main(int argc, char** argv) {
         return Fail(name, error != 0 ? std::string("cannot open: ") + std::strerror(error)
                                      : std::string("cannot open the file"));
     }
-    const SnapshotOrigin origin = FindSnapshotRam(file);
+    const SnapshotOrigin origin = FindSnapshotRamInStream(file);
     if (!origin.found) {
         return Fail(name, origin.reason);
     }

@@ -12,4 +12,7 @@ struct DumpLayout {
     std::uint16_t coldata = 0x2413;    // buffered colour info: three colour bytes
     std::uint16_t chardata = 0x3000;   // character set: 256 characters of 8 bytes
     std::uint16_t lattice = 0x0850;    // cave map: 22 rows of 40 tile codes
+    // Whether /o gave origin. Without it the cave job reads a VICE snapshot's
+    // RAM where the snapshot says; a file that is no snapshot is read from 0.
+    bool origin_given = false;
 };

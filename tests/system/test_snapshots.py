@@ -1,12 +1,14 @@
 """Files written by real VICE builds, and the recipes of README.md and
 doc/quorvex.1 that read them.
 
-tests/vice/fixtures/ holds two snapshots (VICE 3.10 x64sc, 3.8 x64) and a
-monitor `save` file, each written with samples/sample.bin in the emulated RAM
-(see tests/vice/fixtures/MANIFEST.md). Each recipe and quorvex-origin must make quorvex draw
-exactly the picture of samples/sample.bin from them; quorvex-origin must
-refuse, with one line on the error stream and status 1, whatever it cannot
-use.
+tests/vice/fixtures/ holds three snapshots (VICE 3.10 x64sc, 3.8 x64, 2.4
+x64) and a monitor `save` file, each written with samples/sample.bin in the
+emulated RAM (see tests/vice/fixtures/MANIFEST.md). Each recipe, quorvex on a
+snapshot with no switch, and quorvex-origin must make quorvex draw exactly
+the picture of samples/sample.bin from them; quorvex-origin must refuse, with
+one line on the error stream and status 1, whatever it cannot use, and
+quorvex a snapshot it cannot read, with one "!" line, status 1 and no output
+file.
 
 The harness's environment (tests/harness/quorvex_e2e.py) names both programs
 under test: QUORVEX_EXE and QUORVEX_ORIGIN_EXE.
@@ -22,16 +24,22 @@ import struct
 import subprocess
 import unittest
 
-from quorvex_e2e import (EMPTY_INPUT, IS_WINDOWS, ROOT, SUCCESS, DumpTestCase, emulator_prefix,
-                         exe_path, origin_exe_path, run_program, sample_bytes)
+from quorvex_e2e import (CREATING, EMPTY_INPUT, IS_WINDOWS, ROOT, SUCCESS, DumpTestCase,
+                         emulator_prefix, exe_path, layout, mapping_line, opened_lines,
+                         origin_exe_path, reference_bmp, run_program, sample_bytes)
 
 FIXTURES = os.path.join(ROOT, "tests", "vice", "fixtures")
 
 # (fixture, the switch quorvex-origin prints for it)
-SNAPSHOTS = [("3.10-x64sc.vsf", "/o:d1"), ("3.8-x64.vsf", "/o:b1")]
+SNAPSHOTS = [("3.10-x64sc.vsf", "/o:d1"), ("3.8-x64.vsf", "/o:b1"), ("2.4-x64.vsf", "/o:84")]
 SAVE_FILE = "3.10-x64sc-save.prg"
 
+# quorvex's lines for a snapshot read with no /o switch.
+SNAPSHOT_READ = "Reading VICE snapshot: RAM at offset $%x\n"
+SNAPSHOT_REFUSED = "!Input file is a VICE snapshot that cannot be read: %s!\n"
+
 # The recipes as the README and the man page give them, word for word.
+PLAIN_SNAPSHOT_RECIPE = "quorvex cave.vsf cave.bmp"
 SNAPSHOT_RECIPE = "o=$(quorvex-origin cave.vsf) && quorvex $o cave.vsf cave.bmp"
 SAVE_RECIPE = "quorvex /o:2 cave.prg cave.bmp"
 BSAVE_RECIPE = "quorvex cave.bin cave.bmp"
@@ -101,6 +109,16 @@ def with_module_size(snapshot, name, size):
     return bytes(data)
 
 
+def with_module_cut(snapshot, name, size):
+    """The snapshot with module `name` cut to `size` bytes, its size field
+    saying so: a chain that still adds up to the file's length."""
+    at = module_offset(snapshot, name)
+    old = struct.unpack_from("<I", snapshot, at + 18)[0]
+    module = bytearray(snapshot[at:at + size])
+    struct.pack_into("<I", module, 18, size)
+    return snapshot[:at] + bytes(module) + snapshot[at + old:]
+
+
 def words(text):
     """A command's words: where a document breaks the line (after "&&" or
     "|", or with a backslash) makes no difference to the shell."""
@@ -168,7 +186,7 @@ class OriginOfViceFiles(ViceTestCase):
 
     def test_snapshot_without_the_version_block(self):
         # As VICE wrote them before 3.0: the modules follow the machine name.
-        for name, switch in SNAPSHOTS:
+        for name, switch in SNAPSHOTS[:2]:
             with self.subTest(snapshot=name):
                 data = fixture(name)
                 self.assertEqual(data[37:50], b"VICE Version\x1a")
@@ -211,7 +229,7 @@ class OriginOfViceFiles(ViceTestCase):
         ws.write("cave.bin", data[2:])
         self.assertRenders(ws, ["cave.bin"], "plain.bmp")
 
-    def test_refusals(self):
+    def test_refusals_by_both_programs(self):
         x64sc = fixture("3.10-x64sc.vsf")
         mem = module_offset(x64sc, "C64MEM")
         last = modules(x64sc)[-1]
@@ -237,13 +255,25 @@ class OriginOfViceFiles(ViceTestCase):
              with_module_size(x64sc, "MAINCPU", 0x7D + 1), "broken module chain"),
             ("another machine", x64sc[:21] + b"C128".ljust(16, b"\0") + x64sc[37:],
              'snapshot of a "C128", not of a C64'),
+            ("a C64MEM too small", with_module_cut(x64sc, "C64MEM", 22 + 4 + 0xFFFF),
+             'module "C64MEM" at $b7 is too small (65561 bytes) to hold 64 KiB of RAM'),
             ("no C64MEM", bytes(renamed), "no C64MEM module in the snapshot"),
         ]
         for what, data, reason in cases:
             with self.subTest(what):
                 ws = self.workspace()
                 ws.write("cave.vsf", data)
-                self.assertRefused(self.origin(ws, "cave.vsf"), "cave.vsf", reason)
+                origin = self.origin(ws, "cave.vsf")
+                self.assertRefused(origin, "cave.vsf", reason)
+                if not data.startswith(b"VICE Snapshot File\x1a"):
+                    continue
+                # quorvex refuses the same snapshot, with the same reason,
+                # before any output file exists.
+                said = origin.error_text[len("quorvex-origin: cave.vsf: "):-1]
+                res = ws.run("cave.vsf", "cave.bmp")
+                self.assertRun(res, opened_lines(ws.full_path("cave.vsf"), len(data)) +
+                               SNAPSHOT_REFUSED % said, 1)
+                self.assertEqual(ws.listing(), ["cave.vsf"])
 
     def test_refuses_a_missing_file_and_a_directory(self):
         ws = self.workspace()
@@ -275,6 +305,104 @@ class OriginOfViceFiles(ViceTestCase):
                 self.assertEqual((done.returncode, done.stderr), (1, message))
 
 
+class SnapshotsWithNoSwitch(ViceTestCase):
+    """quorvex itself reads a VICE snapshot's RAM when no /o switch is
+    given, and refuses a snapshot it cannot read before any output file
+    exists; an explicit /o reads the file raw."""
+
+    def test_each_snapshot_renders_the_sample_with_no_switch(self):
+        old = fixture("3.8-x64.vsf")
+        old = old[:37] + old[37 + VERSION_BLOCK:]
+        files = [(name, fixture(name), int(switch[3:], 16)) for name, switch in SNAPSHOTS]
+        files.append(("3.8 without its version block", old, 0xB1 - VERSION_BLOCK))
+        # /b and /v do not turn the snapshot reading off.
+        switches = [([], ""), (["/b:0"], "Parsed option /b with address $0000\n"),
+                    (["-v:1"], "Parsed option /v 1 as the version\n")]
+        for what, data, offset in files:
+            for args, echo in switches:
+                with self.subTest(snapshot=what, switches=args):
+                    ws = self.workspace()
+                    ws.write("cave.vsf", data)
+                    res = ws.run(*(args + ["cave.vsf", "cave.bmp"]))
+                    self.assertRun(res, echo + opened_lines(ws.full_path("cave.vsf"), len(data)) +
+                                   SNAPSHOT_READ % offset + mapping_line(0, len(data) - offset) +
+                                   CREATING + SUCCESS, 0)
+                    self.assertPicture(ws.read("cave.bmp"), self.picture)
+
+    def test_an_explicit_origin_reads_the_file_raw(self):
+        data = fixture("3.10-x64sc.vsf")
+        ws = self.workspace()
+        ws.write("cave.vsf", data)
+        opened = opened_lines(ws.full_path("cave.vsf"), len(data))
+        for switch, offset, picture in (("/o:0", 0, reference_bmp(data, layout())),
+                                        ("-o:d1", 0xD1, self.picture)):
+            with self.subTest(switch=switch):
+                res = ws.run(switch, "cave.vsf", "cave.bmp")
+                self.assertRun(res, "Parsed option /o with offset $%x\n" % offset + opened +
+                               mapping_line(0, len(data) - offset) + CREATING + SUCCESS, 0)
+                self.assertPicture(ws.read("cave.bmp"), picture)
+
+    def test_a_dump_without_the_whole_signature_is_read_raw(self):
+        # The signature is 19 bytes; 18 of them, or $1B for the last, is a
+        # plain dump that draws as one.
+        for start in (b"VICE Snapshot File", b"VICE Snapshot File\x1b"):
+            with self.subTest(start=start):
+                data = start + self.sample[len(start):]
+                ws = self.workspace()
+                ws.write("cave.bin", data)
+                res = ws.run("cave.bin", "cave.bmp")
+                self.assertRun(res, opened_lines(ws.full_path("cave.bin"), len(data)) +
+                               mapping_line(0, len(data)) + CREATING + SUCCESS, 0)
+                self.assertPicture(ws.read("cave.bmp"), reference_bmp(data, layout()))
+
+    def test_a_chain_that_runs_past_2_gib(self):
+        # A padding module of 3 GiB after C64MEM (a hole in a sparse file)
+        # puts the rest of the chain past 2 GiB, beyond one signed 32-bit
+        # step of the file pointer: quorvex walks it to the end as
+        # quorvex-origin does, and finds a size there that is one byte off.
+        data = fixture("3.10-x64sc.vsf")
+        mem = module_offset(data, "C64MEM")
+        after = mem + struct.unpack_from("<I", data, mem + 18)[0]
+        pad = 3 << 30
+        cases = [("big.vsf", data[after:], None),
+                 ("off.vsf", data[after:-1], "broken module chain: module")]
+        for name, rest, reason in cases:
+            with self.subTest(name):
+                ws = self.workspace()
+                with open(ws.path(name), "wb") as f:
+                    f.write(data[:after] + b"PADDING".ljust(16, b"\0") + b"\1\0" +
+                            struct.pack("<I", pad))
+                    f.seek(pad - MODULE_HEADER, os.SEEK_CUR)
+                    f.write(rest)
+                info = os.stat(ws.path(name))
+                if info.st_blocks * 512 > 1 << 20:
+                    self.skipTest("this file system makes no sparse files")
+                res = ws.run(name, "cave.bmp")
+                opened = opened_lines(ws.full_path(name), info.st_size)
+                if reason is None:
+                    self.assertRun(res, opened + SNAPSHOT_READ % 0xD1 +
+                                   mapping_line(0, info.st_size - 0xD1) + CREATING + SUCCESS, 0)
+                    self.assertPicture(ws.read("cave.bmp"), self.picture)
+                else:
+                    origin = self.origin(ws, name)
+                    self.assertRefused(origin, name, reason)
+                    said = origin.error_text[len("quorvex-origin: %s: " % name):-1]
+                    self.assertRegex(said, r" at \$[89a-f][0-9a-f]{7} ")  # past 2 GiB
+                    self.assertRun(res, opened + SNAPSHOT_REFUSED % said, 1)
+                    self.assertFalse(ws.exists("cave.bmp"))
+                os.remove(ws.path(name))
+
+    def test_an_explicit_origin_reads_a_refused_snapshot_raw(self):
+        data = fixture("3.10-x64sc.vsf")[:0x8000]
+        ws = self.workspace()
+        ws.write("cave.vsf", data)
+        res = ws.run("/o:0", "cave.vsf", "cave.bmp")
+        self.assertRun(res, "Parsed option /o with offset $0\n" +
+                       opened_lines(ws.full_path("cave.vsf"), len(data)) +
+                       mapping_line(0, len(data)) + CREATING + SUCCESS, 0)
+        self.assertPicture(ws.read("cave.bmp"), reference_bmp(data, layout()))
+
+
 @native_only
 class ShellRecipes(ViceTestCase):
     """The recipes run by the shell as the documents write them, with
@@ -304,7 +432,8 @@ class ShellRecipes(ViceTestCase):
         }
         every = ["README.md", "doc/quorvex.1"]
         origin = ["README.md", "doc/quorvex-origin.1"]
-        cases = [(SNAPSHOT_RECIPE, every + origin[1:]), (SAVE_RECIPE, every),
+        cases = [(PLAIN_SNAPSHOT_RECIPE, every), (SNAPSHOT_RECIPE, every + origin[1:]),
+                 (SAVE_RECIPE, every),
                  (BSAVE_RECIPE, every), (BATCH_RECIPE, every), (FAILED_RUNS_RECIPE, every),
                  (WINDOWS_RECIPE, every + origin[1:]), (SNAPSHOT_BATCH_RECIPE, origin),
                  (PART_RECIPE, ["doc/quorvex.1"])]
@@ -313,18 +442,19 @@ class ShellRecipes(ViceTestCase):
                 with self.subTest(recipe=recipe, document=name):
                     self.assertTrue(words(recipe) in words(documents[name]), name + " lacks it")
 
-    def test_snapshot_recipe(self):
+    def test_snapshot_recipes(self):
         for name, _ in SNAPSHOTS:
-            with self.subTest(snapshot=name):
-                ws = self.workspace()
-                ws.write("cave.vsf", fixture(name))
-                done = self.shell(ws, SNAPSHOT_RECIPE)
-                self.assertEqual((done.returncode, done.stderr), (0, b""))
-                self.assertTrue(done.stdout.endswith(SUCCESS.encode()), done.stdout)
-                self.assertPicture(ws.read("cave.bmp"), self.picture)
+            for recipe in (PLAIN_SNAPSHOT_RECIPE, SNAPSHOT_RECIPE):
+                with self.subTest(snapshot=name, recipe=recipe):
+                    ws = self.workspace()
+                    ws.write("cave.vsf", fixture(name))
+                    done = self.shell(ws, recipe)
+                    self.assertEqual((done.returncode, done.stderr), (0, b""))
+                    self.assertTrue(done.stdout.endswith(SUCCESS.encode()), done.stdout)
+                    self.assertPicture(ws.read("cave.bmp"), self.picture)
 
     def test_snapshot_recipe_stops_at_a_refused_file(self):
-        # Without the && quorvex would read the snapshot as a plain dump.
+        # The && stops at quorvex-origin's refusal: quorvex never runs.
         ws = self.workspace()
         ws.write("cave.vsf", fixture("3.8-x64.vsf")[:-1])
         done = self.shell(ws, SNAPSHOT_RECIPE)

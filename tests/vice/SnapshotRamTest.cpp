@@ -1,13 +1,17 @@
-// The snapshot walk of quorvex-origin over snapshots built here byte by byte:
-// the layouts VICE writes, and the files it must refuse.
+// The snapshot walk over snapshots built here byte by byte: the layouts VICE
+// writes, and the files it must refuse; quorvex-origin's reading of a stream.
 
 #include <gtest/gtest.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <sstream>
 #include <string>
 
-#include "SnapshotOrigin.h"
+#include "OriginSwitch.h"
+#include "SnapshotRam.h"
+#include "StreamSnapshot.h"
 
 namespace {
 
@@ -52,10 +56,34 @@ std::string Module(const std::string& name, std::uint32_t total) {
 // C64MEM as VICE writes it: port bytes, EXROM, GAME, RAM, then further state.
 constexpr std::uint32_t kMemory = 22 + 4 + 0x10000 + 271;
 
-SnapshotOrigin Find(const std::string& bytes) {
-    std::istringstream file(bytes);
-    return FindSnapshotRam(file);
+// Reads from a string that may hold fewer bytes than the source's size says.
+bool ReadWhatThereIs(void* file, std::uint64_t offset, unsigned char* out, std::size_t count) {
+    const std::string& bytes = *static_cast<const std::string*>(file);
+    if (offset > bytes.size() || count > bytes.size() - offset) {
+        return false;
+    }
+    std::memcpy(out, bytes.data() + offset, count);
+    return true;
 }
+
+// The bytes of a string as a snapshot source. The walk promises to read
+// only inside the file; a read outside it fails the test.
+bool ReadString(void* file, std::uint64_t offset, unsigned char* out, std::size_t count) {
+    const bool inside = ReadWhatThereIs(file, offset, out, count);
+    EXPECT_TRUE(inside) << "read of " << count << " bytes at " << offset << " in a file of "
+                        << static_cast<const std::string*>(file)->size();
+    return inside;
+}
+
+SnapshotSource Source(const std::string& bytes) {
+    SnapshotSource source;
+    source.size = bytes.size();
+    source.readAt = ReadString;
+    source.file = const_cast<std::string*>(&bytes);
+    return source;
+}
+
+SnapshotOrigin Find(const std::string& bytes) { return FindSnapshotRam(Source(bytes)); }
 
 TEST(SnapshotOrigin, FindsTheRamInTheLayoutsViceWrites) {
     struct Case {
@@ -150,16 +178,63 @@ TEST(SnapshotOrigin, RefusesWithTheReason) {
     }
 }
 
-TEST(SnapshotOrigin, ReadsTheStreamFromItsStartWhereverItStands) {
+TEST(SnapshotOrigin, RefusesAFileWhoseReadsFail) {
+    // A file measured longer than its reads deliver (cut short after it was
+    // measured): the read that fails ends the walk, in the header, the
+    // version block or the chain.
+    const std::string good = Header("C64SC") + Module("MAINCPU", 125) + Module("C64MEM", kMemory);
+    for (const std::size_t delivered : {std::size_t{0}, std::size_t{40}, std::size_t{200}}) {
+        const std::string cut = good.substr(0, delivered);
+        SnapshotSource source = Source(cut);
+        source.size = good.size();
+        source.readAt = ReadWhatThereIs;
+        const SnapshotOrigin origin = FindSnapshotRam(source);
+        EXPECT_FALSE(origin.found) << delivered;
+        EXPECT_EQ(origin.reason, "cannot read the file") << delivered;
+    }
+}
+
+TEST(SnapshotSignature, IsTheNineteenBytesAndNothingLess) {
+    const std::string signature("VICE Snapshot File\x1A", 19);
+    struct Case {
+        const char* what;
+        std::string bytes;
+        bool snapshot;
+    };
+    const Case cases[] = {
+        {"the signature alone", signature, true},
+        {"a whole snapshot", Header("C128") + Module("C64MEM", kMemory), true},
+        {"the signature cut by its last byte", signature.substr(0, 18), false},
+        {"0x1B for 0x1A", std::string("VICE Snapshot File\x1B", 19), false},
+        {"lowercase", std::string("vice snapshot file\x1A", 19), false},
+        {"an empty file", "", false},
+        {"a raw dump: CPU port direction $2F, data $37", std::string("\x2F\x37") + signature,
+         false},
+    };
+    for (const Case& c : cases) {
+        EXPECT_EQ(HasSnapshotSignature(Source(c.bytes)), c.snapshot) << c.what;
+    }
+}
+
+TEST(StreamSnapshot, ReadsTheStreamFromItsStartWhereverItStands) {
     std::istringstream file(Header("C64") + Module("MAINCPU", 93) + Module("C64MEM", kMemory));
     file.seekg(1000);
-    const SnapshotOrigin first = FindSnapshotRam(file);
+    const SnapshotOrigin first = FindSnapshotRamInStream(file);
     EXPECT_TRUE(first.found) << first.reason;
     EXPECT_EQ(first.ramOffset, 0xB1u);
     // The stream is left at end of file after the walk; a second walk agrees.
-    const SnapshotOrigin second = FindSnapshotRam(file);
+    const SnapshotOrigin second = FindSnapshotRamInStream(file);
     EXPECT_TRUE(second.found) << second.reason;
     EXPECT_EQ(second.ramOffset, 0xB1u);
+}
+
+TEST(StreamSnapshot, GivesTheWalksReasons) {
+    std::istringstream cut(Header("C64SC") + Module("C64MEM", kMemory).substr(0, 1000));
+    EXPECT_NE(FindSnapshotRamInStream(cut).reason.find("broken module chain: module \"C64MEM\""),
+              std::string::npos);
+    std::istringstream raw(std::string(0x10000, '\0'));
+    EXPECT_EQ(FindSnapshotRamInStream(raw).reason,
+              "not a VICE snapshot (no \"VICE Snapshot File\" header)");
 }
 
 TEST(OriginSwitch, IsLowercaseHexadecimalWithoutLeadingZeros) {

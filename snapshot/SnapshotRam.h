@@ -1,6 +1,6 @@
 #pragma once
-// Finds the C64's RAM in a snapshot file of the VICE emulator (.vsf) and
-// names the quorvex switch that makes quorvex read it.
+// Finds the C64's RAM in a snapshot file of the VICE emulator (.vsf): the
+// file offset that quorvex reads as C64 address $0000.
 //
 // A snapshot is a file header followed by a chain of modules:
 //
@@ -16,11 +16,14 @@
 // bytes of RAM from $0000: the RAM begins 26 bytes after the module's start.
 //
 // Every field is read byte by byte, so the result is the same on machines of
-// either byte order.
+// either byte order. Only the headers are read, never the modules' bodies,
+// so a large file costs a few small reads.
 
+#include <cstddef>
 #include <cstdint>
-#include <istream>
 #include <string>
+
+#include "SnapshotSource.h"
 
 // What the search found: the file offset of C64 address $0000, or why the
 // file gives none.
@@ -33,14 +36,17 @@ struct SnapshotOrigin {
 // The largest file offset quorvex's /o switch can express (16 bits).
 constexpr std::uint32_t kMaxOrigin = 0xFFFF;
 
-// Walks the whole module chain of the snapshot in `file` (a seekable binary
-// stream positioned anywhere) and finds the RAM of module C64MEM. Refuses,
-// with a reason, a file that is not a snapshot, a snapshot of a machine other
-// than the C64, a chain whose header or sizes do not fit the file exactly, a
-// chain without C64MEM, a C64MEM too small for 64 KiB of RAM, and RAM that
-// starts beyond kMaxOrigin.
-SnapshotOrigin FindSnapshotRam(std::istream& file);
+// The 19 bytes every snapshot begins with: "VICE Snapshot File" and 0x1A.
+constexpr char kSnapshotSignature[] = "VICE Snapshot File\x1A";
+constexpr std::size_t kSnapshotSignatureSize = sizeof kSnapshotSignature - 1;
 
-// The quorvex switch for a RAM offset: "/o:" and the offset in lowercase
-// hexadecimal without leading zeros ("/o:d1").
-std::string OriginSwitch(std::uint32_t ramOffset);
+// Whether the file begins with kSnapshotSignature (false for a shorter file
+// and for one whose first bytes cannot be read).
+bool HasSnapshotSignature(const SnapshotSource& file);
+
+// Walks the whole module chain of the snapshot in `file` and finds the RAM
+// of module C64MEM. Refuses, with a reason, a file that is not a snapshot, a
+// snapshot of a machine other than the C64, a chain whose header or sizes do
+// not fit the file exactly, a chain without C64MEM, a C64MEM too small for
+// 64 KiB of RAM, and RAM that starts beyond kMaxOrigin.
+SnapshotOrigin FindSnapshotRam(const SnapshotSource& file);

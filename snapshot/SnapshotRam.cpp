@@ -1,4 +1,4 @@
-#include "SnapshotOrigin.h"
+#include "SnapshotRam.h"
 
 #include <array>
 #include <cstddef>
@@ -10,8 +10,7 @@ namespace {
 
 using Bytes = const unsigned char*;
 
-constexpr char kMagic[] = "VICE Snapshot File\x1A";
-constexpr std::size_t kMagicSize = sizeof kMagic - 1;  // 19
+constexpr std::size_t kMagicSize = kSnapshotSignatureSize;  // 19
 constexpr std::size_t kNameSize = 16;
 // Magic, two format version bytes, machine name.
 constexpr std::size_t kHeaderSize = kMagicSize + 2 + kNameSize;  // 37
@@ -24,36 +23,6 @@ constexpr std::size_t kModuleHeaderSize = kNameSize + 1 + 1 + 4;  // 22
 // CPU port data and direction, EXROM, GAME.
 constexpr std::uint32_t kRamInBody = 4;
 constexpr std::uint32_t kRamSize = 0x10000;
-
-// The file's bytes, read where they are asked for: only the headers are ever
-// read, so a large file costs nothing.
-class FileBytes {
-public:
-    explicit FileBytes(std::istream& file) : file_(file) {
-        file_.clear();
-        file_.seekg(0, std::ios::end);
-        const std::streamoff end = file_.tellg();
-        readable_ = file_.good() && end >= 0;
-        size_ = readable_ ? static_cast<std::uint64_t>(end) : 0;
-    }
-
-    bool Readable() const { return readable_; }
-    std::uint64_t Size() const { return size_; }
-
-    // Reads `count` bytes at `offset` into `out`; false when the stream fails
-    // to deliver all of them.
-    bool ReadAt(std::uint64_t offset, unsigned char* out, std::size_t count) {
-        file_.clear();
-        file_.seekg(static_cast<std::streamoff>(offset), std::ios::beg);
-        file_.read(reinterpret_cast<char*>(out), static_cast<std::streamsize>(count));
-        return file_.good() && file_.gcount() == static_cast<std::streamsize>(count);
-    }
-
-private:
-    std::istream& file_;
-    bool readable_ = false;
-    std::uint64_t size_ = 0;
-};
 
 std::uint32_t LittleEndian32(Bytes p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -99,12 +68,14 @@ SnapshotOrigin Refuse(std::string reason) {
 
 }  // namespace
 
-SnapshotOrigin FindSnapshotRam(std::istream& file) {
-    FileBytes bytes(file);
-    if (!bytes.Readable()) {
-        return Refuse("cannot read the file");
-    }
-    const std::uint64_t size = bytes.Size();
+bool HasSnapshotSignature(const SnapshotSource& file) {
+    std::array<unsigned char, kMagicSize> magic{};
+    return file.size >= kMagicSize && file.ReadAt(0, magic.data(), kMagicSize) &&
+           std::memcmp(magic.data(), kSnapshotSignature, kMagicSize) == 0;
+}
+
+SnapshotOrigin FindSnapshotRam(const SnapshotSource& bytes) {
+    const std::uint64_t size = bytes.size;
 
     std::array<unsigned char, kHeaderSize + kVersionBlockSize> header{};
     if (size < kMagicSize) {
@@ -113,7 +84,7 @@ SnapshotOrigin FindSnapshotRam(std::istream& file) {
     if (!bytes.ReadAt(0, header.data(), kMagicSize)) {
         return Refuse("cannot read the file");
     }
-    if (std::memcmp(header.data(), kMagic, kMagicSize) != 0) {
+    if (std::memcmp(header.data(), kSnapshotSignature, kMagicSize) != 0) {
         return Refuse("not a VICE snapshot (no \"VICE Snapshot File\" header)");
     }
     if (size < kHeaderSize || !bytes.ReadAt(0, header.data(), kHeaderSize)) {
@@ -184,10 +155,4 @@ SnapshotOrigin FindSnapshotRam(std::istream& file) {
     result.found = true;
     result.ramOffset = static_cast<std::uint32_t>(ram);
     return result;
-}
-
-std::string OriginSwitch(std::uint32_t ramOffset) {
-    char text[16];
-    std::snprintf(text, sizeof text, "/o:%lx", static_cast<unsigned long>(ramOffset));
-    return text;
 }

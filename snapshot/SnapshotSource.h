@@ -1,0 +1,25 @@
+#pragma once
+// The bytes of a file as the snapshot walk reads them: the file's length and
+// one way to read a few bytes at an offset. Each program hands the walk what
+// it already has open (quorvex-origin a stream, the cave job its input file)
+// through a read function of its own, so that this library needs nothing but
+// the standard library.
+
+#include <cstddef>
+#include <cstdint>
+
+struct SnapshotSource {
+    // The file's length in bytes.
+    std::uint64_t size = 0;
+    // Reads the count bytes at offset into out (the walk asks only for bytes
+    // before size); false when fewer arrived. Whatever it throws passes out of
+    // the walk, which holds nothing that needs releasing.
+    bool (*readAt)(void* file, std::uint64_t offset, unsigned char* out,
+                   std::size_t count) = nullptr;
+    // The program's own file object, handed to readAt.
+    void* file = nullptr;
+
+    bool ReadAt(std::uint64_t offset, unsigned char* out, std::size_t count) const {
+        return readAt(file, offset, out, count);
+    }
+};
