@@ -166,6 +166,9 @@ int main(int argc, char** argv) {
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);  // as app/main.cpp
 #endif
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     os::SetSeamHook(OnSeam);
     // The seam takes the place of the program's name.
     return RunQuorvex(argc - 1, argv + 1);
