@@ -238,10 +238,9 @@ FileHandle OpenFile(const char* name, const OpenRequest& request) {
     }
     if (request.read || request.write) {
         // An open without access takes no part in sharing.
-        const bool changes = request.write || request.disposition == Disposition::CreateAlways;
-        const Claim wanted{request.read,       request.write, request.shareRead,
-                           request.shareWrite, 0,             false,
-                           changes};
+        Claim wanted{request.read, request.write, request.shareRead, request.shareWrite, 0,
+                     false,        false};
+        wanted.changes = request.write || request.disposition == Disposition::CreateAlways;
         if (!ClaimLocked(held, registry, fd, key, wanted)) {
             return fail();
         }

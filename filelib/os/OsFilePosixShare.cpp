@@ -207,9 +207,8 @@ Probe ProbeRange(int fd, off_t runStart, off_t start, off_t length, int depth) {
     if (before == Probe::Held || before == Probe::Failed) {
         return before;
     }
-    const Probe after = lockEnd < end
-                            ? ProbeRange(fd, runStart, lockEnd, end - lockEnd, depth - 1)
-                            : Probe::Free;
+    const Probe after =
+        lockEnd < end ? ProbeRange(fd, runStart, lockEnd, end - lockEnd, depth - 1) : Probe::Free;
     return after == Probe::Free ? Probe::Hidden : after;
 }
 
