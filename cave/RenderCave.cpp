@@ -74,28 +74,46 @@ struct Drawing {
     bool unchanged = false;  // the mapped blocks still equal the copy after drawing
 };
 
-// The mapped block of count bytes at address, copied into or compared with
-// the copy at copy: the direction says which.
-enum class Direction { Take, Compare };
-bool Visit(Direction direction, const DumpWindow& window, std::uint32_t address, std::uint8_t* copy,
-           std::uint32_t count) {
-    const std::uint8_t* mapped = window.PointerAt(address);
-    if (direction == Direction::Take) {
-        std::memcpy(copy, mapped, count);
-        return true;
-    }
-    return std::memcmp(copy, mapped, count) == 0;
-}
+// Where a block lies in the mapped dump and in the copy.
+struct BlockPlace {
+    const std::uint8_t* mapped;
+    std::uint8_t* copy;
+    std::uint32_t count;
+};
 
-bool VisitBlocks(Direction direction, Drawing& drawing) {
+// The places of the blocks the picture is made from; returns their number
+// (the lattice only when it lies inside the window).
+std::size_t PlacesOf(Drawing& drawing, BlockPlace (&places)[4]) {
     const DumpWindow& window = *drawing.window;
     const DumpLayout& layout = *drawing.layout;
     Blocks& blocks = drawing.blocks;
-    return Visit(direction, window, layout.coldata, blocks.colours, kColourBytes) &&
-           Visit(direction, window, layout.chardata, blocks.charSet, kCharSetBytes) &&
-           Visit(direction, window, layout.excave, blocks.cave, kCaveBytes) &&
-           (!drawing.markBoxes ||
-            Visit(direction, window, layout.lattice, blocks.lattice, kLatticeBytes));
+    places[0] = {window.PointerAt(layout.coldata), blocks.colours, kColourBytes};
+    places[1] = {window.PointerAt(layout.chardata), blocks.charSet, kCharSetBytes};
+    places[2] = {window.PointerAt(layout.excave), blocks.cave, kCaveBytes};
+    if (!drawing.markBoxes) {
+        return 3;
+    }
+    places[3] = {window.PointerAt(layout.lattice), blocks.lattice, kLatticeBytes};
+    return 4;
+}
+
+void TakeCopy(Drawing& drawing) {
+    BlockPlace places[4];
+    const std::size_t count = PlacesOf(drawing, places);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::memcpy(places[i].copy, places[i].mapped, places[i].count);
+    }
+}
+
+bool SameAsCopy(Drawing& drawing) {
+    BlockPlace places[4];
+    const std::size_t count = PlacesOf(drawing, places);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (std::memcmp(places[i].copy, places[i].mapped, places[i].count) != 0) {
+            return false;
+        }
+    }
+    return true;
 }
 
 // Copies the blocks, draws the 3520 cells from the copy, row by row, and
@@ -105,7 +123,7 @@ void DrawCave(void* context) noexcept {
     Drawing& drawing = *static_cast<Drawing*>(context);
     cBitmapFile& bitmap = *drawing.bitmap;
     const Blocks& blocks = drawing.blocks;
-    VisitBlocks(Direction::Take, drawing);
+    TakeCopy(drawing);
 
     const std::uint8_t colours[4] = {0, blocks.colours[0], blocks.colours[1], blocks.colours[2]};
     const std::uint8_t* cave = blocks.cave;
@@ -125,7 +143,7 @@ void DrawCave(void* context) noexcept {
             MarkTile(bitmap, blocks, kLatticeWidth - 1, row);
         }
     }
-    drawing.unchanged = VisitBlocks(Direction::Compare, drawing);
+    drawing.unchanged = SameAsCopy(drawing);
 }
 
 void Say(const char* line) { std::cout << line << std::endl; }
