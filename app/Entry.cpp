@@ -160,7 +160,11 @@ int Run(std::int32_t argc, const char* const* argv) {
             std::cout << std::endl;
         }
         if (!accepted) {
-            echo.Release();
+            if (RefuseDumpAsStandardOutput(commandLine.GetArg(0))) {
+                echo.Drop();
+            } else {
+                echo.Release();
+            }
             return 1;
         }
         return RenderCave(layout, commandLine.GetArg(0), commandLine.GetArg(1), cHeldOutput::Gate,

@@ -153,6 +153,15 @@ bool IsTheReport(const cFile& output) { return IsStandardOutput(output); }
 
 }  // namespace
 
+bool RefuseDumpAsStandardOutput(const char* inputName) {
+    cFile input;
+    if (!input.Open(inputName, kInputFlags, false) || !IsStandardOutput(input)) {
+        return false;
+    }
+    std::cerr << kInputIsStandardOutput << std::endl;
+    return true;
+}
+
 int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName,
                ReportGate gate, void* gateContext) {
     cFile input(inputName, kInputFlags);

@@ -22,3 +22,9 @@ using ReportGate = void (*)(void* context, bool proceed);
 
 int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName,
                ReportGate gate = nullptr, void* gateContext = nullptr);
+
+// For a run that is refused before the cave job opens the dump (a bad
+// switch value): true, after saying so on the error stream, when the dump
+// is the program's standard output, so that the caller writes nothing to
+// it. False when it is not, or cannot be opened to tell.
+bool RefuseDumpAsStandardOutput(const char* inputName);

@@ -156,6 +156,7 @@ class IdentityTest(DumpTestCase):
             (["/q:1", "/b:0", "/b:1"], "./in.bin"),  # an ignored and a repeated switch
             ([], "nosuchdir/../in.bin"),
             (["/c:2413"], "hard.bin"),
+            (["/b:0", "/x:zz"], "in.bin"),  # refused before the dump is opened
         ]
         for switches, name in rows:
             with self.subTest(switches=switches, name=name):
