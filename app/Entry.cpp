@@ -9,6 +9,7 @@
 #include "RenderCave.h"
 #include "cCommandLine.h"
 #include "cFileException.h"
+#include "cHeldOutput.h"
 
 namespace {
 
@@ -146,20 +147,36 @@ int Run(std::int32_t argc, const char* const* argv) {
         return 1;
     }
 
+    // The switches' report waits until the cave job knows that the dump is
+    // not standard output itself; every refusal before that lets it out
+    // first, so each run prints the same bytes as it always did.
+    cHeldOutput echo(std::cout);
     try {
+        echo.Hold();
         DumpLayout layout;
-        if (!ReadSwitches(commandLine, layout)) {
-            return 1;
-        }
-        if (commandLine.HasSwitchWarnings()) {
+        const bool accepted = ReadSwitches(commandLine, layout);
+        if (accepted && commandLine.HasSwitchWarnings()) {
             commandLine.ReportSwitchWarnings(std::cout);
             std::cout << std::endl;
         }
-        return RenderCave(layout, commandLine.GetArg(0), commandLine.GetArg(1));
+        if (!accepted) {
+            if (RefuseDumpAsStandardOutput(commandLine.GetArg(0))) {
+                echo.Drop();
+            } else {
+                echo.Release();
+            }
+            return 1;
+        }
+        return RenderCave(layout, commandLine.GetArg(0), commandLine.GetArg(1), cHeldOutput::Gate,
+                          &echo);
     } catch (const cFileException& failure) {
+        echo.Release();
         std::cout << "!" << std::endl;
         std::cout << failure.what() << "!" << std::endl;
         return 1;
+    } catch (const std::bad_alloc&) {
+        echo.Release();
+        throw;
     }
 }
 

@@ -9,5 +9,11 @@ int main(int argc, char** argv) {
     // instead, and the entry ends the run with status 1.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+#ifdef SIGXFSZ
+    // Likewise a file-size limit (ulimit -f) below the picture: the call
+    // that would pass it fails with EFBIG instead, which is reported as the
+    // file error "File too large".
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     return RunQuorvex(argc, argv);
 }

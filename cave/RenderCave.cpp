@@ -7,7 +7,7 @@
 #include "DumpWindow.h"
 #include "GuardMappedAccess.h"
 #include "InputSnapshot.h"
-#include "NamesStandardOutput.h"
+#include "IsStandardOutput.h"
 #include "cBitmapFile.h"
 #include "cFile.h"
 #include "cFileException.h"
@@ -31,7 +31,9 @@ constexpr std::uint32_t kInputFlags =
     cFile::openRead | cFile::openShareRead | cFile::openKeepExisting;
 
 // The refusals when another program changes a file under the run.
+constexpr const char* kInputIsStandardOutput = "!Input file is the program's standard output!";
 constexpr const char* kOutputIsStandardOutput = "!Output file is the program's standard output!";
+constexpr const char* kOutputGone = "!Output file was removed or replaced during the run!";
 constexpr const char* kInputShrank = "!Input file shrank before it could be read!";
 constexpr const char* kInputChanged = "!Input file changed during the run!";
 constexpr const char* kInputFault = "!Input file was cut short or could not be read!";
@@ -39,32 +41,26 @@ constexpr const char* kOutputFault = "!Output file was cut short or could not be
 
 bool IsOutBox(std::uint8_t tile) { return tile == 4 || tile == 5; }
 
+// The blocks the picture is made from, copied out of the mapped dump once:
+// the drawing reads only the copy, so another program that changes the
+// mapped bytes while the run draws (and changes them back) cannot put
+// anything into the picture but the copy. After the drawing the mapped
+// bytes are compared with the copy, and any difference refuses the run.
+struct Blocks {
+    std::uint8_t colours[kColourBytes];
+    std::uint8_t charSet[kCharSetBytes];
+    std::uint8_t cave[kCaveBytes];
+    std::uint8_t lattice[kLatticeBytes];
+};
+
 // Outlines the tile at lattice (column, row) when it is an out-box.
-void MarkTile(cBitmapFile& bitmap, const DumpWindow& window, std::uint32_t lattice,
-              std::uint32_t column, std::uint32_t row) {
-    if (IsOutBox(window.ByteAt(lattice + row * kLatticeWidth + column))) {
+void MarkTile(cBitmapFile& bitmap, const Blocks& blocks, std::uint32_t column, std::uint32_t row) {
+    if (IsOutBox(blocks.lattice[row * kLatticeWidth + column])) {
         const auto x = static_cast<std::uint8_t>(2 * column);
         const auto y = static_cast<std::uint8_t>(2 * row);
         bitmap.DrawBox(x, y, static_cast<std::uint8_t>(x + 1), static_cast<std::uint8_t>(y + 1),
                        kWhite);
     }
-}
-
-// Folds a block of the dump into hash, eight bytes at a time. Each step is a
-// one-to-one map of the hash for a given word, so a change of any one word
-// (or byte) always changes the result.
-std::uint64_t Fingerprint(std::uint64_t hash, const std::uint8_t* bytes, std::uint32_t count) {
-    constexpr std::uint64_t kPrime = 0x100000001B3u;
-    std::uint32_t at = 0;
-    for (; at + 8 <= count; at += 8) {
-        std::uint64_t word = 0;
-        std::memcpy(&word, bytes + at, sizeof word);
-        hash = (hash ^ word) * kPrime;
-    }
-    for (; at < count; ++at) {
-        hash = (hash ^ bytes[at]) * kPrime;
-    }
-    return hash;
 }
 
 // The drawing, with everything it needs. It runs under GuardMappedAccess,
@@ -74,69 +70,117 @@ struct Drawing {
     const DumpWindow* window;
     const DumpLayout* layout;
     bool markBoxes;  // the lattice lies inside the window
-    // Fingerprints of every byte the picture is made from, taken before and
-    // after drawing: a file system whose clock is coarse can leave a rewrite
-    // of the same length with the times it had, and the bytes tell.
-    std::uint64_t before = 0;
-    std::uint64_t after = 0;
+    Blocks blocks;
+    bool unchanged = false;  // the mapped blocks still equal the copy after drawing
 };
 
-std::uint64_t FingerprintBlocks(const Drawing& drawing) {
+// Where a block lies in the mapped dump and in the copy.
+struct BlockPlace {
+    const std::uint8_t* mapped;
+    std::uint8_t* copy;
+    std::uint32_t count;
+};
+
+// The places of the blocks the picture is made from; returns their number
+// (the lattice only when it lies inside the window).
+std::size_t PlacesOf(Drawing& drawing, BlockPlace (&places)[4]) {
     const DumpWindow& window = *drawing.window;
     const DumpLayout& layout = *drawing.layout;
-    std::uint64_t hash = 0xCBF29CE484222325u;
-    hash = Fingerprint(hash, window.PointerAt(layout.coldata), kColourBytes);
-    hash = Fingerprint(hash, window.PointerAt(layout.chardata), kCharSetBytes);
-    hash = Fingerprint(hash, window.PointerAt(layout.excave), kCaveBytes);
-    if (drawing.markBoxes) {
-        hash = Fingerprint(hash, window.PointerAt(layout.lattice), kLatticeBytes);
+    Blocks& blocks = drawing.blocks;
+    places[0] = {window.PointerAt(layout.coldata), blocks.colours, kColourBytes};
+    places[1] = {window.PointerAt(layout.chardata), blocks.charSet, kCharSetBytes};
+    places[2] = {window.PointerAt(layout.excave), blocks.cave, kCaveBytes};
+    if (!drawing.markBoxes) {
+        return 3;
     }
-    return hash;
+    places[3] = {window.PointerAt(layout.lattice), blocks.lattice, kLatticeBytes};
+    return 4;
 }
 
-// Draws the 3520 cells, row by row, and outlines the out-boxes on the border.
+void TakeCopy(Drawing& drawing) {
+    BlockPlace places[4];
+    const std::size_t count = PlacesOf(drawing, places);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::memcpy(places[i].copy, places[i].mapped, places[i].count);
+    }
+}
+
+bool SameAsCopy(Drawing& drawing) {
+    BlockPlace places[4];
+    const std::size_t count = PlacesOf(drawing, places);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (std::memcmp(places[i].copy, places[i].mapped, places[i].count) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Copies the blocks, draws the 3520 cells from the copy, row by row, and
+// outlines the out-boxes on the border, then compares the mapped blocks
+// with the copy.
 void DrawCave(void* context) noexcept {
     Drawing& drawing = *static_cast<Drawing*>(context);
     cBitmapFile& bitmap = *drawing.bitmap;
-    const DumpWindow& window = *drawing.window;
-    const DumpLayout& layout = *drawing.layout;
-    drawing.before = FingerprintBlocks(drawing);
+    const Blocks& blocks = drawing.blocks;
+    TakeCopy(drawing);
 
-    const std::uint8_t colours[4] = {0, window.ByteAt(layout.coldata),
-                                     window.ByteAt(layout.coldata + 1u),
-                                     window.ByteAt(layout.coldata + 2u)};
-    const std::uint8_t* charSet = window.PointerAt(layout.chardata);
-    const std::uint8_t* cave = window.PointerAt(layout.excave);
+    const std::uint8_t colours[4] = {0, blocks.colours[0], blocks.colours[1], blocks.colours[2]};
+    const std::uint8_t* cave = blocks.cave;
     for (std::uint8_t row = 0; row < kCaveHeight; ++row) {
         for (std::uint8_t col = 0; col < kCaveWidth; ++col) {
-            bitmap.DrawChar(charSet, *cave++, col, row, colours);
+            bitmap.DrawChar(blocks.charSet, *cave++, col, row, colours);
         }
     }
 
     if (drawing.markBoxes) {
         for (std::uint32_t column = 0; column < kLatticeWidth; ++column) {
-            MarkTile(bitmap, window, layout.lattice, column, 0);
-            MarkTile(bitmap, window, layout.lattice, column, kLatticeHeight - 1);
+            MarkTile(bitmap, blocks, column, 0);
+            MarkTile(bitmap, blocks, column, kLatticeHeight - 1);
         }
         for (std::uint32_t row = 1; row < kLatticeHeight - 1; ++row) {
-            MarkTile(bitmap, window, layout.lattice, 0, row);
-            MarkTile(bitmap, window, layout.lattice, kLatticeWidth - 1, row);
+            MarkTile(bitmap, blocks, 0, row);
+            MarkTile(bitmap, blocks, kLatticeWidth - 1, row);
         }
     }
-    drawing.after = FingerprintBlocks(drawing);
+    drawing.unchanged = SameAsCopy(drawing);
 }
 
 void Say(const char* line) { std::cout << line << std::endl; }
 
+// The bitmap's look at the opened output, before anything in it changes.
+bool IsTheReport(const cFile& output) { return IsStandardOutput(output); }
+
 }  // namespace
 
-int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName) {
+bool RefuseDumpAsStandardOutput(const char* inputName) {
+    cFile input;
+    if (!input.Open(inputName, kInputFlags, false) || !IsStandardOutput(input)) {
+        return false;
+    }
+    std::cerr << kInputIsStandardOutput << std::endl;
+    return true;
+}
+
+int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName,
+               ReportGate gate, void* gateContext) {
     cFile input(inputName, kInputFlags);
+    if (IsStandardOutput(input)) {
+        // Every line of the report would be appended to the dump itself.
+        if (gate != nullptr) {
+            gate(gateContext, false);
+        }
+        std::cerr << kInputIsStandardOutput << std::endl;
+        return 1;
+    }
+    if (gate != nullptr) {
+        gate(gateContext, true);
+    }
 
     std::cout << "Opened input file : \"" << input.GetFullPath() << '"';
     const std::uint32_t length = input.GetLength();
-    // The file as it was measured; a later stamp that differs means another
-    // program changed it during the run.
+    // The file as it was measured; a later stamp with other contents marks
+    // means another program changed it during the run.
     const cFileStamp measured(input);
     std::cout << std::endl;
     std::cout << " : Length is " << length << std::endl;
@@ -190,13 +234,15 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
     }
 
     Say("Creating bitmap...");
-    if (NamesStandardOutput(outputName)) {
-        // The picture would overwrite the report, and the report the picture.
-        Say(kOutputIsStandardOutput);
-        return 1;
-    }
     {
-        cBitmapFile bitmap(outputName, kCaveWidth, kCaveHeight);
+        // The picture would overwrite the report, and the report the
+        // picture: the opened output is refused before anything in it
+        // changes.
+        cBitmapFile bitmap(outputName, kCaveWidth, kCaveHeight, IsTheReport);
+        if (bitmap.IsRefused()) {
+            Say(kOutputIsStandardOutput);
+            return 1;
+        }
         {
             cFileMapping inputMapping;
             try {
@@ -211,7 +257,7 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
                     Say(kInputShrank);
                     return 1;
                 }
-                if (now != measured) {
+                if (!now.SameContents(measured)) {
                     Say(kInputChanged);
                     return 1;
                 }
@@ -225,8 +271,8 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
             }
             window.bytes = static_cast<const std::uint8_t*>(inputView.GetBase());
 
-            Drawing drawing{&bitmap, &window, &layout,
-                            window.Covers(layout.lattice, kLatticeBytes)};
+            Drawing drawing{
+                &bitmap, &window, &layout, window.Covers(layout.lattice, kLatticeBytes), {}};
             const cMappedView* faulted =
                 GuardMappedAccess({&inputView, &bitmap.GetView()}, DrawCave, &drawing);
             if (faulted != nullptr) {
@@ -236,9 +282,18 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
             if (!drawing.markBoxes) {
                 Say("Lattice not in mapping, no out-boxes marked.");
             }
-            if (measured.GetSize() != length || cFileStamp(input) != measured ||
-                drawing.after != drawing.before) {
+            // The bytes drawn from, then the file's size and modification
+            // time: a rewrite that the comparison missed (made and undone
+            // while the run drew) still moves the time.
+            if (!drawing.unchanged || measured.GetSize() != length ||
+                !cFileStamp(input).SameContents(measured)) {
                 Say(kInputChanged);
+                return 1;
+            }
+            // A picture that nobody can find is no success either.
+            const cFile& output = bitmap.GetFile();
+            if (!cFileStamp(output).IsNamedBy(output.GetFullPath().c_str())) {
+                Say(kOutputGone);
                 return 1;
             }
 

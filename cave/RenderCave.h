@@ -5,9 +5,26 @@
 // is read from the offset of the C64's RAM in it, and one whose module chain
 // cannot be read is refused. Returns 0 when the bitmap was written, 1
 // when it refused the dump or the output after printing why (also when
-// another program changed or cut short either file while the run had it);
+// another program changed or cut short either file while the run had it,
+// or removed or replaced the output; and when either file is the program's
+// own standard output);
 // a cFileException passes out after every object it made has been closed.
 
 #include "DumpLayout.h"
 
-int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName);
+// The caller may hold back the lines it printed before the job (the
+// switches' echo lines) until the job knows where its report may go. The
+// job calls the gate once, right after it opened the dump and before its
+// first line: proceed true when the report goes on to standard output,
+// false when standard output is the dump itself, which then gets not one
+// byte of it (the job says so on the error stream and returns 1).
+using ReportGate = void (*)(void* context, bool proceed);
+
+int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName,
+               ReportGate gate = nullptr, void* gateContext = nullptr);
+
+// For a run that is refused before the cave job opens the dump (a bad
+// switch value): true, after saying so on the error stream, when the dump
+// is the program's standard output, so that the caller writes nothing to
+// it. False when it is not, or cannot be opened to tell.
+bool RefuseDumpAsStandardOutput(const char* inputName);

@@ -24,8 +24,11 @@ void Put32(std::uint8_t* at, std::uint32_t value) {
     at[3] = static_cast<std::uint8_t>(value >> 24);
 }
 
+// Read and write access, no sharing, created when missing. An existing
+// file is opened as it is and emptied only after the caller's check has
+// seen it (create-always would empty it at once).
 constexpr std::uint32_t kOpenFlags =
-    cFile::openCreate | cFile::openShareNone | cFile::openReadWrite;
+    cFile::openCreate | cFile::openKeepExisting | cFile::openShareNone | cFile::openReadWrite;
 
 // The text of the failure when the new file's pages fault while its headers
 // are written: another program cut it short, or the system could not write.
@@ -78,8 +81,9 @@ std::uint32_t cBitmapFile::FileSize(std::uint8_t width, std::uint8_t height) {
     return static_cast<std::uint32_t>(width) * height * 32u + kHeaderSize;
 }
 
-cBitmapFile::cBitmapFile(const char* name, std::uint8_t width, std::uint8_t height) {
-    Create(name, width, height);
+cBitmapFile::cBitmapFile(const char* name, std::uint8_t width, std::uint8_t height,
+                         Refusal refuse) {
+    Create(name, width, height, refuse);
 }
 
 cBitmapFile::~cBitmapFile() noexcept(false) { unwind.Unwinding() ? CloseNoThrow() : Close(); }
@@ -96,12 +100,20 @@ void cBitmapFile::CloseNoThrow() noexcept {
     file.CloseNoThrow();
 }
 
-void cBitmapFile::Create(const char* name, std::uint8_t width, std::uint8_t height) {
+void cBitmapFile::Create(const char* name, std::uint8_t width, std::uint8_t height,
+                         Refusal refuse) {
     Close();
+    refused = false;
     const std::uint32_t size = FileSize(width, height);
     std::uint8_t* bytes = nullptr;
     try {
         file.Open(name, kOpenFlags, true);
+        if (refuse != nullptr && refuse(file)) {
+            refused = true;
+            file.Close();
+            return;
+        }
+        file.SetLength(0);
         // A writable mapping larger than the new, empty file grows the file
         // to exactly the bitmap's size.
         mapping.Create(file, kPageReadWrite, size, false, nullptr, true);

@@ -4,22 +4,6 @@
 #include "OsFile.h"
 #include "cFile.h"
 
-namespace {
-
-// Translates a page protection into the platform layer's own.
-os::Protection DecodeProtection(std::uint32_t protection) {
-    switch (protection) {
-        case kPageReadOnly:
-            return os::Protection::ReadOnly;
-        case kPageReadWrite:
-            return os::Protection::ReadWrite;
-        default:
-            return os::Protection::Unknown;
-    }
-}
-
-}  // namespace
-
 cFileMapping::cFileMapping() : handle(os::kNullMapping), owned(false), maximumSize(0) {}
 
 cFileMapping::cFileMapping(const cFile& file, std::uint32_t protection) : cFileMapping() {
@@ -40,8 +24,8 @@ bool cFileMapping::Create(const cFile& file, std::uint32_t protection, std::uint
 bool cFileMapping::Create(os::FileHandle fileHandle, std::uint32_t protection,
                           std::uint64_t maximumSize, bool inheritable, const char* name,
                           bool throwOnFailure) {
-    const os::MappingHandle created =
-        os::CreateMapping(fileHandle, DecodeProtection(protection), maximumSize, inheritable, name);
+    const os::MappingHandle created = os::CreateMapping(
+        fileHandle, static_cast<os::Protection>(protection), maximumSize, inheritable, name);
     if (created == os::kNullMapping) {
         if (throwOnFailure) {
             ThrowLastError(name);

@@ -10,10 +10,15 @@ cFileStamp::cFileStamp(const cFile& file) {
     }
 }
 
-bool cFileStamp::operator==(const cFileStamp& other) const {
+bool cFileStamp::SameContents(const cFileStamp& other) const {
     const os::FileStamp& a = stamp;
     const os::FileStamp& b = other.stamp;
     return a.device == b.device && a.inode == b.inode && a.size == b.size &&
-           a.changeSeconds == b.changeSeconds && a.changeNanoseconds == b.changeNanoseconds &&
            a.modifySeconds == b.modifySeconds && a.modifyNanoseconds == b.modifyNanoseconds;
+}
+
+bool cFileStamp::IsNamedBy(const char* path) const {
+    os::FileStamp named;
+    return stamp.links > 0 && os::StampPath(path, &named) && named.device == stamp.device &&
+           named.inode == stamp.inode;
 }

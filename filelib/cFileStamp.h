@@ -1,14 +1,15 @@
 #pragma once
-// cFileStamp: what an open file is and how it stood at one moment: its
-// identity (device and inode), its size, and its status change and
-// modification times to the nanosecond. Two stamps of the same open file
-// differ when anything changed the file in between: another program that
-// wrote, truncated or extended it, or replaced it under the same name
-// (another inode).
+// cFileStamp: what a file is and how it stood at one moment: its identity
+// (device and inode), its size, its modification time to the nanosecond,
+// its number of links and whether it is a regular file.
 //
-// A file system with a coarse clock can give a write the same times as the
+// Two stamps of the same open file have the same contents marks unless
+// something wrote, truncated or extended the file in between. The status
+// change time, the links and the names are not contents: a chmod, a new
+// hard link or a rename over the file's name change none of its bytes. A
+// file system with a coarse clock can give a write the same time as the
 // write before it; a caller that must notice every change of the bytes it
-// reads checks those bytes as well.
+// reads compares those bytes as well.
 
 #include <cstdint>
 
@@ -23,9 +24,16 @@ public:
     explicit cFileStamp(const cFile& file);
 
     std::uint64_t GetSize() const { return stamp.size; }
+    // Not a directory, device, FIFO or socket.
+    bool IsRegular() const { return stamp.regular; }
 
-    bool operator==(const cFileStamp& other) const;
-    bool operator!=(const cFileStamp& other) const { return !(*this == other); }
+    // The same file with the same size and modification time.
+    bool SameContents(const cFileStamp& other) const;
+
+    // True when path names this very file now, and the file still has a
+    // name at all (at least one link). False when path names another file
+    // or nothing, or cannot be followed.
+    bool IsNamedBy(const char* path) const;
 
 private:
     os::FileStamp stamp;

@@ -4,22 +4,6 @@
 #include "OsFile.h"
 #include "cFileMapping.h"
 
-namespace {
-
-// Translates a view access into the platform layer's own.
-os::ViewAccess DecodeAccess(std::uint32_t access) {
-    switch (access) {
-        case kFileMapRead:
-            return os::ViewAccess::Read;
-        case kFileMapAllAccess:
-            return os::ViewAccess::ReadWrite;
-        default:
-            return os::ViewAccess::Unknown;
-    }
-}
-
-}  // namespace
-
 cMappedView::cMappedView() : base(nullptr), owned(false) {}
 
 cMappedView::cMappedView(const cFileMapping& mapping, std::uint32_t access, std::uint64_t offset,
@@ -41,7 +25,7 @@ void cMappedView::Map(const cFileMapping& mapping, std::uint32_t access, std::ui
 
 void cMappedView::Map(os::MappingHandle mappingHandle, std::uint32_t access, std::uint64_t offset,
                       std::uint32_t size) {
-    base = os::MapView(mappingHandle, DecodeAccess(access), offset, size);
+    base = os::MapView(mappingHandle, static_cast<os::ViewAccess>(access), offset, size);
     if (base == nullptr) {
         ThrowLastError(nullptr);
     }

@@ -8,21 +8,70 @@
 // error stream and ends with status 1; standard output stays empty, so that
 // a shell's "o=$(quorvex-origin cave.vsf) && quorvex $o ..." stops there.
 
-#include <cerrno>
 #include <csignal>
-#include <cstring>
-#include <fstream>
+#include <cstdint>
 #include <iostream>
+#include <sstream>
 #include <string>
 
+#include "FileErrors.h"
 #include "OriginSwitch.h"
 #include "StreamSnapshot.h"
+#include "cFile.h"
+#include "cFileException.h"
+#include "cFileStamp.h"
 
 namespace {
 
 int Fail(const char* file, const std::string& reason) {
     std::cerr << "quorvex-origin: " << file << ": " << reason << std::endl;
     return 1;
+}
+
+// The last line of a file error's text: the system's description.
+std::string Description(const cFileException& failure) {
+    std::string text = failure.what();
+    while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
+        text.pop_back();
+    }
+    const std::size_t line = text.rfind("\n ");
+    return line == std::string::npos ? text : text.substr(line + 2);
+}
+
+// The whole file, read through the file library: the open never waits (a
+// FIFO or a device opens at once and is refused here, before any read
+// could block), and only a regular file is read.
+bool ReadSnapshot(const char* name, std::string& bytes, std::string& reason) {
+    cFile file;
+    if (!file.Open(name, cFile::openRead | cFile::openShareRead, false)) {
+        try {
+            ThrowLastError(name);
+        } catch (const cFileException& failure) {
+            reason = "cannot open: " + Description(failure);
+        }
+        return false;
+    }
+    try {
+        if (!cFileStamp(file).IsRegular()) {
+            reason = "not a regular file";
+            return false;
+        }
+        bytes.resize(file.GetLength());
+        std::uint32_t done = 0;
+        while (done < bytes.size()) {
+            const std::uint32_t got =
+                file.Read(&bytes[done], static_cast<std::uint32_t>(bytes.size() - done));
+            if (got == 0) {
+                break;
+            }
+            done += got;
+        }
+        bytes.resize(done);  // a file cut short meanwhile is walked as it is now
+    } catch (const cFileException& failure) {
+        reason = "cannot read: " + Description(failure);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -33,19 +82,22 @@ int main(int argc, char** argv) {
     // instead of ending the process by the signal.
     std::signal(SIGPIPE, SIG_IGN);
 #endif
+#ifdef SIGXFSZ
+    // The same for a file-size limit below the line.
+    std::signal(SIGXFSZ, SIG_IGN);
+#endif
     if (argc != 2) {
         std::cerr << "usage: quorvex-origin SNAPSHOT" << std::endl;
         return 1;
     }
     const char* name = argv[1];
 
-    errno = 0;
-    std::ifstream file(name, std::ios::binary);
-    if (!file.is_open()) {
-        const int error = errno;
-        return Fail(name, error != 0 ? std::string("cannot open: ") + std::strerror(error)
-                                     : std::string("cannot open the file"));
+    std::string bytes;
+    std::string reason;
+    if (!ReadSnapshot(name, bytes, reason)) {
+        return Fail(name, reason);
     }
+    std::istringstream file(bytes);
     const SnapshotOrigin origin = FindSnapshotRamInStream(file);
     if (!origin.found) {
         return Fail(name, origin.reason);

@@ -56,13 +56,24 @@ struct OpenRequest {
 // Unknown, which every backend refuses as an invalid argument.
 enum class SeekOrigin { Begin, Current, End, Unknown };
 
-// The page protection of a mapping (PAGE_READONLY, PAGE_READWRITE). Only a
-// read-write mapping may be larger than its file, and it grows the file.
-enum class Protection { ReadOnly, ReadWrite, Unknown };
+// The page protection of a mapping: the Win32 value as the caller gave it
+// (any 32-bit value; the two named are the ones this system uses). Windows
+// hands it to CreateFileMappingA unchanged. POSIX knows the two named ones
+// and refuses any other as an invalid argument. Only a read-write mapping
+// may be larger than its file, and it grows the file.
+enum class Protection : std::uint32_t {
+    ReadOnly = 0x02,   // PAGE_READONLY
+    ReadWrite = 0x04,  // PAGE_READWRITE
+};
 
-// The access of a view (FILE_MAP_READ, FILE_MAP_ALL_ACCESS). A read-write
-// view is shared: its stores reach the file.
-enum class ViewAccess { Read, ReadWrite, Unknown };
+// The access of a view: the Win32 value as the caller gave it, handed to
+// MapViewOfFile unchanged on Windows; POSIX knows the two named ones and
+// refuses any other as an invalid argument. A read-write view is shared:
+// its stores reach the file.
+enum class ViewAccess : std::uint32_t {
+    Read = 0x0004,           // FILE_MAP_READ
+    ReadWrite = 0x000F001F,  // FILE_MAP_ALL_ACCESS
+};
 
 // GetLastError / errno: the calling thread's last error code.
 std::uint32_t LastError();
@@ -134,13 +145,19 @@ bool UnmapView(void* base);
 // ---- Files changed by other programs -------------------------------------
 //
 // What the cave job needs to notice another program changing its files
-// under it: a record of an open file's identity and change marks, the real
-// size of a view, whether a name is the program's own standard output, and
-// a guard that turns a page fault on a mapped file into a result.
+// under it: a record of a file's identity and change marks, the real size of
+// a view, whether an open file is the program's own standard output, and a
+// guard that turns a page fault on a mapped file into a result.
 
 // fstat / GetFileInformationByHandle and GetFileInformationByHandleEx: the
 // stamp of an open file (FileStamp.h).
 bool StampFile(FileHandle file, FileStamp* stamp);
+
+// stat / GetFileInformationByHandle of a query-only open: the stamp of the
+// file a path names now, its links followed as an open of the path would
+// follow them. A full path longer than the system takes in one call is
+// followed from the root, as OpenFile opens it.
+bool StampPath(const char* path, FileStamp* stamp);
 
 // The size of a view that MapView made (VirtualQuery on Windows): the bytes
 // it holds from base on. POSIX gives the length that was mapped; Windows
@@ -148,12 +165,12 @@ bool StampFile(FileHandle file, FileStamp* stamp);
 // a file with a mapped view cannot be made shorter there.
 bool ViewSize(const void* base, std::uint64_t* size);
 
-// True when name names the file that is this process's standard output
-// (same device and inode), however the name spells it. False when either of
-// the two cannot be examined: no such file, or no standard output. The last
-// error is left as it was. Always false on Windows, where the share modes
-// refuse such an output already (the backend says how).
-bool IsStandardOutput(const char* name);
+// Whether an open file is the very file that this process's standard output
+// writes to (*same): the same device and inode (the same volume and file
+// index on Windows). *same is false when there is no standard output to
+// examine. False, with the last error set, when the open file cannot be
+// examined.
+bool IsStandardOutputFile(FileHandle file, bool* same);
 
 // A range of mapped memory that RunGuarded watches.
 struct GuardedRange {

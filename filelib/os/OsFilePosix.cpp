@@ -238,8 +238,9 @@ FileHandle OpenFile(const char* name, const OpenRequest& request) {
     }
     if (request.read || request.write) {
         // An open without access takes no part in sharing.
-        const Claim wanted{request.read, request.write, request.shareRead, request.shareWrite, 0,
-                           false};
+        Claim wanted{request.read, request.write, request.shareRead, request.shareWrite, 0,
+                     false,        false};
+        wanted.changes = request.write || request.disposition == Disposition::CreateAlways;
         if (!ClaimLocked(held, registry, fd, key, wanted)) {
             return fail();
         }
@@ -496,7 +497,7 @@ MappingHandle CreateMapping(FileHandle file, Protection protection, std::uint64_
         case Protection::ReadWrite:
             allowed = access == Access::ReadWrite;
             break;
-        case Protection::Unknown:
+        default:  // copy-on-write and the rest have no counterpart here
             return Fail(EINVAL, kNullMapping);
     }
     if (!allowed) {
@@ -597,7 +598,7 @@ void* MapView(MappingHandle mapping, ViewAccess access, std::uint64_t offset, st
     }
     const MappingRecord& record = **found;
 
-    if (access == ViewAccess::Unknown) {
+    if (access != ViewAccess::Read && access != ViewAccess::ReadWrite) {
         return Fail<void*>(EINVAL, nullptr);
     }
     const bool write = access == ViewAccess::ReadWrite;
@@ -639,9 +640,23 @@ bool UnmapView(void* base) {
 
 // ---- Files changed by other programs ----------------------------------------
 //
-// The stamp of an open file, the length a view really holds, and whether a
-// name is the process's standard output; the fault guard is in
-// OsFilePosixGuard.cpp.
+// The stamp of an open file or of a path, the length a view really holds,
+// and whether an open file is the process's standard output; the fault guard
+// is in OsFilePosixGuard.cpp.
+
+namespace {
+
+void StampOf(const struct stat& info, FileStamp* stamp) {
+    stamp->device = static_cast<std::uint64_t>(info.st_dev);
+    stamp->inode = static_cast<std::uint64_t>(info.st_ino);
+    stamp->size = static_cast<std::uint64_t>(info.st_size);
+    stamp->modifySeconds = static_cast<std::int64_t>(info.QUORVEX_MODIFY_TIME.tv_sec);
+    stamp->modifyNanoseconds = static_cast<std::int64_t>(info.QUORVEX_MODIFY_TIME.tv_nsec);
+    stamp->links = static_cast<std::uint64_t>(info.st_nlink);
+    stamp->regular = S_ISREG(info.st_mode);
+}
+
+}  // namespace
 
 bool StampFile(FileHandle file, FileStamp* stamp) {
     AtSeam(SeamPoint::BeforeStamp);
@@ -653,14 +668,17 @@ bool StampFile(FileHandle file, FileStamp* stamp) {
     if (fstat(fd, &info) != 0) {
         return false;
     }
-    stamp->device = static_cast<std::uint64_t>(info.st_dev);
-    stamp->inode = static_cast<std::uint64_t>(info.st_ino);
-    stamp->size = static_cast<std::uint64_t>(info.st_size);
-    stamp->changeSeconds = static_cast<std::int64_t>(info.QUORVEX_CHANGE_TIME.tv_sec);
-    stamp->changeNanoseconds = static_cast<std::int64_t>(info.QUORVEX_CHANGE_TIME.tv_nsec);
-    stamp->modifySeconds = static_cast<std::int64_t>(info.QUORVEX_MODIFY_TIME.tv_sec);
-    stamp->modifyNanoseconds = static_cast<std::int64_t>(info.QUORVEX_MODIFY_TIME.tv_nsec);
+    StampOf(info, stamp);
     AtSeam(SeamPoint::AfterStamp);
+    return true;
+}
+
+bool StampPath(const char* path, FileStamp* stamp) {
+    struct stat info {};
+    if (StatPath(path, info) != 0) {
+        return false;
+    }
+    StampOf(info, stamp);
     return true;
 }
 
@@ -675,14 +693,21 @@ bool ViewSize(const void* base, std::uint64_t* size) {
     return true;
 }
 
-bool IsStandardOutput(const char* name) {
-    ErrnoKeeper keep;
+bool IsStandardOutputFile(FileHandle file, bool* same) {
+    *same = false;
+    int fd = -1;
+    if (!ToFd(file, fd)) {
+        return false;
+    }
+    struct stat opened {};
+    if (fstat(fd, &opened) != 0) {
+        return false;
+    }
+    ErrnoKeeper keep;  // no standard output is an answer, not a failure
     struct stat output {};
-    struct stat named {};
-    // stat follows links, as the open of the name would: /dev/stdout and
-    // /proc/self/fd/1 lead to whatever descriptor 1 is.
-    return fstat(STDOUT_FILENO, &output) == 0 && stat(name, &named) == 0 &&
-           output.st_dev == named.st_dev && output.st_ino == named.st_ino;
+    *same = fstat(STDOUT_FILENO, &output) == 0 && output.st_dev == opened.st_dev &&
+            output.st_ino == opened.st_ino;
+    return true;
 }
 
 }  // namespace os

@@ -112,12 +112,18 @@ bool FileTitle(const char* path, std::string& title) {
     return true;
 }
 
-int posix::OpenPath(const std::string& path, bool full, int flags, mode_t mode) {
+namespace {
+
+// Runs last(directory, name) on the last component of a path: from the
+// working directory when the path fits one call (the name is then the whole
+// path, and a name that is no full path goes there as given), otherwise from
+// the root down, one directory at a time. The path is normalised, so each
+// step names a real child, never "." or "..".
+template <class LastStep>
+int WalkPath(const std::string& path, bool full, LastStep last) {
     if (!full || path.size() < PATH_MAX) {
-        return open(path.c_str(), flags, mode);  // a name that is no full path fails as given
+        return last(AT_FDCWD, path.c_str());
     }
-    // Too long for one call: from the root, one directory at a time. The path
-    // is normalised, so each step names a real child, never "." or "..".
 #if QUORVEX_USE_O_PATH
     constexpr int kStepFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
 #else
@@ -127,21 +133,36 @@ int posix::OpenPath(const std::string& path, bool full, int flags, mode_t mode) 
     std::size_t start = 1;
     while (directory >= 0) {
         const std::size_t stop = path.find('/', start);
-        const bool last = stop == std::string::npos || stop + 1 == path.size();
-        const std::string part = path.substr(start, last ? std::string::npos : stop - start);
-        const int next = last ? openat(directory, part.c_str(), flags, mode)
-                              : openat(directory, part.c_str(), kStepFlags);
+        const bool isLast = stop == std::string::npos || stop + 1 == path.size();
+        const std::string part = path.substr(start, isLast ? std::string::npos : stop - start);
+        const int next =
+            isLast ? last(directory, part.c_str()) : openat(directory, part.c_str(), kStepFlags);
         {
             ErrnoKeeper keep;
             close(directory);
         }
-        if (last) {
+        if (isLast) {
             return next;
         }
         directory = next;
         start = stop + 1;
     }
     return -1;
+}
+
+}  // namespace
+
+int posix::OpenPath(const std::string& path, bool full, int flags, mode_t mode) {
+    return WalkPath(path, full, [flags, mode](int directory, const char* name) {
+        return openat(directory, name, flags, mode);
+    });
+}
+
+int posix::StatPath(const std::string& path, struct stat& info) {
+    const bool full = !path.empty() && path[0] == '/';
+    return WalkPath(path, full, [&info](int directory, const char* name) {
+        return fstatat(directory, name, &info, 0);
+    });
 }
 
 int posix::OpenDescriptor(const std::string& path, bool full, const OpenRequest& request,

@@ -2,6 +2,7 @@
 // The POSIX backend's opens of a path (OsFilePosixPaths.cpp), for OpenFile.
 // TruncateForCreateLocked keeps the registry's lock rules (OsFilePosixShare.h).
 
+#include <sys/stat.h>
 #include <sys/types.h>
 
 #include <string>
@@ -16,6 +17,10 @@ namespace os::posix {
 // path longer than one call takes is opened from the root down, one
 // directory at a time. A name that is no full path is opened as given.
 int OpenPath(const std::string& path, bool full, int flags, mode_t mode);
+
+// stat of a path, its links followed as OpenPath opens it; a path that does
+// not start at the root is looked up from the working directory.
+int StatPath(const std::string& path, struct stat& info);
 
 // Opens a descriptor for an open request, non-blocking and never truncating:
 // with the access asked for, or, for an open without access, with whatever

@@ -38,11 +38,15 @@
 // - Foreign locks. Other programs lock files for their own reasons (a
 //   whole-file read lock of a reader, an editor's write lock). A lock that
 //   blocks a probe is ours only if it is one byte inside a marker run; any
-//   other lock is foreign and never refuses an open. What lies behind a
-//   foreign lock that covers a marker run cannot be seen (a probe reports
-//   one blocking lock); such a part is taken as free. A foreign write lock
-//   over the markers keeps this open from placing its own: it goes ahead
-//   without them (within the process the table still protects it).
+//   other lock is foreign. What lies behind a foreign lock that covers a
+//   marker run cannot be seen (a probe reports one blocking lock), and a
+//   holder may be there. An open that only reads takes such a part as free;
+//   an open that would change or replace the file (write access,
+//   create-always) is refused as if the holder were seen, so that any
+//   foreign lock reaching the markers (a whole-file lock, read or write)
+//   refuses a writer. A foreign write lock over the markers keeps this open
+//   from placing its own: it goes ahead without them (within the process the
+//   table still protects it).
 
 #include "OsFilePosixShare.h"
 
@@ -169,11 +173,15 @@ bool DropRun(int fd, off_t runStart) {
     return fcntl(fd, kSetLock, &lock) == 0;
 }
 
-enum class Probe { Free, Held, Failed };
+// What a probe of a marker run saw: no marker, another open's marker, or
+// no marker where it could look but a foreign lock over part of the run,
+// which may hide one.
+enum class Probe { Free, Held, Hidden, Failed };
 
 // Whether another open (OFD locks) or another process (classic locks) holds a
 // marker in [start, start + length) of the run at runStart. A foreign lock
-// in the way is stepped around; what it hides counts as free.
+// in the way is stepped around; what it covers cannot be seen (a probe
+// reports one blocking lock only), so the range is then at best Hidden.
 Probe ProbeRange(int fd, off_t runStart, off_t start, off_t length, int depth) {
     if (length <= 0) {
         return Probe::Free;
@@ -189,18 +197,19 @@ Probe ProbeRange(int fd, off_t runStart, off_t start, off_t length, int depth) {
         return Probe::Held;
     }
     if (depth == 0) {
-        return Probe::Free;  // a crowd of foreign locks: the rest stays unseen
+        return Probe::Hidden;  // a crowd of foreign locks: the rest stays unseen
     }
     // The parts of the range on either side of the foreign lock.
     const off_t end = start + length;
     const off_t lockStart = probe.l_start;
     const off_t lockEnd = probe.l_len == 0 ? end : probe.l_start + probe.l_len;
     const Probe before = ProbeRange(fd, runStart, start, lockStart - start, depth - 1);
-    if (before != Probe::Free) {
+    if (before == Probe::Held || before == Probe::Failed) {
         return before;
     }
-    return lockEnd < end ? ProbeRange(fd, runStart, lockEnd, end - lockEnd, depth - 1)
-                         : Probe::Free;
+    const Probe after =
+        lockEnd < end ? ProbeRange(fd, runStart, lockEnd, end - lockEnd, depth - 1) : Probe::Free;
+    return after == Probe::Free ? Probe::Hidden : after;
 }
 
 Probe ProbeRun(int fd, off_t runStart) {
@@ -306,15 +315,23 @@ Round ClaimRoundLocked(Registry& registry, int fd, const FileKey& key, Claim& cl
     if (TakeSlot(fd, readable, kIntentRun) == Placed::Failed) {
         return Round::Refused;
     }
+    // What a foreign lock may hide counts as a holder for an open that would
+    // change the file, and as nothing for one that only reads: a dump that
+    // another run reads is never lost behind someone's lock.
+    const auto decide = [&claim](Probe seen) {
+        return seen == Probe::Hidden ? (claim.changes ? Probe::Held : Probe::Free) : seen;
+    };
     // Someone else claiming the file right now: back off. Otherwise others'
     // held markers decide; a holder drops its intent only after its held
-    // markers are in place.
-    Probe seen = ProbeRun(fd, kIntentRun);
-    if (seen == Probe::Free) {
+    // markers are in place. A claim in progress that a foreign lock hides
+    // cannot be waited for: it decides at once.
+    const Probe intent = ProbeRun(fd, kIntentRun);
+    Probe seen = decide(intent);
+    if (intent != Probe::Held && seen != Probe::Failed) {
         for (int m = 0; m < kMarkerCount && seen == Probe::Free; ++m) {
             const auto marker = static_cast<Marker>(m);
             if (Marks(claim, marker)) {
-                seen = ProbeRun(fd, RunStart(Opposite(marker)));
+                seen = decide(ProbeRun(fd, RunStart(Opposite(marker))));
             }
         }
         bool placed = false;
@@ -328,7 +345,7 @@ Round ClaimRoundLocked(Registry& registry, int fd, const FileKey& key, Claim& cl
             DropRun(fd, kIntentRun);
         }
         if (seen == Probe::Held) {
-            return Fail(EBUSY, Round::Refused);  // a holder that keeps the file
+            return Fail(EBUSY, Round::Refused);  // a holder that keeps the file, or may
         }
         return seen == Probe::Free && placed ? Round::Passed : Round::Refused;
     }

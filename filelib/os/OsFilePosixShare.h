@@ -80,6 +80,9 @@ struct Claim {
     // it refuses no open of this process (a conflicting one waits for it)
     // and, with classic locks, takes no part in the process's markers.
     bool settled;
+    // The open may change or replace the file (write access, create-always):
+    // a holder that a foreign lock may hide counts against it as one seen.
+    bool changes;
 };
 
 // A byte range locked through an open (LockFile).

@@ -50,8 +50,8 @@
 #define QUORVEX_USE_F_PREALLOCATE 0
 #endif
 #endif
-// The nanosecond file times: st_ctim and st_mtim (POSIX 2008), or macOS's
-// st_ctimespec and st_mtimespec.
+// The nanosecond modification time: st_mtim (POSIX 2008), or macOS's
+// st_mtimespec.
 #ifndef QUORVEX_STAT_TIMESPEC
 #ifdef __APPLE__
 #define QUORVEX_STAT_TIMESPEC 1
@@ -60,10 +60,8 @@
 #endif
 #endif
 #if QUORVEX_STAT_TIMESPEC
-#define QUORVEX_CHANGE_TIME st_ctimespec
 #define QUORVEX_MODIFY_TIME st_mtimespec
 #else
-#define QUORVEX_CHANGE_TIME st_ctim
 #define QUORVEX_MODIFY_TIME st_mtim
 #endif
 #ifndef QUORVEX_USE_O_PATH

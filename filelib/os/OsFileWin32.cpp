@@ -60,7 +60,7 @@ SECURITY_ATTRIBUTES MakeSecurityAttributes(bool inheritable) {
     return attributes;
 }
 
-// The Win32 numbers of the layer's own enums. An Unknown value has none.
+// The Win32 number of a seek origin. An Unknown one has none.
 bool ToMoveMethod(SeekOrigin origin, DWORD& method) {
     switch (origin) {
         case SeekOrigin::Begin:
@@ -73,34 +73,6 @@ bool ToMoveMethod(SeekOrigin origin, DWORD& method) {
             method = FILE_END;
             return true;
         case SeekOrigin::Unknown:
-            break;
-    }
-    return false;
-}
-
-bool ToPageProtection(Protection protection, DWORD& value) {
-    switch (protection) {
-        case Protection::ReadOnly:
-            value = PAGE_READONLY;
-            return true;
-        case Protection::ReadWrite:
-            value = PAGE_READWRITE;
-            return true;
-        case Protection::Unknown:
-            break;
-    }
-    return false;
-}
-
-bool ToMapAccess(ViewAccess access, DWORD& value) {
-    switch (access) {
-        case ViewAccess::Read:
-            value = FILE_MAP_READ;
-            return true;
-        case ViewAccess::ReadWrite:
-            value = FILE_MAP_ALL_ACCESS;
-            return true;
-        case ViewAccess::Unknown:
             break;
     }
     return false;
@@ -410,11 +382,9 @@ MappingHandle CreateMapping(FileHandle file, Protection protection, std::uint64_
     if (RefuseNoFile(file)) {
         return kNullMapping;
     }
-    DWORD pageProtection = 0;
-    if (!ToPageProtection(protection, pageProtection)) {
-        ::SetLastError(ERROR_INVALID_PARAMETER);
-        return kNullMapping;
-    }
+    // The protection goes to the system as the caller gave it: copy-on-write
+    // (PAGE_WRITECOPY), executable and section flags included, and a value
+    // the system does not know fails there (ERROR_INVALID_PARAMETER).
     // Failure is a null handle, not INVALID_HANDLE_VALUE. Size 0 means the
     // file's current length, and an empty file then fails with
     // ERROR_FILE_INVALID (1006). A PAGE_READWRITE mapping larger than the
@@ -422,9 +392,9 @@ MappingHandle CreateMapping(FileHandle file, Protection protection, std::uint64_
     // already belongs to a mapping returns that object, with
     // ERROR_ALREADY_EXISTS as the last error, instead of a new one.
     SECURITY_ATTRIBUTES attributes = MakeSecurityAttributes(inheritable);
-    HANDLE mapping = ::CreateFileMappingA(ToHandle(file), &attributes, pageProtection,
-                                          static_cast<DWORD>(maximumSize >> 32),
-                                          static_cast<DWORD>(maximumSize & 0xFFFFFFFFu), name);
+    HANDLE mapping = ::CreateFileMappingA(
+        ToHandle(file), &attributes, static_cast<DWORD>(protection),
+        static_cast<DWORD>(maximumSize >> 32), static_cast<DWORD>(maximumSize & 0xFFFFFFFFu), name);
     return FromHandle(mapping);
 }
 
@@ -435,14 +405,13 @@ bool CloseMapping(MappingHandle mapping) {
 }
 
 void* MapView(MappingHandle mapping, ViewAccess access, std::uint64_t offset, std::uint32_t size) {
-    DWORD mapAccess = 0;
-    if (!ToMapAccess(access, mapAccess)) {
-        ::SetLastError(ERROR_INVALID_PARAMETER);
-        return nullptr;
-    }
-    // The offset must be a multiple of the allocation granularity (64 KiB),
-    // else ERROR_MAPPED_ALIGNMENT; size 0 runs to the end of the mapping.
-    return ::MapViewOfFile(ToHandle(mapping), mapAccess, static_cast<DWORD>(offset >> 32),
+    // The access goes to the system as the caller gave it (FILE_MAP_WRITE,
+    // FILE_MAP_COPY and the rest); one the mapping's protection does not
+    // allow fails there with ERROR_ACCESS_DENIED. The offset must be a
+    // multiple of the allocation granularity (64 KiB), else
+    // ERROR_MAPPED_ALIGNMENT; size 0 runs to the end of the mapping.
+    return ::MapViewOfFile(ToHandle(mapping), static_cast<DWORD>(access),
+                           static_cast<DWORD>(offset >> 32),
                            static_cast<DWORD>(offset & 0xFFFFFFFFu), size);
 }
 
@@ -481,28 +450,58 @@ namespace {
 std::int64_t Seconds(std::int64_t ticks) { return ticks / 10000000; }
 std::int64_t Nanoseconds(std::int64_t ticks) { return ticks % 10000000 * 100; }
 
+// The stamp of an open handle. Only a disk file has an identity, a size and
+// times; a pipe, a console or a device is just not regular.
+bool StampHandle(HANDLE handle, FileStamp* stamp) {
+    *stamp = FileStamp{};
+    ::SetLastError(ERROR_SUCCESS);
+    const DWORD type = ::GetFileType(handle);
+    if (type == FILE_TYPE_UNKNOWN && ::GetLastError() != ERROR_SUCCESS) {
+        return false;
+    }
+    if (type != FILE_TYPE_DISK) {
+        return true;
+    }
+    BY_HANDLE_FILE_INFORMATION info;
+    if (!::GetFileInformationByHandle(handle, &info)) {
+        return false;
+    }
+    const std::int64_t written = static_cast<std::int64_t>(
+        (static_cast<std::uint64_t>(info.ftLastWriteTime.dwHighDateTime) << 32) |
+        info.ftLastWriteTime.dwLowDateTime);
+    stamp->device = info.dwVolumeSerialNumber;
+    stamp->inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
+    stamp->size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
+    stamp->modifySeconds = Seconds(written);
+    stamp->modifyNanoseconds = Nanoseconds(written);
+    stamp->links = info.nNumberOfLinks;
+    stamp->regular = (info.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0;
+    return true;
+}
+
 }  // namespace
 
 bool StampFile(FileHandle file, FileStamp* stamp) {
     if (RefuseNoFile(file)) {
         return false;
     }
-    // The change time is only in the basic information; the identity and
-    // size only in the handle information.
-    BY_HANDLE_FILE_INFORMATION info;
-    FILE_BASIC_INFO basic;
-    if (!::GetFileInformationByHandle(ToHandle(file), &info) ||
-        !::GetFileInformationByHandleEx(ToHandle(file), FileBasicInfo, &basic, sizeof basic)) {
+    return StampHandle(ToHandle(file), stamp);
+}
+
+bool StampPath(const char* path, FileStamp* stamp) {
+    // An open without access only reads attributes, which no share mode
+    // refuses, so it works on a file held without sharing too; backup
+    // semantics lets it open a folder.
+    HANDLE handle = ::CreateFileA(path, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+    if (handle == INVALID_HANDLE_VALUE) {
         return false;
     }
-    stamp->device = info.dwVolumeSerialNumber;
-    stamp->inode = (static_cast<std::uint64_t>(info.nFileIndexHigh) << 32) | info.nFileIndexLow;
-    stamp->size = (static_cast<std::uint64_t>(info.nFileSizeHigh) << 32) | info.nFileSizeLow;
-    stamp->changeSeconds = Seconds(basic.ChangeTime.QuadPart);
-    stamp->changeNanoseconds = Nanoseconds(basic.ChangeTime.QuadPart);
-    stamp->modifySeconds = Seconds(basic.LastWriteTime.QuadPart);
-    stamp->modifyNanoseconds = Nanoseconds(basic.LastWriteTime.QuadPart);
-    return true;
+    const bool stamped = StampHandle(handle, stamp);
+    const DWORD error = ::GetLastError();
+    ::CloseHandle(handle);
+    ::SetLastError(error);
+    return stamped;
 }
 
 bool ViewSize(const void* base, std::uint64_t* size) {
@@ -526,14 +525,25 @@ bool ViewSize(const void* base, std::uint64_t* size) {
     return true;
 }
 
-bool IsStandardOutput(const char* /*name*/) {
-    // Not needed here, so not asked: a file that is standard output is open
-    // in this process with write access, and the output is opened sharing
-    // nothing, so that open already fails with ERROR_SHARING_VIOLATION
-    // before anything is truncated. (Under Wine a standard output inherited
-    // from the POSIX side is a handle without a name or a file index, and
-    // takes no part in share modes, so there is nothing to compare it with.)
-    return false;
+bool IsStandardOutputFile(FileHandle file, bool* same) {
+    *same = false;
+    FileStamp opened;
+    if (!StampFile(file, &opened)) {
+        return false;
+    }
+    // On Windows the output, opened sharing nothing, already fails with
+    // ERROR_SHARING_VIOLATION against a standard output open for writing;
+    // this is the same answer by identity. (Under Wine a standard output
+    // inherited from the POSIX side is a handle without a file index, and
+    // so never the same.)
+    const DWORD error = ::GetLastError();
+    HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    FileStamp written;
+    *same = output != nullptr && output != INVALID_HANDLE_VALUE && StampHandle(output, &written) &&
+            opened.regular && written.regular && written.device == opened.device &&
+            written.inode == opened.inode;
+    ::SetLastError(error);
+    return true;
 }
 
 bool RunGuarded(const GuardedRange* /*ranges*/, std::size_t count, GuardedWork work, void* context,

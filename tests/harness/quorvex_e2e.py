@@ -538,14 +538,15 @@ def reference_picture(dump):
 
 
 def limit_file_size(limit):
-    """A preexec_fn: a file size limit of limit bytes, with SIGXFSZ ignored
-    so that the limit shows as EFBIG instead of ending the process."""
+    """A preexec_fn: a file size limit of limit bytes, with SIGXFSZ at its
+    default disposition, as a shell's ulimit -f leaves it: the program itself
+    must keep the signal from ending it, so that the limit shows as EFBIG."""
 
     def apply():
         import resource
         import signal
 
-        signal.signal(signal.SIGXFSZ, signal.SIG_IGN)
+        signal.signal(signal.SIGXFSZ, signal.SIG_DFL)
         resource.setrlimit(resource.RLIMIT_FSIZE, (limit, limit))
 
     return apply

@@ -14,7 +14,14 @@
 //                       4 KiB pieces, as stdio saves a file
 //   touch-input         write the input's own bytes back over it, in place
 //   truncate-input      cut the input to 0 bytes
+//   chmod-input         make the input read-only for everyone (its bytes stay)
+//   link-input          give the input a second name, INPUT.link
+//   replace-input       rename a new file, the input inverted, over its name,
+//                       as editors and emulators save
 //   truncate-output     cut the output to 0 bytes
+//   remove-output       remove the output's name
+//   replace-output      rename a new, empty file over the output's name
+//   move-output-folder  rename the folder that holds the output to FOLDER.moved
 // The input and the output are the last two arguments. A bad seam prints a
 // line to the error stream and ends with status 2; an action that fails
 // ends the run at once with status 3.
@@ -95,6 +102,28 @@ void Act() {
         WriteInPlace(seam.input, ReadAll(seam.input));
     } else if (seam.action == "truncate-input") {
         fs::resize_file(seam.input, 0);
+    } else if (seam.action == "chmod-input") {
+        fs::permissions(seam.input,
+                        fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+                        fs::perm_options::replace);
+    } else if (seam.action == "link-input") {
+        fs::create_hard_link(seam.input, std::string(seam.input) + ".link");
+    } else if (seam.action == "replace-input") {
+        std::vector<char> bytes = ReadAll(seam.input);
+        Invert(bytes);
+        const std::string made = std::string(seam.input) + ".new";
+        std::ofstream(made, std::ios::binary)
+            .write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+        fs::rename(made, seam.input);
+    } else if (seam.action == "remove-output") {
+        fs::remove(seam.output);
+    } else if (seam.action == "replace-output") {
+        const std::string made = std::string(seam.output) + ".new";
+        std::ofstream(made, std::ios::binary).put('x');
+        fs::rename(made, seam.output);
+    } else if (seam.action == "move-output-folder") {
+        const fs::path folder = fs::absolute(seam.output).parent_path();
+        fs::rename(folder, folder.string() + ".moved");
     } else {  // truncate-output
         fs::resize_file(seam.output, 0);
     }
@@ -141,9 +170,12 @@ bool ParseSeam(const std::string& text) {
     seam.visit = std::strtol(parts[1].c_str(), nullptr, 10);
     seam.action = parts[2];
     const bool sized = seam.action == "shrink-input" || seam.action == "grow-input";
-    const bool known = sized || seam.action == "rewrite-input" || seam.action == "save-input" ||
-                       seam.action == "touch-input" || seam.action == "truncate-input" ||
-                       seam.action == "truncate-output";
+    static const char* const kPlain[] = {"rewrite-input",  "save-input",        "touch-input",
+                                         "truncate-input", "chmod-input",       "link-input",
+                                         "replace-input",  "truncate-output",   "remove-output",
+                                         "replace-output", "move-output-folder"};
+    const bool known =
+        sized || std::find(std::begin(kPlain), std::end(kPlain), seam.action) != std::end(kPlain);
     if (!known || seam.visit < 1 || parts.size() != (sized ? 4u : 3u)) {
         return false;
     }
@@ -165,6 +197,9 @@ int main(int argc, char** argv) {
     seam.output = argv[argc - 1];
 #ifdef SIGPIPE
     std::signal(SIGPIPE, SIG_IGN);  // as app/main.cpp
+#endif
+#ifdef SIGXFSZ
+    std::signal(SIGXFSZ, SIG_IGN);
 #endif
     os::SetSeamHook(OnSeam);
     // The seam takes the place of the program's name.

@@ -8,6 +8,13 @@ stopped (SIGTERM) or its time is up.
   neighbour.py shrink DUMP A          cut DUMP to 8 KiB, then write A back
                                       over it in 4 KiB pieces, in turn
   neighbour.py truncate-output OUT    cut OUT to 0 bytes, again and again
+  neighbour.py replace DUMP A B       write A, then B, to a new file and rename
+                                      it over DUMP, in turn, as editors and
+                                      emulators save
+  neighbour.py chmod DUMP             make DUMP read-only, then writable, in turn
+  neighbour.py flip DUMP AT COUNT     invert COUNT bytes of DUMP from offset AT
+                                      through a shared mapping and back, over
+                                      and over for 2 ms, in turn with rests
 
 Between two changes it rests for a random time of up to 2 ms (about one
 run's time), so that some runs meet a change and some do not. It prints
@@ -15,6 +22,7 @@ run's time), so that some runs meet a change and some do not. It prints
 stopped.
 """
 
+import mmap
 import os
 import random
 import signal
@@ -68,6 +76,29 @@ def main(argv):
                 os.truncate(target, 0)
             except FileNotFoundError:
                 pass
+    elif mode == "replace":
+        contents = [read(argv[3]), read(argv[4])]
+
+        def change(n):
+            save(target + ".new", contents[n % 2])
+            os.rename(target + ".new", target)
+    elif mode == "chmod":
+        def change(n):
+            os.chmod(target, 0o444 if n % 2 == 0 else 0o644)
+    elif mode == "flip":
+        at, count = int(argv[3]), int(argv[4])
+        with open(target, "r+b") as f:
+            mapped = mmap.mmap(f.fileno(), 0)
+
+        invert = bytes(255 - b for b in range(256))
+
+        def change(_):
+            # Flips and flips back for a run's time, so that drawing meets
+            # both states and a check after the drawing sees the first.
+            until = time.monotonic() + REST
+            while time.monotonic() < until:
+                for _ in range(2):
+                    mapped[at:at + count] = mapped[at:at + count].translate(invert)
     else:
         sys.exit("unknown mode %r" % mode)
 

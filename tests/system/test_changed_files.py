@@ -22,6 +22,7 @@ harness's RACE_ROUNDS), within SECONDS.
 
 import collections
 import os
+import shutil
 import subprocess
 import sys
 import time
@@ -47,6 +48,7 @@ SHRANK = "!Input file shrank before it could be read!\n"
 CHANGED = "!Input file changed during the run!\n"
 INPUT_FAULT = "!Input file was cut short or could not be read!\n"
 OUTPUT_FAULT = "!Output file was cut short or could not be written!\n"
+OUTPUT_GONE = "!Output file was removed or replaced during the run!\n"
 
 
 def headers_fault(path):
@@ -118,6 +120,20 @@ class SeamTest(ChangedFileCase):
          OUTPUT_FAULT),
         ("truncates the output while its headers are written", "guard-armed:1:truncate-output",
          None),
+        # Nothing of these changes a byte of the file the run opened.
+        ("makes the dump read-only while the run draws", "guard-armed:2:chmod-input", SUCCESS),
+        ("gives the dump a second name while the run draws", "guard-armed:2:link-input",
+         SUCCESS),
+        ("saves another dump over its name while the run draws", "guard-armed:2:replace-input",
+         SUCCESS),
+        ("saves another dump over its name right after the length line",
+         "before-stamp:1:replace-input", SUCCESS),
+        # A picture nobody can find under its name is no success.
+        ("removes the output while the run draws", "guard-armed:2:remove-output", OUTPUT_GONE),
+        ("saves another file over the output's name while the run draws",
+         "guard-armed:2:replace-output", OUTPUT_GONE),
+        ("renames the output's folder while the run draws", "guard-armed:2:move-output-folder",
+         OUTPUT_GONE),
     ]
 
     def test_one_change_at_an_exact_moment(self):
@@ -128,14 +144,27 @@ class SeamTest(ChangedFileCase):
         reference = self.reference(self.dump)
         for what, seam, tail in self.ROWS:
             with self.subTest(other_program=what):
+                for stale in ("in.bin.link", "pic", "pic.moved"):
+                    if os.path.isdir(self.ws.path(stale)):
+                        shutil.rmtree(self.ws.path(stale))
+                    elif os.path.exists(self.ws.path(stale)):
+                        os.remove(self.ws.path(stale))
+                os.mkdir(self.ws.path("pic"))
                 self.put_dump(self.dump)
-                res = run_program(seams, [seam, "in.bin", "out.bmp"], self.ws.dir,
+                res = run_program(seams, [seam, "in.bin", "pic/out.bmp"], self.ws.dir,
                                   timeout=RUN_TIMEOUT)
                 if tail is None:
-                    tail = headers_fault(self.ws.full_path("out.bmp"))
+                    tail = headers_fault(self.ws.full_path("pic/out.bmp"))
                 self.assertRun(res, self.head() + tail, 0 if tail == SUCCESS else 1)
-                picture = self.ws.read("out.bmp")
+                if tail == OUTPUT_GONE:
+                    if "folder" in seam:
+                        # The picture was completed in the file the run opened.
+                        self.assertPicture(self.ws.read("pic.moved/out.bmp"), reference)
+                    continue
+                picture = self.ws.read("pic/out.bmp")
                 if tail == SUCCESS:
+                    # The picture of the file as it was opened, whatever
+                    # happened to its name.
                     self.assertPicture(picture, reference)
                 elif tail == SHRANK:
                     # Refused before the first read: not one pixel drawn.
@@ -225,6 +254,37 @@ class RaceTest(ChangedFileCase):
         self.ws.write("a.bin", self.dump)
         self.race(["shrink", "in.bin", "a.bin"], [SUCCESS] + self.INPUT_REFUSALS,
                   self.prefixes([self.dump]))
+
+    def test_dump_saved_by_rename_again_and_again(self):
+        # Each run reads one whole file that nobody changes: every run
+        # succeeds, with the picture of one of the two.
+        other = dump_bytes(10)
+        self.ws.write("a.bin", self.dump)
+        self.ws.write("b.bin", other)
+        pictures = [self.reference(self.dump), self.reference(other)]
+        tally = self.race(["replace", "in.bin", "a.bin", "b.bin"], [SUCCESS],
+                          lambda length: pictures)
+        self.assertEqual(list(tally), ["Bitmap created successfully."])
+
+    def test_dump_made_read_only_and_writable_again_and_again(self):
+        reference = self.reference(self.dump)
+        tally = self.race(["chmod", "in.bin"], [SUCCESS], lambda length: [reference])
+        self.assertEqual(list(tally), ["Bitmap created successfully."])
+
+    def test_character_flipped_and_back_through_a_shared_mapping(self):
+        # One byte of the character that most cells show (the character set
+        # at $3000, the cave at $4003: file offsets with the defaults). A
+        # store of one byte is atomic, so the dump only ever holds one of two
+        # states; a drawing that read the mapped byte cell by cell could mix
+        # them, one drawn from a copy cannot.
+        cave = self.dump[0x4003:0x4003 + 80 * 44]
+        code = max(set(cave), key=cave.count)
+        at = 0x3000 + 8 * code
+        flipped = bytearray(self.dump)
+        flipped[at] ^= 0xFF
+        pictures = [self.reference(self.dump), self.reference(bytes(flipped))]
+        self.assertNotEqual(pictures[0], pictures[1])
+        self.race(["flip", "in.bin", str(at), "1"], [SUCCESS, CHANGED], lambda length: pictures)
 
     def test_output_truncated_again_and_again(self):
         reference = self.reference(self.dump)

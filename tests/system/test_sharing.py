@@ -175,19 +175,30 @@ class ShareRaceTest(DumpTestCase):
 
 class ForeignLockTest(DumpTestCase):
     """Locks of programs that know nothing of quorvex's share markers (a
-    reader's whole-file read lock, an editor's write lock) never make a run
-    fail, and never hide the dump from being named as the output."""
+    reader's whole-file read lock, an editor's write lock). Reading under
+    them goes ahead, and the dump is never lost: a lock that covers the
+    markers may hide a run holding the file, so an open that would change
+    or replace the file is then refused as when the holder is seen."""
+
+    MARKERS = 0x7FFF000000000000
+
+    # Locks that reach the markers: name, lock type, command, start, length.
+    HIDING = [
+        ("classic read lock", fcntl.F_RDLCK, fcntl.F_SETLK, 0, 0),
+        ("OFD read lock", fcntl.F_RDLCK, F_OFD_SETLK, 0, 0),
+        ("OFD write lock over the markers", fcntl.F_WRLCK, F_OFD_SETLK, MARKERS, 1 << 20),
+        ("classic read lock from byte 100 on", fcntl.F_RDLCK, fcntl.F_SETLK, 100, 0),
+    ]
 
     def test_runs_under_foreign_locks(self):
-        marker_area = 0x7FFF000000000000
         cases = [
             # name, file locked, lock type, command, start, length
             ("classic read lock on the dump", "in.bin", fcntl.F_RDLCK, fcntl.F_SETLK, 0, 0),
             ("OFD read lock on the dump", "in.bin", fcntl.F_RDLCK, F_OFD_SETLK, 0, 0),
-            ("read lock over the markers", "in.bin", fcntl.F_RDLCK, F_OFD_SETLK, marker_area, 1 << 20),
-            ("classic read lock on the output", "out.bmp", fcntl.F_RDLCK, fcntl.F_SETLK, 0, 0),
-            ("classic write lock on the output", "out.bmp", fcntl.F_WRLCK, fcntl.F_SETLK, 0, 0),
-            ("OFD write lock on the output", "out.bmp", fcntl.F_WRLCK, F_OFD_SETLK, 0, 0),
+            ("read lock over the markers", "in.bin", fcntl.F_RDLCK, F_OFD_SETLK, self.MARKERS,
+             1 << 20),
+            ("write lock on the output's first bytes", "out.bmp", fcntl.F_WRLCK, fcntl.F_SETLK,
+             0, 100),
         ]
         for name, locked, lock_type, command, start, length in cases:
             with self.subTest(name):
@@ -202,6 +213,41 @@ class ForeignLockTest(DumpTestCase):
                         refused, self.head(), self.ws.full_path("in.bin"), errno.EBUSY
                     )
                     self.assertDumpIntact()
+
+    def test_output_behind_a_lock_that_may_hide_a_holder_is_refused(self):
+        for name, lock_type, command, start, length in self.HIDING:
+            with self.subTest(name):
+                self.ws.write("out.bmp", b"an old picture")
+                with self.Locked(self, "out.bmp", lock_type, command, start, length):
+                    result = self.run_quorvex("in.bin", "out.bmp")
+                self.assertFileError(result, self.head(), self.ws.full_path("out.bmp"),
+                                     errno.EBUSY)
+                self.assertEqual(self.ws.read("out.bmp"), b"an old picture")
+
+    def test_dump_another_run_reads_is_kept_behind_a_foreign_lock(self):
+        # The lock comes first, so that a probe of the markers meets it before
+        # the reading open's markers.
+        try_open = helper_program(*TRY_OPEN)
+        self.ws.write("other.bin", bytes(len(self.DUMP)))
+        for name, lock_type, command, start, length in self.HIDING:
+            with self.subTest(name):
+                with self.Locked(self, "in.bin", lock_type, command, start, length):
+                    reader = subprocess.Popen(
+                        [try_open, self.ws.path("in.bin"), "2020", str(time.monotonic_ns()),
+                         "2000"],
+                        stdout=subprocess.PIPE,
+                    )
+                    try:
+                        held = reader.stdout.readline()  # printed once the dump is held
+                        result = self.run_quorvex("other.bin", "in.bin")
+                    finally:
+                        reader.kill()
+                        reader.communicate(timeout=RUN_TIMEOUT)
+                self.assertNotEqual(held, b"", "the reader could not open the dump")
+                self.assertEqual(result.status, 1)
+                self.assertTrue(result.stdout.endswith(" Device or resource busy!\n"),
+                                result.stdout)
+                self.assertDumpIntact()
 
     class Locked:
         """A foreign lock held by a child process (so that it is another

@@ -282,6 +282,17 @@ class OriginOfViceFiles(ViceTestCase):
         res = self.origin(ws, "folder.vsf")
         self.assertRefused(res, "folder.vsf", "")
 
+    @native_only
+    def test_refuses_anything_but_a_regular_file_at_once(self):
+        # A FIFO without a writer would block an open that waits, and a
+        # device would be read for ever: both are refused before any read
+        # (a hang fails at the harness's run timeout).
+        ws = self.workspace()
+        os.mkfifo(ws.path("pipe.vsf"))
+        for name in [ws.path("pipe.vsf"), "/dev/zero", "/dev/null"]:
+            with self.subTest(name):
+                self.assertRefused(self.origin(ws, name), name, "not a regular file")
+
     def test_wrong_number_of_arguments(self):
         ws = self.workspace()
         ws.write("a.vsf", fixture("3.8-x64.vsf"))

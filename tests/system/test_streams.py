@@ -11,11 +11,13 @@ import unittest
 from quorvex_e2e import (
     BMP_SIZE,
     RUN_TIMEOUT,
+    SUCCESS,
     DumpTestCase,
     limit_file_size,
 )
 
 IS_STANDARD_OUTPUT = "!Output file is the program's standard output!\n"
+INPUT_IS_STANDARD_OUTPUT = b"!Input file is the program's standard output!\n"
 
 
 class StandardOutputTest(DumpTestCase):
@@ -25,9 +27,9 @@ class StandardOutputTest(DumpTestCase):
     for a run whose report was lost. Stopped before the bitmap's creation, the
     run makes no output file."""
 
-    def assertLostReport(self, result):
+    def assertLostReport(self, result, stderr=b""):
         self.assertEqual(result.status, 1)
-        self.assertEqual(result.stderr, b"")
+        self.assertEqual(result.stderr, stderr)
 
     def test_report_cannot_be_written_from_the_start(self):
         def closed_stdout():
@@ -55,7 +57,11 @@ class StandardOutputTest(DumpTestCase):
                             os.close(stream)
                         elif hasattr(stream, "close"):
                             stream.close()
-                    self.assertLostReport(result)
+                    # With standard output closed the dump opens as its
+                    # descriptor: it is standard output now, and is refused
+                    # on the error stream before any line could reach it.
+                    self.assertLostReport(
+                        result, INPUT_IS_STANDARD_OUTPUT if label == "closed" else b"")
                     self.assertAbsent("out.bmp")
                     self.assertDumpIntact()
 
@@ -109,6 +115,8 @@ class OutputIsStandardOutputTest(DumpTestCase):
             ("report.txt", "report.txt"),
             ("hard.bmp", "report.txt"),
             ("soft.bmp", "report.txt"),
+            # Opened as its full path, as Windows does: the file itself counts.
+            ("nosuchdir/../report.txt", "report.txt"),
         ]
         for output, stdout in rows:
             with self.subTest(output=output, stdout=stdout or "a pipe"):
@@ -121,6 +129,58 @@ class OutputIsStandardOutputTest(DumpTestCase):
                     self.assertRun(res, None, 1)
                     self.assertEqual(self.ws.read(stdout).decode("latin-1"), expected)
                 self.assertEqual(self.ws.listing(), ["hard.bmp", "in.bin", "report.txt", "soft.bmp"])
+
+
+
+class IdentityTest(DumpTestCase):
+    """What counts is the file opened, not the name: an output whose name
+    only looks like standard output's is no refusal, and a dump that is
+    standard output gets not one byte of the report."""
+
+    def test_output_that_only_looks_like_standard_output(self):
+        # t/lnk/../o.bmp is t/o.bmp lexically, though t/lnk leads to real/.
+        os.makedirs(self.ws.path("t"))
+        os.makedirs(self.ws.path("real/sub"))
+        os.symlink("../real/sub", self.ws.path("t/lnk"))
+        with open(self.ws.path("real/o.bmp"), "wb") as stream:
+            res = self.run_quorvex("in.bin", "t/lnk/../o.bmp", stdout=stream)
+        self.assertRun(res, None, 0)
+        self.assertEqual(self.ws.read("real/o.bmp").decode("latin-1"), self.head() + SUCCESS)
+        self.assertPictureOfDump("t/o.bmp")
+
+    def test_dump_that_is_standard_output_gets_nothing(self):
+        os.link(self.ws.path("in.bin"), self.ws.path("hard.bin"))
+        rows = [
+            ([], "in.bin"),
+            (["/b:0", "/x:4003", "/v:2"], "in.bin"),
+            (["/q:1", "/b:0", "/b:1"], "./in.bin"),  # an ignored and a repeated switch
+            ([], "nosuchdir/../in.bin"),
+            (["/c:2413"], "hard.bin"),
+            (["/b:0", "/x:zz"], "in.bin"),  # refused before the dump is opened
+        ]
+        for switches, name in rows:
+            with self.subTest(switches=switches, name=name):
+                with open(self.ws.path("in.bin"), "ab") as stream:
+                    res = self.run_quorvex(*switches, name, "x.bmp", stdout=stream)
+                self.assertEqual((res.status, res.stderr), (1, INPUT_IS_STANDARD_OUTPUT))
+                self.assertDumpIntact()
+                self.assertAbsent("x.bmp")
+
+    def test_echo_lines_come_out_as_ever(self):
+        # Held until the dump is open, then written: the same bytes, also
+        # when the run stops before or at the open.
+        rows = [
+            (["/b:0", "/q:1", "in.bin", "out.bmp"],
+             "Parsed option /b with address $0000\n"),
+            (["/b:0", "/x:zz", "in.bin", "out.bmp"],
+             "Parsed option /b with address $0000\n!Bad address in /x option!\n"),
+            (["/b:0", "missing.bin", "out.bmp"], "Parsed option /b with address $0000\n!\n"),
+        ]
+        for args, start in rows:
+            with self.subTest(args=args):
+                res = self.run_quorvex(*args)
+                self.assertTrue(res.stdout.startswith(start), res.stdout)
+                self.assertEqual(res.stderr, b"")
 
 
 if __name__ == "__main__":

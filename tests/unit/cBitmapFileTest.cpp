@@ -8,6 +8,7 @@
 #include "TempDir.h"
 #include "cBitmapFile.h"
 #include "cFileException.h"
+#include "cFileStamp.h"
 
 namespace fs = std::filesystem;
 
@@ -71,6 +72,34 @@ TEST_F(BitmapTest, ExistingFileIsReplaced) {
     WriteBytes(name, std::vector<std::uint8_t>(500000, 0xEE));
     { cBitmapFile bitmap(name.c_str(), 1, 1); }
     EXPECT_EQ(fs::file_size(name), 150u);
+}
+
+// The caller's look at the opened file comes before anything in it
+// changes: a refused file keeps every byte, and the object holds nothing.
+TEST_F(BitmapTest, RefusedFileIsLeftAsItWas) {
+    static int looks = 0;
+    static std::uint64_t seenLength = 0;
+    const cBitmapFile::Refusal refuse = [](const cFile& file) {
+        ++looks;
+        seenLength = cFileStamp(file).GetSize();
+        return true;
+    };
+    const std::vector<std::uint8_t> old(5000, 0xAA);
+    WriteBytes(name, old);
+    {
+        cBitmapFile bitmap(name.c_str(), 80, 44, refuse);
+        EXPECT_TRUE(bitmap.IsRefused());
+        EXPECT_EQ(bitmap.GetView().GetBase(), nullptr);
+        bitmap.DrawChar(kPaletteBytes, 0, 0, 0, kPaletteBytes);  // nothing to draw on
+    }
+    EXPECT_EQ(looks, 1);
+    EXPECT_EQ(seenLength, old.size());  // seen before it was emptied
+    EXPECT_EQ(ReadBytes(name), old);
+
+    // Accepted, the same file is emptied and made the bitmap.
+    const cBitmapFile::Refusal accept = [](const cFile&) { return false; };
+    { cBitmapFile bitmap(name.c_str(), 1, 1, accept); }
+    EXPECT_EQ(ReadBytes(name).size(), 32u + 118u);
 }
 
 TEST_F(BitmapTest, MissingDirectoryRaisesAndMakesNoFile) {

@@ -242,4 +242,44 @@ TEST_F(MappingTest, RetryOfAFailedCloseReportsTheSameError) {
 #endif
 }
 
+#ifndef _WIN32
+// POSIX maps the two protections and the two view accesses this system uses
+// and refuses every other value as an invalid argument (EINVAL, 0x16), where
+// Windows would hand it to the system (tests/win32 shows that side).
+TEST_F(MappingTest, PosixRefusesValuesItHasNoCounterpartFor) {
+    const std::string name = dir.File("d.bin");
+    WriteBytes(name, {1, 2, 3});
+    cFile file(name.c_str(), 0x0042);  // read and write, shared
+    const struct {
+        const char* what;
+        std::uint32_t protection;
+        std::uint32_t access;  // 0: the mapping is refused already
+    } cases[] = {
+        {"PAGE_WRITECOPY", 0x08, 0},
+        {"PAGE_EXECUTE_READ", 0x20, 0},
+        {"no protection at all", 0, 0},
+        {"FILE_MAP_COPY", kPageReadWrite, 0x01},
+        {"FILE_MAP_WRITE", kPageReadWrite, 0x02},
+        {"FILE_MAP_READ | FILE_MAP_WRITE", kPageReadWrite, 0x06},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        cFileMapping mapping;
+        try {
+            mapping.Create(file, c.protection, 0, false, nullptr, true);
+            ASSERT_NE(c.access, 0u) << "mapped";
+            cMappedView view(mapping, c.access, 0, 0);
+            FAIL() << "viewed";
+        } catch (const cFileException& e) {
+            EXPECT_EQ(HeadOf(e, 28), " <No file name> : 0x00000016");
+        }
+    }
+    // The two it knows still map.
+    cFileMapping mapping(file, kPageReadWrite);
+    cMappedView view(mapping, kFileMapAllAccess, 0, 0);
+    cMappedView reader(mapping, kFileMapRead, 0, 0);
+    EXPECT_EQ(static_cast<const std::uint8_t*>(reader.GetBase())[2], 3);
+}
+#endif
+
 }  // namespace

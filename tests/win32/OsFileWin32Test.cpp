@@ -13,6 +13,9 @@
 #include "OsFile.h"
 #include "TempDir.h"
 #include "cFile.h"
+#include "cFileException.h"
+#include "cFileMapping.h"
+#include "cMappedView.h"
 
 namespace fs = std::filesystem;
 
@@ -21,7 +24,6 @@ namespace {
 constexpr std::size_t kMaxPath = 260;        // MAX_PATH, the terminating zero included
 constexpr std::uint32_t kInvalidHandle = 6;  // ERROR_INVALID_HANDLE
 constexpr std::uint32_t kNameTooLong = 206;  // ERROR_FILENAME_EXCED_RANGE
-constexpr std::uint32_t kPageReadWrite = 4;  // PAGE_READWRITE
 
 // A file made through the "\\?\" form of its full path, which is not held to
 // MAX_PATH, so that paths of 260 characters and more can be set up.
@@ -171,6 +173,51 @@ TEST_F(Win32BackendTest, PositionFFFFFFFFIsNotAFailure) {
 
     EXPECT_EQ(file.Seek(1, cFile::seekCurrent), 0xFFFFFFFFu);
     EXPECT_EQ(file.GetPosition(), 0xFFFFFFFFu);
+}
+
+// Protections and view accesses reach CreateFileMappingA and MapViewOfFile
+// as the caller gives them, also those this system never uses: a
+// copy-on-write view keeps its stores from the file, FILE_MAP_WRITE lets
+// them through, and a value Windows does not know is refused by Windows.
+TEST_F(Win32BackendTest, MappingValuesReachTheSystemUnchanged) {
+    constexpr std::uint32_t kPageWriteCopy = 0x08;
+    constexpr std::uint32_t kMapCopy = 0x01;
+    constexpr std::uint32_t kMapWrite = 0x02;
+    const struct {
+        const char* what;
+        std::uint32_t open;
+        std::uint32_t protection;
+        std::uint32_t access;
+        bool storeReachesFile;
+    } cases[] = {
+        {"PAGE_WRITECOPY, FILE_MAP_COPY", 0x2020, kPageWriteCopy, kMapCopy, false},
+        {"PAGE_READONLY, FILE_MAP_COPY", 0x2020, kPageReadOnly, kMapCopy, false},
+        {"PAGE_READWRITE, FILE_MAP_COPY", 0x0042, kPageReadWrite, kMapCopy, false},
+        {"PAGE_READWRITE, FILE_MAP_WRITE", 0x0042, kPageReadWrite, kMapWrite, true},
+    };
+    const std::string name = base + "\\mapped.bin";
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        WriteBytes(name, {'a', 'b', 'c'});
+        {
+            cFile file(name.c_str(), c.open);
+            cFileMapping mapping;
+            ASSERT_TRUE(mapping.Create(file, c.protection, 0, false, nullptr, false))
+                << os::LastError();
+            cMappedView view(mapping, c.access, 0, 0);
+            auto* bytes = static_cast<std::uint8_t*>(view.GetBase());
+            bytes[1] = 'X';
+            EXPECT_EQ(bytes[1], 'X');  // the view sees its own store either way
+        }
+        EXPECT_EQ(ReadBytes(name), (std::vector<std::uint8_t>{
+                                       'a', std::uint8_t(c.storeReachesFile ? 'X' : 'b'), 'c'}));
+    }
+
+    // 0x1234 is no page protection: CreateFileMappingA itself says so.
+    cFile file(name.c_str(), 0x0042);
+    cFileMapping mapping;
+    EXPECT_FALSE(mapping.Create(file, 0x1234, 0, false, nullptr, false));
+    EXPECT_EQ(os::LastError(), 87u);  // ERROR_INVALID_PARAMETER
 }
 
 }  // namespace
