@@ -220,8 +220,7 @@
       refused ? 'Refused: quorvex ended with status 1' : 'Report';
   }
 
-  async function render(file) {
-    performance.mark('quorvex-pick');
+  async function render(file, askedAt) {
     clearResult();
     const args = splitSwitches(switchesInput.value);
     const inputPath = '/input/' + inputFileName(file.name);
@@ -242,8 +241,10 @@
     }
 
     const argv = args.concat([inputPath, outputPath]);
+    const started = performance.now();
     const run = await runProgram(createQuorvex, PROGRAM_URL, argv, inputPath, file.bytes,
                                  outputPath);
+    performance.measure('quorvex-run', {start: started, end: performance.now()});
     const refused = run.status !== 0 || run.output === null;
     showReport(['quorvex'].concat(args, [file.name, bmpName]).join(' '),
                transcript.concat(run.lines), refused);
@@ -252,8 +253,10 @@
     }
     drawBitmap(run.output);
     result.hidden = false;
-    performance.mark('quorvex-picture');
-    performance.measure('quorvex-pick-to-picture', 'quorvex-pick', 'quorvex-picture');
+    // The picture is on the screen with the next frame.
+    requestAnimationFrame(() => {
+      performance.measure('quorvex-pick-to-picture', {start: askedAt, end: performance.now()});
+    });
     const png = await pngOfCanvas();
     downloads.append(
       downloadLink(new Blob([run.output], {type: 'image/bmp'}), bmpName, 'Download the BMP'),
@@ -262,12 +265,13 @@
     return true;
   }
 
-  // Renders one after another, in the order asked for.
-  function schedule(file) {
+  // Renders one after another, in the order asked for. askedAt: when the
+  // file was picked or dropped, or the switches entered.
+  function schedule(file, askedAt) {
     current = file;
     document.body.dataset.state = 'busy';
     status.textContent = 'Drawing ' + file.name + '\u2026';
-    queue = queue.then(() => render(file)).then(
+    queue = queue.then(() => render(file, askedAt)).then(
       (drawn) => {
         status.textContent = drawn ? 'Drew ' + file.name + '.' : file.name + ' was refused.';
         document.body.dataset.state = drawn ? 'drawn' : 'refused';
@@ -284,6 +288,7 @@
   }
 
   async function take(picked) {
+    const askedAt = performance.now();
     if (!picked) {
       return;
     }
@@ -296,7 +301,7 @@
                              failure.message + '!'], true);
       return;
     }
-    schedule({name: picked.name, bytes: new Uint8Array(buffer)});
+    schedule({name: picked.name, bytes: new Uint8Array(buffer)}, askedAt);
   }
 
   // ---- Input -------------------------------------------------------------------
@@ -308,7 +313,7 @@
   form.addEventListener('submit', (event) => {
     event.preventDefault();
     if (current) {
-      schedule(current);
+      schedule(current, performance.now());
     } else {
       fileInput.focus();
     }
@@ -349,7 +354,6 @@
 
   document.body.dataset.state = 'loading';
   document.body.dataset.renders = '0';
-  performance.mark('quorvex-load');
   program(PROGRAM_URL).then(
     () => {
       performance.mark('quorvex-ready');

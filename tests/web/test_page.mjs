@@ -317,10 +317,12 @@ testCase('the picture is crisp, at least 1:1 on a desktop, and fits a 375-pixel 
       const box = await page.evaluate(() => {
         const canvas = document.getElementById('picture');
         const rect = canvas.getBoundingClientRect();
+        // The picture's own pixels: the content box, without any frame.
         return {
-          width: rect.width,
-          height: rect.height,
+          width: canvas.clientWidth,
+          height: canvas.clientHeight,
           left: rect.left,
+          right: rect.right,
           rendering: getComputedStyle(canvas).imageRendering,
           pageWidth: document.documentElement.scrollWidth,
         };
@@ -331,7 +333,7 @@ testCase('the picture is crisp, at least 1:1 on a desktop, and fits a 375-pixel 
             box.pageWidth + ' px wide)');
       check(Math.abs(box.height * 640 - box.width * 352) < 640, 'aspect ratio' + at);
       if (fits) {
-        check(box.left >= 0 && box.left + box.width <= viewport.width,
+        check(box.left >= 0 && box.right <= viewport.width,
               'the picture does not fit' + at + ': ' + JSON.stringify(box));
         check(box.width >= viewport.width * 0.85, 'the picture is needlessly small' + at);
       } else {
