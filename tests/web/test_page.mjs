@@ -152,6 +152,18 @@ async function openPage(viewport) {
     requested.add(url.pathname === '/' ? '/index.html' : url.pathname);
     request.continue();
   });
+  // Counts the instances made of compiled modules, to tell a fresh instance
+  // per render from one reused.
+  await page.evaluateOnNewDocument(() => {
+    const instantiate = WebAssembly.instantiate;
+    window.quorvexTestInstances = 0;
+    WebAssembly.instantiate = function (...args) {
+      if (args[0] instanceof WebAssembly.Module) {
+        ++window.quorvexTestInstances;
+      }
+      return instantiate.apply(this, args);
+    };
+  });
   page.on('pageerror', (error) => problems.push('page error: ' + error.message));
   page.on('console', (message) => {
     if (message.type() === 'error') {
@@ -416,6 +428,9 @@ testCase('switches typed into the field reach the program, which checks them', a
     const v2 = await typeSwitches(page, '/v:2');
     check(v2.report.includes('Parsed option /v 2 as the version\nRe-tooling for BoulderDash 2.\n'),
           '/v:2 report: ' + v2.report);
+    // Every render ran in an instance of its own.
+    const made = await page.evaluate(() => window.quorvexTestInstances);
+    checkEqual(made, rows.length + 2, 'instances made for ' + (rows.length + 2) + ' renders');
   } finally {
     await close();
   }
