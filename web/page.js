@@ -210,14 +210,16 @@
 
   // ---- A render ----------------------------------------------------------------
 
-  function showReport(command, lines, refused) {
+  // title: the heading over the report; a refusal's (or a failure's)
+  // report is framed as an error.
+  function showReport(command, lines, refused, title) {
     outcome.hidden = false;
     commandLine.textContent = command;
     report.textContent = lines.map((line) => line + '\n').join('');
     report.classList.toggle('refused', refused);
     outcome.classList.toggle('refused', refused);
     document.getElementById('outcome-title').textContent =
-      refused ? 'Refused: quorvex ended with status 1' : 'Report';
+      title || (refused ? 'Refused: quorvex ended with status 1' : 'Report');
   }
 
   async function render(file, askedAt) {
@@ -233,7 +235,8 @@
       const origin = await runProgram(createQuorvexOrigin, COMPANION_URL,
                                       [inputPath], inputPath, file.bytes, null);
       if (origin.status !== 0) {
-        showReport('quorvex-origin ' + file.name, origin.lines, true);
+        showReport('quorvex-origin ' + file.name, origin.lines, true,
+                   'Refused: quorvex-origin ended with status ' + origin.status);
         return false;
       }
       transcript.push(...origin.lines.map((line) => 'quorvex-origin: ' + line));
@@ -278,7 +281,8 @@
       },
       (failure) => {
         clearResult();
-        showReport('quorvex', ['The page failed: ' + failure.message], true);
+        showReport('', [String(failure && failure.message ? failure.message : failure)], true,
+                   'The page failed');
         status.textContent = 'The page failed.';
         document.body.dataset.state = 'failed';
       }).then(() => {
@@ -297,8 +301,8 @@
       buffer = await picked.arrayBuffer();
     } catch (failure) {
       clearResult();
-      showReport('quorvex', ['!The browser could not read "' + picked.name + '": ' +
-                             failure.message + '!'], true);
+      showReport('', ['The browser could not read "' + picked.name + '": ' + failure.message],
+                 true, 'The file could not be read');
       return;
     }
     schedule({name: picked.name, bytes: new Uint8Array(buffer)}, askedAt);
