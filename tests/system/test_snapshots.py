@@ -24,7 +24,7 @@ import struct
 import subprocess
 import unittest
 
-from quorvex_e2e import (CREATING, EMPTY_INPUT, IS_WINDOWS, ROOT, SUCCESS, DumpTestCase,
+from quorvex_e2e import (CREATING, EMPTY_INPUT, IS_WINDOWS, ON_NODE, ROOT, SUCCESS, DumpTestCase,
                          emulator_prefix, exe_path, layout, mapping_line, opened_lines,
                          origin_exe_path, reference_bmp, run_program, sample_bytes)
 
@@ -310,6 +310,8 @@ class OriginOfViceFiles(ViceTestCase):
         program = program_on_path(ws.dir, "origin", origin_exe_path())
         for redirect in (">/dev/full", ">&-"):
             with self.subTest(redirect=redirect):
+                if ON_NODE and redirect == ">&-":
+                    self.skipTest("node starts the program with /dev/null as its closed output")
                 done = subprocess.run(["sh", "-c", '"$0" a.vsf ' + redirect, program],
                                       cwd=ws.dir, stdin=subprocess.DEVNULL,
                                       stderr=subprocess.PIPE, timeout=30)
