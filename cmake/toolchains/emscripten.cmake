@@ -1,6 +1,6 @@
 # Build for the web with Emscripten, over Debian's package (emscripten): the
 # page's module in <build dir>/site and node builds of the console programs
-# for the end-to-end tests.
+# for the system tests.
 #
 #   cmake --preset web            (or: cmake -DCMAKE_TOOLCHAIN_FILE=<this file> ...)
 #
@@ -60,6 +60,4 @@ find_path(QUORVEX_NODE_MODULES acorn/package.json
 if(NOT QUORVEX_NODE_MODULES)
   message(FATAL_ERROR "node's acorn module not found (Debian package node-acorn)")
 endif()
-if(QUORVEX_NODE_MODULES)
-  set(CMAKE_CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${QUORVEX_NODE_MODULES}")
-endif()
+set(CMAKE_CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${QUORVEX_NODE_MODULES}")
