@@ -6,12 +6,9 @@
 'use strict';
 
 (function () {
+  // quorvex itself: it also reads a VICE snapshot's RAM when no /o switch
+  // says where the dump starts.
   const PROGRAM_URL = 'quorvex.wasm';
-  // Until quorvex reads VICE snapshots itself, a snapshot picked without a
-  // /o switch goes through the companion quorvex-origin first, which names
-  // the switch that finds the C64's RAM in it.
-  const COMPANION_URL = 'quorvex-origin.wasm';
-  const SNAPSHOT_MAGIC = 'VICE Snapshot File\x1a';
 
   const form = document.getElementById('run');
   const fileInput = document.getElementById('dump');
@@ -122,22 +119,6 @@
     return clean === '' || clean === '.' || clean === '..' ? 'dump' : clean;
   }
 
-  function isSnapshot(bytes) {
-    if (bytes.length < SNAPSHOT_MAGIC.length) {
-      return false;
-    }
-    for (let i = 0; i < SNAPSHOT_MAGIC.length; ++i) {
-      if (bytes[i] !== SNAPSHOT_MAGIC.charCodeAt(i)) {
-        return false;
-      }
-    }
-    return true;
-  }
-
-  function givesOrigin(args) {
-    return args.some((word) => /^[/-][oO]/.test(word));
-  }
-
   // ---- The picture -------------------------------------------------------------
 
   // Decodes the program's bitmap (4 bits per pixel, palette of 16, top-down or
@@ -228,29 +209,13 @@
     const inputPath = '/input/' + inputFileName(file.name);
     const bmpName = pictureName(file.name, 'bmp');
     const outputPath = '/output/' + bmpName;
-    const transcript = [];
-
-    if (typeof createQuorvexOrigin === 'function' && isSnapshot(file.bytes) &&
-        !givesOrigin(args)) {
-      const origin = await runProgram(createQuorvexOrigin, COMPANION_URL,
-                                      [inputPath], inputPath, file.bytes, null);
-      if (origin.status !== 0) {
-        showReport('quorvex-origin ' + file.name, origin.lines, true,
-                   'Refused: quorvex-origin ended with status ' + origin.status);
-        return false;
-      }
-      transcript.push(...origin.lines.map((line) => 'quorvex-origin: ' + line));
-      args.unshift(...splitSwitches(origin.lines.join(' ')));
-    }
-
     const argv = args.concat([inputPath, outputPath]);
     const started = performance.now();
     const run = await runProgram(createQuorvex, PROGRAM_URL, argv, inputPath, file.bytes,
                                  outputPath);
     performance.measure('quorvex-run', {start: started, end: performance.now()});
     const refused = run.status !== 0 || run.output === null;
-    showReport(['quorvex'].concat(args, [file.name, bmpName]).join(' '),
-               transcript.concat(run.lines), refused);
+    showReport(['quorvex'].concat(args, [file.name, bmpName]).join(' '), run.lines, refused);
     if (refused) {
       return false;
     }

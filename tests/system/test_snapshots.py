@@ -392,9 +392,17 @@ class SnapshotsWithNoSwitch(ViceTestCase):
                     self.skipTest("this file system makes no sparse files")
                 res = ws.run(name, "cave.bmp")
                 opened = opened_lines(ws.full_path(name), info.st_size)
-                if reason is None:
-                    self.assertRun(res, opened + SNAPSHOT_READ % 0xD1 +
-                                   mapping_line(0, info.st_size - 0xD1) + CREATING + SUCCESS, 0)
+                head = (opened + SNAPSHOT_READ % 0xD1 + mapping_line(0, info.st_size - 0xD1) +
+                        CREATING)
+                if reason is None and ON_NODE:
+                    # A node build's memory ends at 2 GiB, so the copy that
+                    # stands for the mapping of a 3 GiB dump cannot be made:
+                    # a file error of the mapping, which has no name.
+                    self.assertRegex(res.stdout, re.compile(
+                        re.escape(head) + r"!\n <No file name> : 0x[0-9A-F]{8}\n .+!\n\Z", re.S))
+                    self.assertEqual(res.status, 1)
+                elif reason is None:
+                    self.assertRun(res, head + SUCCESS, 0)
                     self.assertPicture(ws.read("cave.bmp"), self.picture)
                 else:
                     origin = self.origin(ws, name)
