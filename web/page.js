@@ -200,7 +200,7 @@
     report.classList.toggle('refused', refused);
     outcome.classList.toggle('refused', refused);
     document.getElementById('outcome-title').textContent =
-      title || (refused ? 'Refused: quorvex ended with status 1' : 'Report');
+      title || (refused ? 'Refused' : 'Report');
   }
 
   async function render(file, askedAt) {
@@ -215,7 +215,8 @@
                                  outputPath);
     performance.measure('quorvex-run', {start: started, end: performance.now()});
     const refused = run.status !== 0 || run.output === null;
-    showReport(['quorvex'].concat(args, [file.name, bmpName]).join(' '), run.lines, refused);
+    showReport(['quorvex'].concat(args, [file.name, bmpName]).join(' '), run.lines, refused,
+               refused ? 'Refused: quorvex ended with status ' + run.status : 'Report');
     if (refused) {
       return false;
     }
