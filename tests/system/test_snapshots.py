@@ -291,6 +291,8 @@ class OriginOfViceFiles(ViceTestCase):
         os.mkfifo(ws.path("pipe.vsf"))
         for name in [ws.path("pipe.vsf"), "/dev/zero", "/dev/null"]:
             with self.subTest(name):
+                if ON_NODE and name.endswith("pipe.vsf"):
+                    self.skipTest("Emscripten's node files drop O_NONBLOCK: a FIFO's open waits")
                 self.assertRefused(self.origin(ws, name), name, "not a regular file")
 
     def test_wrong_number_of_arguments(self):
@@ -404,6 +406,19 @@ class SnapshotsWithNoSwitch(ViceTestCase):
                 elif reason is None:
                     self.assertRun(res, head + SUCCESS, 0)
                     self.assertPicture(ws.read("cave.bmp"), self.picture)
+                elif ON_NODE:
+                    # quorvex-origin reads the whole file, which a node
+                    # build's 2 GiB of memory cannot hold: a refusal of its
+                    # own; quorvex, which reads only the chain, still finds
+                    # the size that is one byte off.
+                    origin = self.origin(ws, name)
+                    self.assertRefused(origin, name,
+                                       "cannot read: the file does not fit in memory")
+                    refused = re.escape(opened + SNAPSHOT_REFUSED.split("%s")[0] + reason)
+                    self.assertRegex(res.stdout, re.compile(
+                        refused + r"[^\n]* at \$[89a-f][0-9a-f]{7} [^\n]*!\n\Z"))
+                    self.assertEqual(res.status, 1)
+                    self.assertFalse(ws.exists("cave.bmp"))
                 else:
                     origin = self.origin(ws, name)
                     self.assertRefused(origin, name, reason)
