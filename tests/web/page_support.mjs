@@ -3,7 +3,6 @@
 // pictures the page offers.
 
 import {execFileSync, spawn} from 'node:child_process';
-import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 

@@ -18,7 +18,7 @@
 // Prints one line per case and "N passed, N failed"; exit status 0 when
 // every case passed.
 
-import {execFileSync, spawn} from 'node:child_process';
+import {execFileSync} from 'node:child_process';
 import fs from 'node:fs';
 import {createRequire} from 'node:module';
 import os from 'node:os';
