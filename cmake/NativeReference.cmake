@@ -8,16 +8,16 @@
 # separate CMake build with the host's default compiler and no toolchain
 # file, of the target quorvex only. It is built again (a quick no-op when
 # nothing changed) with every build of the cross build, so that it always
-# renders what the sources render.
-include_guard(GLOBAL)
-include(ExternalProject)
-
+# renders what the sources render. Every include sets the variable, in the
+# scope of the folder that includes it; the build itself is added once.
 set(_quorvex_native_dir ${CMAKE_BINARY_DIR}/native)
 if(CMAKE_HOST_WIN32)
   set(QUORVEX_NATIVE_REFERENCE_EXE ${_quorvex_native_dir}/app/quorvex.exe)
 else()
   set(QUORVEX_NATIVE_REFERENCE_EXE ${_quorvex_native_dir}/app/quorvex)
 endif()
+include_guard(GLOBAL)
+include(ExternalProject)
 
 ExternalProject_Add(native_reference
   SOURCE_DIR ${PROJECT_SOURCE_DIR}

@@ -17,8 +17,9 @@
 # - the programs under test, QUORVEX_EXE and QUORVEX_ORIGIN_EXE;
 # - in a cross build, the emulator as QUORVEX_EMULATOR: the cross-compiling
 #   emulator, each word shell-quoted (Wine's launcher for the Windows build,
-#   QEMU for s390x), and for the Windows build QUORVEX_PLATFORM=windows and
-#   QUORVEX_CRLF=1;
+#   QEMU for s390x, node for Emscripten's node builds), and for the Windows
+#   build QUORVEX_PLATFORM=windows and QUORVEX_CRLF=1, for Emscripten's
+#   QUORVEX_RUNTIME=node;
 # - under Wine, the fixture wine_server and Wine's settings
 #   (cmake/WineTesting.cmake);
 # - SKIP_RETURN_CODE 77: the runner ends with 77 when every case of the
@@ -63,6 +64,11 @@ function(quorvex_add_python_tests)
   endif()
   if(CMAKE_SYSTEM_NAME STREQUAL "Windows")
     list(APPEND environment "QUORVEX_PLATFORM=windows" "QUORVEX_CRLF=1")
+  endif()
+  # Emscripten's node builds number system errors their own way (the
+  # reports' file errors are checked for their shape, as for Windows).
+  if(EMSCRIPTEN)
+    list(APPEND environment "QUORVEX_RUNTIME=node")
   endif()
   if(QUORVEX_WINE_TEST_PROPERTIES)
     list(APPEND environment ${QUORVEX_WINE_ENVIRONMENT})

@@ -11,6 +11,12 @@
 // destroying (no strings, vectors, streams or locks) and must not raise.
 // The Windows build runs the work unguarded (filelib/os/OsFileWin32.cpp
 // tells why).
+//
+// Under Emscripten (the page and the node builds) a mapping is a copy of
+// the file's bytes in the program's own memory, made when the view is mapped
+// and written back when it is unmapped: no access to it can fault, whatever
+// happens to the file meanwhile, so the guard is in place there but never
+// has anything to catch.
 
 #include <initializer_list>
 

@@ -11,7 +11,9 @@
 #include <csignal>
 #include <cstdint>
 #include <iostream>
+#include <new>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 
 #include "FileErrors.h"
@@ -69,6 +71,14 @@ bool ReadSnapshot(const char* name, std::string& bytes, std::string& reason) {
         bytes.resize(done);  // a file cut short meanwhile is walked as it is now
     } catch (const cFileException& failure) {
         reason = "cannot read: " + Description(failure);
+        return false;
+    } catch (const std::bad_alloc&) {
+        // Memory that ends below the file's length (an Emscripten build's
+        // 2 GiB) is a refusal like any other, not an end by the exception.
+        reason = "cannot read: the file does not fit in memory";
+        return false;
+    } catch (const std::length_error&) {
+        reason = "cannot read: the file does not fit in memory";
         return false;
     }
     return true;

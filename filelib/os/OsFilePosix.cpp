@@ -20,6 +20,9 @@
 //   a SIGBUS when the picture is drawn into the view.
 // - Mapping and view handles are records in the registry, so that a stale or
 //   foreign handle is an error rather than a wild pointer.
+// - A duplicate's and a mapping's copies of a descriptor are made at the
+//   lowest free number; under Emscripten's NODERAWFS only dup does that
+//   (CopyDescriptor).
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -166,6 +169,21 @@ bool Grow(int fd, std::uint64_t length, std::uint64_t size) {
     return GrowByWriting(fd, length, size);
 }
 
+// A second descriptor of the same open file, at the lowest free number,
+// closed on exec unless inheritable. Under Emscripten's NODERAWFS (the node
+// build) fcntl(F_DUPFD_CLOEXEC, 0) hands back descriptor 0 itself, over
+// standard input, so there the copy is made with dup, which gives the
+// lowest free number; nothing is ever executed there, so close-on-exec
+// means nothing.
+int CopyDescriptor(int fd, bool inheritable) {
+#ifdef __EMSCRIPTEN__
+    static_cast<void>(inheritable);
+    return dup(fd);
+#else
+    return fcntl(fd, inheritable ? F_DUPFD : F_DUPFD_CLOEXEC, 0);
+#endif
+}
+
 }  // namespace
 
 // ---- Errors -----------------------------------------------------------------
@@ -269,7 +287,7 @@ bool DuplicateFile(FileHandle file, FileHandle* duplicate) {
     }
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
-    const int copy = fcntl(fd, F_DUPFD_CLOEXEC, 0);
+    const int copy = CopyDescriptor(fd, false);
     if (copy < 0) {
         return false;
     }
@@ -530,7 +548,7 @@ MappingHandle CreateMapping(FileHandle file, Protection protection, std::uint64_
     }
     Registry& registry = TheRegistry();
     std::lock_guard<std::mutex> guard(registry.lock);
-    const int own = fcntl(fd, inheritable ? F_DUPFD : F_DUPFD_CLOEXEC, 0);
+    const int own = CopyDescriptor(fd, inheritable);
     if (own < 0) {
         return kNullMapping;
     }

@@ -21,6 +21,11 @@ Environment (CTest sets every one from the build; cmake/PythonTests.cmake):
                        rely on POSIX file-system behaviour are skipped on windows
   QUORVEX_WINE_DRIVE   drive that stands for "/" when a windows build runs under
                        an emulator on a POSIX host (default "Z:")
+  QUORVEX_RUNTIME      "native" (default) or "node": the programs are
+                       Emscripten's node builds, which number system errors
+                       their own way (file errors are then checked for their
+                       shape only, as for windows), and which node starts with
+                       /dev/null over a standard stream the caller closed
   QUORVEX_RACE_ROUNDS  rounds of every race (default 50); not set by CTest, so
                        QUORVEX_RACE_ROUNDS=1000 ctest -L race runs them longer
 The helper programs some modules start (QUORVEX_HOLD_BITMAP, QUORVEX_TRY_OPEN,
@@ -82,6 +87,10 @@ def emulator_prefix():
 CRLF = os.environ.get("QUORVEX_CRLF", "") == "1"
 PLATFORM = os.environ.get("QUORVEX_PLATFORM", "windows" if os.name == "nt" else "posix").lower()
 IS_WINDOWS = PLATFORM == "windows"
+ON_NODE = os.environ.get("QUORVEX_RUNTIME", "native").lower() == "node"
+# Whether a file error's code and text are this host's C library's (so they
+# can be checked exactly) or the build's own.
+OWN_ERROR_CODES = IS_WINDOWS or ON_NODE
 
 posix_only = unittest.skipIf(IS_WINDOWS, "POSIX file-system case; not run for the windows build")
 
@@ -494,9 +503,9 @@ class QuorvexTestCase(unittest.TestCase):
     def assertFileError(self, res, before, path_text, code, description=None):
         """A file-library failure: the lines in `before`, then "!", the quoted
         path, the code, the description and "!", status 1. Exact on POSIX; a
-        Windows build reports its own code and text, so there any code and
-        a non-empty description pass."""
-        if IS_WINDOWS:
+        Windows or an Emscripten build reports its own code and text, so there
+        any code and a non-empty description pass."""
+        if OWN_ERROR_CODES:
             self.assertTrue(res.stdout.startswith(before), res.stdout)
             rest = res.stdout[len(before):]
             pattern = '\\A!\n"' + re.escape(path_text) + '"\n 0x[0-9A-F]{8}\n .+!\n\\Z'

@@ -24,7 +24,7 @@ import struct
 import subprocess
 import unittest
 
-from quorvex_e2e import (CREATING, EMPTY_INPUT, IS_WINDOWS, ROOT, SUCCESS, DumpTestCase,
+from quorvex_e2e import (CREATING, EMPTY_INPUT, IS_WINDOWS, ON_NODE, ROOT, SUCCESS, DumpTestCase,
                          emulator_prefix, exe_path, layout, mapping_line, opened_lines,
                          origin_exe_path, reference_bmp, run_program, sample_bytes)
 
@@ -291,6 +291,8 @@ class OriginOfViceFiles(ViceTestCase):
         os.mkfifo(ws.path("pipe.vsf"))
         for name in [ws.path("pipe.vsf"), "/dev/zero", "/dev/null"]:
             with self.subTest(name):
+                if ON_NODE and name.endswith("pipe.vsf"):
+                    self.skipTest("Emscripten's node files drop O_NONBLOCK: a FIFO's open waits")
                 self.assertRefused(self.origin(ws, name), name, "not a regular file")
 
     def test_wrong_number_of_arguments(self):
@@ -310,6 +312,8 @@ class OriginOfViceFiles(ViceTestCase):
         program = program_on_path(ws.dir, "origin", origin_exe_path())
         for redirect in (">/dev/full", ">&-"):
             with self.subTest(redirect=redirect):
+                if ON_NODE and redirect == ">&-":
+                    self.skipTest("node starts the program with /dev/null as its closed output")
                 done = subprocess.run(["sh", "-c", '"$0" a.vsf ' + redirect, program],
                                       cwd=ws.dir, stdin=subprocess.DEVNULL,
                                       stderr=subprocess.PIPE, timeout=30)
@@ -390,10 +394,31 @@ class SnapshotsWithNoSwitch(ViceTestCase):
                     self.skipTest("this file system makes no sparse files")
                 res = ws.run(name, "cave.bmp")
                 opened = opened_lines(ws.full_path(name), info.st_size)
-                if reason is None:
-                    self.assertRun(res, opened + SNAPSHOT_READ % 0xD1 +
-                                   mapping_line(0, info.st_size - 0xD1) + CREATING + SUCCESS, 0)
+                head = (opened + SNAPSHOT_READ % 0xD1 + mapping_line(0, info.st_size - 0xD1) +
+                        CREATING)
+                if reason is None and ON_NODE:
+                    # A node build's memory ends at 2 GiB, so the copy that
+                    # stands for the mapping of a 3 GiB dump cannot be made:
+                    # a file error of the mapping, which has no name.
+                    self.assertRegex(res.stdout, re.compile(
+                        re.escape(head) + r"!\n <No file name> : 0x[0-9A-F]{8}\n .+!\n\Z", re.S))
+                    self.assertEqual(res.status, 1)
+                elif reason is None:
+                    self.assertRun(res, head + SUCCESS, 0)
                     self.assertPicture(ws.read("cave.bmp"), self.picture)
+                elif ON_NODE:
+                    # quorvex-origin reads the whole file, which a node
+                    # build's 2 GiB of memory cannot hold: a refusal of its
+                    # own; quorvex, which reads only the chain, still finds
+                    # the size that is one byte off.
+                    origin = self.origin(ws, name)
+                    self.assertRefused(origin, name,
+                                       "cannot read: the file does not fit in memory")
+                    refused = re.escape(opened + SNAPSHOT_REFUSED.split("%s")[0] + reason)
+                    self.assertRegex(res.stdout, re.compile(
+                        refused + r"[^\n]* at \$[89a-f][0-9a-f]{7} [^\n]*!\n\Z"))
+                    self.assertEqual(res.status, 1)
+                    self.assertFalse(ws.exists("cave.bmp"))
                 else:
                     origin = self.origin(ws, name)
                     self.assertRefused(origin, name, reason)

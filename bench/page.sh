@@ -1,0 +1,53 @@
+#!/usr/bin/env bash
+# Times the page in headless Chromium against its targets:
+#
+#   the site (every file the page loads)    <= 1.5 MB uncompressed;
+#   pick to picture                         median <= 100 ms, from the file
+#                                           input's change event to the frame
+#                                           after the picture was drawn;
+#   load and compile                        median <= 1 s, from the start of
+#                                           navigation to the program compiled,
+#                                           each load in a fresh browser
+#                                           context (empty cache).
+#
+# The site is served by python3 -m http.server on 127.0.0.1; the browser is
+# chromium on PATH (or $CHROMIUM); puppeteer-core is the one the web build
+# installed for its tests. Not part of the tests: timings depend on the
+# machine.
+#
+# Usage: bench/page.sh            (from anywhere; builds the web preset)
+# Environment:
+#   LOADS=n     fresh loads timed (default 20)
+#   PICKS=n     picks of the sample timed (default 50)
+#   BUILD=d     use the web build in d instead of building build/web
+#   SAMPLE=p    the dump to pick (default samples/sample.bin)
+#
+# Exit status: 0 when every target holds, 3 when one is missed, 1 on an error.
+set -euo pipefail
+
+root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
+
+die() {
+    echo "bench/page: $*" >&2
+    exit 1
+}
+
+for tool in node python3 cmake; do
+    command -v "$tool" >/dev/null || die "needs $tool"
+done
+
+if [ -n "${BUILD:-}" ]; then
+    build=$(cd "$BUILD" && pwd)
+else
+    build=$root/build/web
+    echo "== building the web preset ($build)"
+    log=$(mktemp)
+    (cd "$root" && cmake --preset web >"$log" 2>&1 && cmake --build --preset web >>"$log" 2>&1) ||
+        { cat "$log" >&2; rm -f "$log"; die "web build failed"; }
+    rm -f "$log"
+fi
+[ -f "$build/site/index.html" ] || die "no site in $build/site"
+modules=$build/tests/web/npm/node_modules
+[ -d "$modules/puppeteer-core" ] || die "no puppeteer-core in $modules (build the web preset with its tests)"
+
+exec node "$root/bench/page.mjs" "$build/site" "$modules"
