@@ -1,5 +1,5 @@
-// Fuzz target over quorvex-origin's reading of a snapshot (its stream and the
-// snapshot walk): the fuzzer's bytes as a snapshot file.
+// Fuzz target over the snapshot walk that quorvex-origin and the cave job
+// run: the fuzzer's bytes as a snapshot file, read through a stream.
 //
 // What every run must show:
 // - a found RAM offset within what /o can express, with 64 KiB of RAM after

@@ -9,16 +9,12 @@
 // a shell's "o=$(quorvex-origin cave.vsf) && quorvex $o ..." stops there.
 
 #include <csignal>
-#include <cstdint>
 #include <iostream>
-#include <new>
-#include <sstream>
-#include <stdexcept>
 #include <string>
 
 #include "FileErrors.h"
+#include "InputSnapshot.h"
 #include "OriginSwitch.h"
-#include "StreamSnapshot.h"
 #include "cFile.h"
 #include "cFileException.h"
 #include "cFileStamp.h"
@@ -40,48 +36,31 @@ std::string Description(const cFileException& failure) {
     return line == std::string::npos ? text : text.substr(line + 2);
 }
 
-// The whole file, read through the file library: the open never waits (a
-// FIFO or a device opens at once and is refused here, before any read
-// could block), and only a regular file is read.
-bool ReadSnapshot(const char* name, std::string& bytes, std::string& reason) {
+// Walks the snapshot's chain through the file library: the open never waits
+// (a FIFO or a device opens at once and is refused here, before any read
+// could block), only a regular file is walked, and only its headers are
+// read, whatever its size.
+SnapshotOrigin WalkSnapshot(const char* name) {
+    SnapshotOrigin refused;
     cFile file;
     if (!file.Open(name, cFile::openRead | cFile::openShareRead, false)) {
         try {
             ThrowLastError(name);
         } catch (const cFileException& failure) {
-            reason = "cannot open: " + Description(failure);
+            refused.reason = "cannot open: " + Description(failure);
         }
-        return false;
+        return refused;
     }
     try {
         if (!cFileStamp(file).IsRegular()) {
-            reason = "not a regular file";
-            return false;
+            refused.reason = "not a regular file";
+            return refused;
         }
-        bytes.resize(file.GetLength());
-        std::uint32_t done = 0;
-        while (done < bytes.size()) {
-            const std::uint32_t got =
-                file.Read(&bytes[done], static_cast<std::uint32_t>(bytes.size() - done));
-            if (got == 0) {
-                break;
-            }
-            done += got;
-        }
-        bytes.resize(done);  // a file cut short meanwhile is walked as it is now
+        return FindInputSnapshotRam(file, file.GetLength());
     } catch (const cFileException& failure) {
-        reason = "cannot read: " + Description(failure);
-        return false;
-    } catch (const std::bad_alloc&) {
-        // Memory that ends below the file's length (an Emscripten build's
-        // 2 GiB) is a refusal like any other, not an end by the exception.
-        reason = "cannot read: the file does not fit in memory";
-        return false;
-    } catch (const std::length_error&) {
-        reason = "cannot read: the file does not fit in memory";
-        return false;
+        refused.reason = "cannot read: " + Description(failure);
+        return refused;
     }
-    return true;
 }
 
 }  // namespace
@@ -102,13 +81,7 @@ int main(int argc, char** argv) {
     }
     const char* name = argv[1];
 
-    std::string bytes;
-    std::string reason;
-    if (!ReadSnapshot(name, bytes, reason)) {
-        return Fail(name, reason);
-    }
-    std::istringstream file(bytes);
-    const SnapshotOrigin origin = FindSnapshotRamInStream(file);
+    const SnapshotOrigin origin = WalkSnapshot(name);
     if (!origin.found) {
         return Fail(name, origin.reason);
     }

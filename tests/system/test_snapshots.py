@@ -375,6 +375,7 @@ class SnapshotsWithNoSwitch(ViceTestCase):
         # puts the rest of the chain past 2 GiB, beyond one signed 32-bit
         # step of the file pointer: quorvex walks it to the end as
         # quorvex-origin does, and finds a size there that is one byte off.
+        # Both read only the headers, never the 3 GiB.
         data = fixture("3.10-x64sc.vsf")
         mem = module_offset(data, "C64MEM")
         after = mem + struct.unpack_from("<I", data, mem + 18)[0]
@@ -406,19 +407,10 @@ class SnapshotsWithNoSwitch(ViceTestCase):
                 elif reason is None:
                     self.assertRun(res, head + SUCCESS, 0)
                     self.assertPicture(ws.read("cave.bmp"), self.picture)
-                elif ON_NODE:
-                    # quorvex-origin reads the whole file, which a node
-                    # build's 2 GiB of memory cannot hold: a refusal of its
-                    # own; quorvex, which reads only the chain, still finds
-                    # the size that is one byte off.
-                    origin = self.origin(ws, name)
-                    self.assertRefused(origin, name,
-                                       "cannot read: the file does not fit in memory")
-                    refused = re.escape(opened + SNAPSHOT_REFUSED.split("%s")[0] + reason)
-                    self.assertRegex(res.stdout, re.compile(
-                        refused + r"[^\n]* at \$[89a-f][0-9a-f]{7} [^\n]*!\n\Z"))
-                    self.assertEqual(res.status, 1)
-                    self.assertFalse(ws.exists("cave.bmp"))
+                if reason is None:
+                    # quorvex-origin walks only the headers too, so a file
+                    # larger than memory is no obstacle.
+                    self.assertOrigin(self.origin(ws, name), "/o:d1")
                 else:
                     origin = self.origin(ws, name)
                     self.assertRefused(origin, name, reason)

@@ -1,5 +1,5 @@
 // The snapshot walk over snapshots built here byte by byte: the layouts VICE
-// writes, and the files it must refuse; quorvex-origin's reading of a stream.
+// writes, and the files it must refuse; the walk's reading of a stream.
 
 #include <gtest/gtest.h>
 

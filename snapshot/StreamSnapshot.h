@@ -1,6 +1,7 @@
 #pragma once
-// quorvex-origin's reading of a snapshot: the snapshot walk over a seekable
-// binary stream.
+// The snapshot walk over a seekable binary stream: bytes in memory read as a
+// snapshot file, for the walk's unit tests and the fuzz targets, which model
+// the programs' reading of a file with it.
 
 #include <istream>
 
