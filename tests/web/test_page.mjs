@@ -274,8 +274,23 @@ testCase('the sample, picked with the keyboard alone, gives the native report, B
     }
     checkEqual(focused, 'dump', 'the file input reached with Tab');
     const count = await renders(page);
-    const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 5000}),
-                                         page.keyboard.press('Space')]);
+    // The first wait turns on the interception of file choosers while the key
+    // is already on its way, so a press can beat it and open no chooser that
+    // the test sees; the press is repeated, from the same focus, until one is
+    // caught.
+    let chooser = null;
+    for (let attempt = 1; !chooser; ++attempt) {
+      try {
+        [chooser] = await Promise.all([page.waitForFileChooser({timeout: 5000}),
+                                       page.keyboard.press('Space')]);
+      } catch (error) {
+        if (error.name !== 'TimeoutError' || attempt === 3) {
+          throw error;
+        }
+        checkEqual(await page.evaluate(() => document.activeElement.id), 'dump',
+                   'the file input keeps the focus');
+      }
+    }
     await chooser.accept([SAMPLE]);
     const shown = await renderDone(page, count);
     checkEqual(shown.state, 'drawn', 'page state');
