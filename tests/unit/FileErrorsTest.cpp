@@ -57,8 +57,8 @@ TEST(BuildErrorText, UnknownCodeSaysNoDescription) {
 // no text for has no description, however the library words its stand-in
 // ("Unknown error N", "No error information", "Unknown error: N").
 TEST(DescribeError, KnownCodesCarryTheCLibrarysOwnText) {
-    const int codes[] = {EPERM, ENOENT, EACCES, EBUSY, EEXIST, EISDIR, EINVAL,
-                         ENOSPC, ESPIPE, EFBIG, ELOOP, EOVERFLOW, ENAMETOOLONG};
+    const int codes[] = {EPERM,  ENOENT, EACCES, EBUSY, EEXIST,    EISDIR,      EINVAL,
+                         ENOSPC, ESPIPE, EFBIG,  ELOOP, EOVERFLOW, ENAMETOOLONG};
     for (const int code : codes) {
         std::string description;
         ASSERT_TRUE(os::DescribeError(static_cast<std::uint32_t>(code), description)) << code;
@@ -67,8 +67,8 @@ TEST(DescribeError, KnownCodesCarryTheCLibrarysOwnText) {
 }
 
 TEST(DescribeError, CodesNoCLibraryKnowsHaveNone) {
-    const std::uint32_t codes[] = {4095, 65535, 123456, 0x2000ABCD, 0x7FFFFFFE, 0x7FFFFFFF,
-                                   0x80000000, 0xFFFFFFFF};
+    const std::uint32_t codes[] = {4095,       65535,      123456,     0x2000ABCD,
+                                   0x7FFFFFFE, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
     for (const std::uint32_t code : codes) {
         std::string description = "untouched";
         EXPECT_FALSE(os::DescribeError(code, description)) << code << ": " << description;
