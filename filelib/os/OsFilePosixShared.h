@@ -17,8 +17,9 @@
 //
 // One source serves Linux, macOS and the BSDs; where a system lacks a call,
 // a fallback gives the same effect. The build's feature checks choose
-// (QUORVEX_USE_* below); each fallback can be forced on Linux, where the
-// whole suite then runs over it. The internal parts live in os::posix.
+// (QUORVEX_USE_* in the generated PosixFeatures.h); each fallback can be
+// forced on Linux, where the whole suite then runs over it. The internal
+// parts live in os::posix.
 //
 // errno is the last error code (LastError); every cleanup on a failure path
 // keeps it (ErrnoKeeper).
