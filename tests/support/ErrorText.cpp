@@ -1,6 +1,6 @@
 // Test helper: prints the C library's own description of each error code on
 // its command line, one a line, as std::strerror gives it. Built with the
-// same toolchain as the program under test, so that the end-to-end tests
+// same toolchain as the program under test, so that the system tests
 // expect the texts of the C library that program runs on (glibc, musl, ...),
 // not the ones of whatever runs the tests.
 //
