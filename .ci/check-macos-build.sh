@@ -1,16 +1,17 @@
 #!/usr/bin/env bash
-# Checks what the macos workflow leaves: every program of the build, for
-# x86_64 in build/macos and for arm64 in build/macos/zig-macos-arm64, is a
-# Mach-O executable for that processor, as file(1) reads it. The programs
-# cannot run here; this is what can be told about them without a Mac.
+# Checks what the macos workflow leaves: for x86_64 in build/macos and for
+# arm64 in build/macos/zig-macos-arm64, each program the build makes is
+# there, and every executable file of the build tree is a Mach-O executable
+# for that processor, as file(1) reads it. The programs cannot run here;
+# this is what can be told about them without a Mac.
 #
 #   bash .ci/check-macos-build.sh [BUILD_DIR]     (default build/macos)
 set -euo pipefail
 build=${1:-build/macos}
 programs=(app/quorvex tools/quorvex-origin samples/make_sample tests/unit/unit_tests
           tests/vice/snapshot_origin_tests tests/support/quorvex_try_open
-          tests/support/quorvex_error_text tests/faults/quorvex_hold_bitmap
-          tests/others/quorvex_seams)
+          tests/support/quorvex_error_text tests/support/quorvex_hold_bitmap
+          tests/support/quorvex_seams)
 status=0
 check() {
   local dir=$1 cpu=$2 program said
@@ -18,14 +19,18 @@ check() {
     if [ ! -f "$dir/$program" ]; then
       echo "missing: $dir/$program"
       status=1
-      continue
     fi
-    said=$(file -b "$dir/$program")
-    case "$said" in
-      "Mach-O 64-bit $cpu executable"*) echo "ok: $dir/$program: $said" ;;
-      *) echo "not a Mach-O $cpu program: $dir/$program: $said"; status=1 ;;
-    esac
   done
+  # Every executable file outside CMake's own folders and the nested builds
+  # (the arm64 companion inside the x86_64 tree).
+  while IFS= read -r -d '' program; do
+    said=$(file -b "$program")
+    case "$said" in
+      "Mach-O 64-bit $cpu executable"*) echo "ok: $program: $said" ;;
+      *) echo "not a Mach-O $cpu program: $program: $said"; status=1 ;;
+    esac
+  done < <(find "$dir" \( -name CMakeFiles -o -path "$dir/zig-macos-arm64" \) -prune \
+             -o -type f -perm -u+x -print0 | sort -z)
 }
 check "$build" x86_64
 check "$build/zig-macos-arm64" arm64
