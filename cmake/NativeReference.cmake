@@ -1,9 +1,10 @@
-# A native quorvex, built from the same sources alongside a cross build, for
-# the cross build's tests to compare their bitmaps with (system.native_match).
+# A native quorvex, built from the same sources alongside a cross build (or a
+# build on another C library, musl), for that build's tests to compare their
+# bitmaps with (system.native_match).
 #
 #   include(${PROJECT_SOURCE_DIR}/cmake/NativeReference.cmake)
 #
-# in a cross build sets QUORVEX_NATIVE_REFERENCE_EXE to the native program,
+# in such a build sets QUORVEX_NATIVE_REFERENCE_EXE to the native program,
 # <build dir>/native/app/quorvex, which the default build target makes: a
 # separate CMake build with the host's default compiler and no toolchain
 # file, of the target quorvex only. It is built again (a quick no-op when

@@ -14,7 +14,9 @@
 #   (-DPython3_EXECUTABLE=... or -DPython3_ROOT_DIR=... names another);
 #   without one a build with tests does not configure;
 # - PYTHONPATH naming the harness (tests/harness) and the modules' folder;
-# - the programs under test, QUORVEX_EXE and QUORVEX_ORIGIN_EXE;
+# - the programs under test, QUORVEX_EXE and QUORVEX_ORIGIN_EXE, and on
+#   POSIX builds QUORVEX_ERROR_TEXT, the helper that prints the build's own C
+#   library's error descriptions (tests/support/ErrorText.cpp);
 # - in a cross build, the emulator as QUORVEX_EMULATOR: the cross-compiling
 #   emulator, each word shell-quoted (Wine's launcher for the Windows build,
 #   QEMU for s390x, node for Emscripten's node builds), and for the Windows
@@ -53,6 +55,10 @@ function(quorvex_add_python_tests)
     "QUORVEX_EXE=$<TARGET_FILE:quorvex>"
     "QUORVEX_ORIGIN_EXE=$<TARGET_FILE:quorvex-origin>"
   )
+  # The C library's error descriptions, from the build's own helper.
+  if(TARGET quorvex_error_text)
+    list(APPEND environment "QUORVEX_ERROR_TEXT=$<TARGET_FILE:quorvex_error_text>")
+  endif()
   if(CMAKE_CROSSCOMPILING_EMULATOR)
     set(words)
     foreach(word IN LISTS CMAKE_CROSSCOMPILING_EMULATOR)

@@ -36,6 +36,7 @@
 #include <mutex>
 #include <new>
 #include <string>
+#include <utility>
 
 #include "OsFile.h"
 #include "OsFilePosixPaths.h"
@@ -55,6 +56,34 @@ namespace {
 }
 [[maybe_unused]] const char* ErrorTextOf(const char* result, const char* /*buffer*/) {
     return result;
+}
+
+// The C library's text for a code, or nullptr where it reports it has none.
+const char* CLibraryText(int code, char (&buffer)[256]) {
+    buffer[0] = '\0';
+    return ErrorTextOf(strerror_r(code, buffer, sizeof buffer), buffer);
+}
+
+// Whether a text is the C library's stand-in for a code it has no text for.
+// Every library makes one up, each in its own words (glibc "Unknown error
+// N", musl "No error information", macOS and the BSDs "Unknown error: N"),
+// so rather than any wording, the text is compared with the library's own
+// stand-in for a code that no system has, with that code's number, where
+// the stand-in shows it, replaced by this code's.
+bool IsStandIn(int code, const std::string& text) {
+    constexpr int kNoSystemsCode = INT_MAX;
+    char buffer[256];
+    const char* standIn = CLibraryText(kNoSystemsCode, buffer);
+    if (standIn == nullptr) {
+        return false;  // the library reports unknown codes instead
+    }
+    std::string expected = standIn;
+    const std::string number = std::to_string(kNoSystemsCode);
+    const std::size_t at = expected.rfind(number);
+    if (at != std::string::npos) {
+        expected.replace(at, number.size(), std::to_string(code));
+    }
+    return text == expected;
 }
 
 // The 32-bit position a seek gives, or false (EINVAL for a negative result,
@@ -194,16 +223,16 @@ bool DescribeError(std::uint32_t code, std::string& description) {
     if (code > static_cast<std::uint32_t>(INT_MAX)) {
         return false;
     }
-    char buffer[256] = {};
     const int saved = errno;
-    const char* text =
-        ErrorTextOf(strerror_r(static_cast<int>(code), buffer, sizeof buffer), buffer);
+    char buffer[256];
+    const char* text = CLibraryText(static_cast<int>(code), buffer);
+    std::string found = text != nullptr ? text : "";
+    const bool known = !found.empty() && !IsStandIn(static_cast<int>(code), found);
     errno = saved;
-    // The C library makes up "Unknown error N" for codes it has no text for.
-    if (text == nullptr || *text == '\0' || std::strncmp(text, "Unknown error", 13) == 0) {
+    if (!known) {
         return false;
     }
-    description = text;
+    description = std::move(found);
     return true;
 }
 

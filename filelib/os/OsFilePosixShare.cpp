@@ -70,7 +70,7 @@ bool SystemAccess(int fd, Access& access) {
     if (flags < 0) {
         return false;
     }
-#ifdef O_PATH
+#if QUORVEX_HAVE_O_PATH
     if ((flags & O_PATH) != 0) {
         access = Access::None;
         return true;

@@ -17,8 +17,9 @@
 //
 // One source serves Linux, macOS and the BSDs; where a system lacks a call,
 // a fallback gives the same effect. The build's feature checks choose
-// (QUORVEX_USE_* below); each fallback can be forced on Linux, where the
-// whole suite then runs over it. The internal parts live in os::posix.
+// (QUORVEX_USE_* in the generated PosixFeatures.h); each fallback can be
+// forced on Linux, where the whole suite then runs over it. The internal
+// parts live in os::posix.
 //
 // errno is the last error code (LastError); every cleanup on a failure path
 // keeps it (ErrnoKeeper).
@@ -31,45 +32,17 @@
 
 #include "OsFile.h"
 
-// The mechanisms, as the build's feature checks found them. Without the
-// build's word, the headers decide.
-#ifndef QUORVEX_USE_OFD_LOCKS
-#ifdef F_OFD_SETLK
-#define QUORVEX_USE_OFD_LOCKS 1
-#else
-#define QUORVEX_USE_OFD_LOCKS 0
-#endif
-#endif
-#ifndef QUORVEX_USE_POSIX_FALLOCATE
-#define QUORVEX_USE_POSIX_FALLOCATE 0
-#endif
-#ifndef QUORVEX_USE_F_PREALLOCATE
-#ifdef F_PREALLOCATE
-#define QUORVEX_USE_F_PREALLOCATE 1
-#else
-#define QUORVEX_USE_F_PREALLOCATE 0
-#endif
-#endif
+// The mechanisms, as the build's feature checks found them (QUORVEX_HAVE_*,
+// what the system offers; QUORVEX_USE_*, what the backend uses), generated
+// by filelib/CMakeLists.txt from PosixFeatures.h.in.
+#include "PosixFeatures.h"
+
 // The nanosecond modification time: st_mtim (POSIX 2008), or macOS's
 // st_mtimespec.
-#ifndef QUORVEX_STAT_TIMESPEC
-#ifdef __APPLE__
-#define QUORVEX_STAT_TIMESPEC 1
-#else
-#define QUORVEX_STAT_TIMESPEC 0
-#endif
-#endif
-#if QUORVEX_STAT_TIMESPEC
-#define QUORVEX_MODIFY_TIME st_mtimespec
-#else
+#if QUORVEX_HAVE_STAT_TIM
 #define QUORVEX_MODIFY_TIME st_mtim
-#endif
-#ifndef QUORVEX_USE_O_PATH
-#ifdef O_PATH
-#define QUORVEX_USE_O_PATH 1
 #else
-#define QUORVEX_USE_O_PATH 0
-#endif
+#define QUORVEX_MODIFY_TIME st_mtimespec
 #endif
 
 namespace os::posix {

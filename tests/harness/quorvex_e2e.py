@@ -28,6 +28,10 @@ Environment (CTest sets every one from the build; cmake/PythonTests.cmake):
                        /dev/null over a standard stream the caller closed
   QUORVEX_RACE_ROUNDS  rounds of every race (default 50); not set by CTest, so
                        QUORVEX_RACE_ROUNDS=1000 ctest -L race runs them longer
+  QUORVEX_ERROR_TEXT   the helper that prints the C library's description of
+                       an error code (tests/support/ErrorText.cpp), built like
+                       the program under test and run as it is (default: the
+                       one in build/dev; POSIX builds only)
 The helper programs some modules start (QUORVEX_HOLD_BITMAP, QUORVEX_TRY_OPEN,
 QUORVEX_SEAMS_EXE, QUORVEX_NATIVE_EXE) are named where they are used.
 """
@@ -147,19 +151,37 @@ def mapping_line(base, end):
     return "Active mapping : $%04x - $%x\n" % (base, (end - 1) & 0xFFFFFFFF)
 
 
+@functools.lru_cache(maxsize=None)
+def system_description(code):
+    """The description of an error code by the C library of the build under
+    test, as quorvex_error_text prints it. The helper is built with the same
+    toolchain as the program and run the way the program is run (through the
+    emulator), so that a musl or an s390x build is held to its own C
+    library's texts, never to those of the C library under this Python."""
+    helper = helper_program("QUORVEX_ERROR_TEXT", "tests", "support", "quorvex_error_text")
+    completed = subprocess.run(emulator_prefix() + [helper, str(code)], stdin=subprocess.DEVNULL,
+                               stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                               timeout=RUN_TIMEOUT, env=program_environment())
+    text = completed.stdout.decode("latin-1")
+    if completed.returncode != 0 or completed.stderr or not text.endswith("\n"):
+        raise AssertionError("%s %d: status %d, output %r, errors %r" % (
+            helper, code, completed.returncode, text, completed.stderr))
+    return text[:-1]
+
+
 def file_error_text(path_text, code, description=None):
     """The report of a file-library failure on a named file: "!", the quoted
-    path, the code, the system's description (by default the one this host's
-    C library gives) and the closing "!"."""
+    path, the code, the system's description (by default the one the build's
+    own C library gives, system_description) and the closing "!"."""
     if description is None:
-        description = os.strerror(code)
+        description = system_description(code)
     return '!\n"%s"\n 0x%08X\n %s!\n' % (path_text, code, description)
 
 
 def unnamed_error_text(code):
     """The report of a file-library failure on an object without a file name
     (the output's mapping)."""
-    return "!\n <No file name> : 0x%08X\n %s!\n" % (code, os.strerror(code))
+    return "!\n <No file name> : 0x%08X\n %s!\n" % (code, system_description(code))
 
 
 # --------------------------------------------------------------------------

@@ -19,10 +19,6 @@ from quorvex_e2e import (
     scene_dump,
 )
 
-ENOENT_TEXT = "No such file or directory"
-EISDIR_TEXT = "Is a directory"
-
-
 class InputPathTextTest(QuorvexTestCase):
     """The open line names the input by its absolute, lexically normalised
     path. A 10-byte input stops the run at the first block check."""
@@ -146,19 +142,20 @@ class MissingInputTest(QuorvexTestCase):
             with self.subTest(args=args, name=name):
                 ws = self.workspace()
                 res = ws.run(*args, name, "out.bmp")
-                self.assertFileError(res, before, ws.full_path(name), errno.ENOENT, ENOENT_TEXT)
+                self.assertFileError(res, before, ws.full_path(name), errno.ENOENT)
                 self.assertEqual(ws.listing(), [], "nothing may be created")
 
     @posix_only
     def test_unopenable_input_names(self):
-        # (name, code, system text); the name is printed as given, made full
+        # (name, code); the name is printed as given, made full, with the
+        # build's own C library's description of the code
         cases = [
-            ("dangling.bin", errno.ENOENT, ENOENT_TEXT),
-            ("loop.bin", errno.ELOOP, "Too many levels of symbolic links"),
-            ("plain.bin/in.bin", errno.ENOTDIR, "Not a directory"),
-            ("dir", errno.EISDIR, EISDIR_TEXT),
+            ("dangling.bin", errno.ENOENT),
+            ("loop.bin", errno.ELOOP),
+            ("plain.bin/in.bin", errno.ENOTDIR),
+            ("dir", errno.EISDIR),
         ]
-        for name, code, text in cases:
+        for name, code in cases:
             with self.subTest(name=name):
                 ws = self.workspace()
                 os.symlink("gone.bin", ws.path("dangling.bin"))
@@ -167,7 +164,7 @@ class MissingInputTest(QuorvexTestCase):
                 ws.mkdir("dir")
                 before = ws.listing()
                 res = ws.run(name, "out.bmp")
-                self.assertFileError(res, "", ws.dir + "/" + name, code, text)
+                self.assertFileError(res, "", ws.dir + "/" + name, code)
                 self.assertEqual(ws.listing(), before)
 
 

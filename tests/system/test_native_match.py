@@ -1,6 +1,7 @@
-"""A cross build (Windows, s390x) against a native build: the same dumps and
-switches must give byte-identical bitmaps and the same exit status, whatever
-the target's byte order and C++ library.
+"""A cross build (Windows, s390x) or a build on another C library (musl)
+against a native build: the same dumps and switches must give byte-identical
+bitmaps and the same exit status, whatever the target's byte order, C and C++
+library.
 
 QUORVEX_EXE is the build under test (run through QUORVEX_EMULATOR), and
 QUORVEX_NATIVE_EXE a native quorvex to compare with. Without the latter the

@@ -245,8 +245,8 @@ class ForeignLockTest(DumpTestCase):
                         reader.communicate(timeout=RUN_TIMEOUT)
                 self.assertNotEqual(held, b"", "the reader could not open the dump")
                 self.assertEqual(result.status, 1)
-                self.assertTrue(result.stdout.endswith(" Device or resource busy!\n"),
-                                result.stdout)
+                busy = file_error_text(self.ws.full_path("in.bin"), errno.EBUSY)
+                self.assertTrue(result.stdout.endswith(busy), result.stdout)
                 self.assertDumpIntact()
 
     class Locked:

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstring>
 #include <string>
 
 #include "FileErrors.h"
@@ -48,6 +50,34 @@ TEST(BuildErrorText, UnknownCodeSaysNoDescription) {
     EXPECT_EQ(BuildErrorText("f", unknown), "\"f\"\n 0x2000ABCD\n <No description>");
     EXPECT_EQ(BuildErrorText(nullptr, unknown), " <No file name> : 0x2000ABCD\n <No description>");
 }
+
+#ifndef _WIN32
+// On POSIX a description is the C library's own text, whichever C library
+// the program is built on (glibc, musl, macOS's), and a code the library has
+// no text for has no description, however the library words its stand-in
+// ("Unknown error N", "No error information", "Unknown error: N").
+TEST(DescribeError, KnownCodesCarryTheCLibrarysOwnText) {
+    const int codes[] = {EPERM,  ENOENT, EACCES, EBUSY, EEXIST,    EISDIR,      EINVAL,
+                         ENOSPC, ESPIPE, EFBIG,  ELOOP, EOVERFLOW, ENAMETOOLONG};
+    for (const int code : codes) {
+        std::string description;
+        ASSERT_TRUE(os::DescribeError(static_cast<std::uint32_t>(code), description)) << code;
+        EXPECT_EQ(description, std::strerror(code)) << code;
+    }
+}
+
+TEST(DescribeError, CodesNoCLibraryKnowsHaveNone) {
+    const std::uint32_t codes[] = {4095,       65535,      123456,     0x2000ABCD,
+                                   0x7FFFFFFE, 0x7FFFFFFF, 0x80000000, 0xFFFFFFFF};
+    for (const std::uint32_t code : codes) {
+        std::string description = "untouched";
+        EXPECT_FALSE(os::DescribeError(code, description)) << code << ": " << description;
+        EXPECT_EQ(description, "untouched") << code;
+        // "\"f\"\n 0x........\n " is 17 characters.
+        EXPECT_EQ(BuildErrorText("f", code).substr(17), "<No description>") << code;
+    }
+}
+#endif
 
 TEST(ThrowFileText, HeadAndTextOnly) {
     try {
