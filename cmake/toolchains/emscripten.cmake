@@ -61,3 +61,8 @@ if(NOT QUORVEX_NODE_MODULES)
   message(FATAL_ERROR "node's acorn module not found (Debian package node-acorn)")
 endif()
 set(CMAKE_CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${QUORVEX_NODE_MODULES}")
+
+# Emscripten's headers define the open-file-description locks, but its fcntl
+# refuses them (EINVAL): the POSIX backend's feature check is answered here,
+# so that they count as absent.
+set(QUORVEX_HAVE_OFD_LOCKS 0)
