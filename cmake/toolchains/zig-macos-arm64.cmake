@@ -1,17 +1,6 @@
-# macOS 13 on arm64 (Mach-O), cross-built on Linux with zig's C and C++
-# toolchain, which carries macOS's C library headers and libSystem stubs
-# (cmake/toolchains/zig.cmake installs it). The programs cannot run here.
+# macOS 13 on arm64 (Mach-O), cross-built on Linux with zig (zig-macos.cmake).
 #
 #   cmake --preset macos     (or: cmake -DCMAKE_TOOLCHAIN_FILE=<this file> ...)
-set(CMAKE_SYSTEM_NAME Darwin)
-set(CMAKE_SYSTEM_VERSION 22.0)
 set(CMAKE_SYSTEM_PROCESSOR arm64)
-set(CMAKE_OSX_ARCHITECTURES "" CACHE STRING "zig's -target names the one architecture" FORCE)
-set(CMAKE_OSX_SYSROOT "" CACHE PATH "zig brings the SDK's headers and stubs" FORCE)
-set(CMAKE_OSX_DEPLOYMENT_TARGET "" CACHE STRING "zig's -target names the version" FORCE)
 set(QUORVEX_ZIG_TARGET aarch64-macos.13.0)
-include(${CMAKE_CURRENT_LIST_DIR}/zig.cmake)
-# CMake's Darwin platform files (and GoogleTest's project()) want the tool
-# that rewrites a Mach-O program's library names: LLVM's, from Debian's llvm-14.
-find_program(CMAKE_INSTALL_NAME_TOOL NAMES install_name_tool llvm-install-name-tool-14 llvm-install-name-tool
-             REQUIRED)
+include(${CMAKE_CURRENT_LIST_DIR}/zig-macos.cmake)
