@@ -5,7 +5,7 @@
 //
 // The backend's units, all in this folder:
 // - OsFilePosix.cpp       the calls of OsFile.h: errors, files, positions,
-//                         byte-range locks, growth, mappings, views, stamps
+//                         byte-range locks, growth, mappings, views
 // - OsFilePosixShare.cpp  share modes: the registry of the process's files,
 //                         opens and descriptors, the markers, the claims,
 //                         the deferred closes (OsFilePosixShare.h: the
@@ -14,6 +14,8 @@
 //                         path (step by step where it is long) and the
 //                         truncation of create-always
 // - OsFilePosixGuard.cpp  the fault guard and the test seams
+// - OsFilePosixStamps.cpp the stamps of files and paths, a view's real
+//                         length, whether a file is standard output
 //
 // One source serves Linux, macOS and the BSDs; where a system lacks a call,
 // a fallback gives the same effect. The build's feature checks choose
