@@ -226,11 +226,13 @@ bool CheckBlocks(CaveRun& run, std::uint16_t origin) {
     DumpWindow& window = run.window;
     window.origin = origin;
     window.base_addr = layout.base_addr;
-    window.end = layout.base_addr + (run.length - origin);
+    window.end = std::uint64_t{layout.base_addr} + (run.length - origin);
 
     char range[64];
+    // The last address in 32 bits: an empty window from $0000 shows $ffffffff.
     std::snprintf(range, sizeof range, "Active mapping : $%04x - $%x",
-                  static_cast<unsigned>(window.base_addr), static_cast<unsigned>(window.end - 1));
+                  static_cast<unsigned>(window.base_addr),
+                  static_cast<unsigned>(static_cast<std::uint32_t>(window.end - 1)));
     Say(range);
 
     if (!window.Covers(layout.coldata, kColourBytes)) {
