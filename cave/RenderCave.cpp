@@ -7,7 +7,7 @@
 #include "DumpWindow.h"
 #include "GuardMappedAccess.h"
 #include "InputSnapshot.h"
-#include "IsStandardOutput.h"
+#include "StandardStreams.h"
 #include "cBitmapFile.h"
 #include "cFile.h"
 #include "cFileException.h"
@@ -149,13 +149,14 @@ void DrawCave(void* context) noexcept {
 void Say(const char* line) { std::cout << line << std::endl; }
 
 // The bitmap's look at the opened output, before anything in it changes.
-bool IsTheReport(const cFile& output) { return IsStandardOutput(output); }
+bool IsTheReport(const cFile& output) { return (StandardStreamsOf(output) & kStandardOutput) != 0; }
 
 }  // namespace
 
 bool RefuseDumpAsStandardOutput(const char* inputName) {
     cFile input;
-    if (!input.Open(inputName, kInputFlags, false) || !IsStandardOutput(input)) {
+    if (!input.Open(inputName, kInputFlags, false) ||
+        (StandardStreamsOf(input) & kStandardOutput) == 0) {
         return false;
     }
     std::cerr << kInputIsStandardOutput << std::endl;
@@ -165,7 +166,7 @@ bool RefuseDumpAsStandardOutput(const char* inputName) {
 int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName,
                ReportGate gate, void* gateContext) {
     cFile input(inputName, kInputFlags);
-    if (IsStandardOutput(input)) {
+    if ((StandardStreamsOf(input) & kStandardOutput) != 0) {
         // Every line of the report would be appended to the dump itself.
         if (gate != nullptr) {
             gate(gateContext, false);
