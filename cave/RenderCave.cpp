@@ -8,7 +8,7 @@
 #include "DumpWindow.h"
 #include "GuardMappedAccess.h"
 #include "InputSnapshot.h"
-#include "IsStandardOutput.h"
+#include "StandardStreams.h"
 #include "cBitmapFile.h"
 #include "cFile.h"
 #include "cFileException.h"
@@ -157,7 +157,7 @@ bool Refuse(const char* line) {
 }
 
 // The bitmap's look at the opened output, before anything in it changes.
-bool IsTheReport(const cFile& output) { return IsStandardOutput(output); }
+bool IsTheReport(const cFile& output) { return (StandardStreamsOf(output) & kStandardOutput) != 0; }
 
 // What the steps of one run share: the settings, the held report, the
 // input as it was measured and the window made of it.
@@ -176,7 +176,7 @@ struct CaveRun {
 // The report goes on only when the dump is not the program's standard
 // output: every line would be appended to the dump itself.
 bool ReleaseReport(CaveRun& run) {
-    if (IsStandardOutput(run.input)) {
+    if ((StandardStreamsOf(run.input) & kStandardOutput) != 0) {
         run.report.Drop();
         std::cerr << kInputIsStandardOutput << std::endl;
         return false;
@@ -307,7 +307,8 @@ bool OutputStillNamed(const cBitmapFile& bitmap) {
 
 bool RefuseDumpAsStandardOutput(const char* inputName) {
     cFile input;
-    if (!input.Open(inputName, kInputFlags, false) || !IsStandardOutput(input)) {
+    if (!input.Open(inputName, kInputFlags, false) ||
+        (StandardStreamsOf(input) & kStandardOutput) == 0) {
         return false;
     }
     std::cerr << kInputIsStandardOutput << std::endl;

@@ -525,25 +525,67 @@ bool ViewSize(const void* base, std::uint64_t* size) {
     return true;
 }
 
-bool IsStandardOutputFile(FileHandle file, bool* same) {
-    *same = false;
+namespace {
+
+// The streams among standard output and standard error that are the file
+// with the stamp opened: the same volume serial and file index, both regular
+// files. A stream that is missing or cannot be examined is none; the last
+// error is kept, since that is an answer, not a failure. (Under Wine a
+// standard stream inherited from the POSIX side may be a handle without a
+// file index, and so never the same.)
+std::uint32_t StreamsOf(const FileStamp& opened) {
+    if (!opened.regular) {
+        return 0;
+    }
+    const DWORD error = ::GetLastError();
+    std::uint32_t streams = 0;
+    const struct {
+        DWORD which;
+        std::uint32_t bit;
+    } kStreams[] = {{STD_OUTPUT_HANDLE, kStandardOutputStream},
+                    {STD_ERROR_HANDLE, kStandardErrorStream}};
+    for (const auto& stream : kStreams) {
+        HANDLE handle = ::GetStdHandle(stream.which);
+        FileStamp written;
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE && StampHandle(handle, &written) &&
+            written.regular && written.device == opened.device && written.inode == opened.inode) {
+            streams |= stream.bit;
+        }
+    }
+    ::SetLastError(error);
+    return streams;
+}
+
+}  // namespace
+
+bool StandardStreamsOfFile(FileHandle file, std::uint32_t* streams) {
+    *streams = 0;
     FileStamp opened;
     if (!StampFile(file, &opened)) {
         return false;
     }
-    // On Windows the output, opened sharing nothing, already fails with
-    // ERROR_SHARING_VIOLATION against a standard output open for writing;
-    // this is the same answer by identity. (Under Wine a standard output
-    // inherited from the POSIX side is a handle without a file index, and
-    // so never the same.)
+    *streams = StreamsOf(opened);
+    return true;
+}
+
+bool StandardStreamsOfPath(const char* name, std::uint32_t* streams) {
+    *streams = 0;
+    FileStamp named;
+    if (!StampPath(name, &named)) {  // a query-only open, access 0
+        return false;
+    }
+    *streams = StreamsOf(named);
+    return true;
+}
+
+bool StandardOutputIsRegularFile() {
     const DWORD error = ::GetLastError();
     HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
     FileStamp written;
-    *same = output != nullptr && output != INVALID_HANDLE_VALUE && StampHandle(output, &written) &&
-            opened.regular && written.regular && written.device == opened.device &&
-            written.inode == opened.inode;
+    const bool regular = output != nullptr && output != INVALID_HANDLE_VALUE &&
+                         StampHandle(output, &written) && written.regular;
     ::SetLastError(error);
-    return true;
+    return regular;
 }
 
 bool RunGuarded(const GuardedRange* /*ranges*/, std::size_t count, GuardedWork work, void* context,

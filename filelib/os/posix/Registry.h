@@ -1,7 +1,7 @@
 #pragma once
 // The POSIX backend's registry: everything the layer keeps of the process's
 // files, opens, descriptors, mappings and views, behind one lock; and the
-// share-mode calls the other units make of it (OsFilePosixShare.cpp).
+// share-mode calls the other units make of it (ShareModes.cpp).
 //
 // ---- Lock rules -------------------------------------------------------------
 //
@@ -16,13 +16,13 @@
 // (1) A function whose name ends in "Locked" is called with the lock held
 //     and never takes it. They are: GetAccessLocked, TrackLocked,
 //     ConflictsWithinLocked, SyncProcessMarkersLocked, BackOffLocked,
-//     ClaimRoundLocked, ClaimLocked, ReleaseLocked (OsFilePosixShare.cpp)
-//     and TruncateForCreateLocked (OsFilePosixPaths.cpp).
+//     ClaimRoundLocked, ClaimLocked, ReleaseLocked (ShareModes.cpp) and
+//     TruncateForCreateLocked (Paths.cpp).
 // (2) Every other function that reads or writes the registry takes the lock
 //     itself, once, for the whole of its work with it: GetAccess, Allows and
-//     Release here, SeekKept, and the calls OpenFile, DuplicateFile,
-//     LockRange, UnlockRange, CreateMapping, CloseMapping, MapView,
-//     UnmapView and ViewSize (OsFilePosix.cpp).
+//     Release (ShareModes.cpp); SeekKept and the calls OpenFile,
+//     DuplicateFile, LockRange and UnlockRange (Files.cpp); CreateMapping,
+//     CloseMapping, MapView, UnmapView and ViewSize (Mappings.cpp).
 // (3) The lock is not recursive: no function that holds it calls one of (2).
 // (4) Nothing sleeps, and no test seam's hook is called, while the lock is
 //     held. The one wait, a claim's back-off, lets the lock go for the pause
@@ -31,7 +31,7 @@
 //     table, and the claim sits in a std::list, whose elements never move. A
 //     claim is not yet settled then, and the other threads treat it so
 //     (Claim::settled).
-// (5) The fault guard (OsFilePosixGuard.cpp) touches no part of the
+// (5) The fault guard (FaultGuard.cpp) touches no part of the
 //     registry: a signal handler must never wait for a lock.
 // (6) The registry is never destroyed, so that calls made while static
 //     objects are destroyed at exit still find it.

@@ -1,7 +1,7 @@
 // Share modes for the POSIX backend: the registry of the process's files,
 // opens and descriptors, the markers that other processes see, the claims
 // an open makes, and the closes that classic locks make wait. The lock rules
-// of the registry are in OsFilePosixShare.h.
+// of the registry are in Registry.h.
 //
 // - Share modes. Windows refuses an open whose access an existing open of the
 //   same file does not share, or whose share mode does not allow an existing
@@ -48,8 +48,6 @@
 //   from placing its own: it goes ahead without them (within the process the
 //   table still protects it).
 
-#include "OsFilePosixShare.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -59,7 +57,8 @@
 #include <mutex>
 #include <thread>
 
-#include "OsFilePosixShared.h"
+#include "Backend.h"
+#include "Registry.h"
 
 namespace os::posix {
 namespace {
