@@ -25,3 +25,5 @@ std::uint32_t StandardStreamsNamed(const char* name) {
 }
 
 bool StandardOutputIsRegularFile() { return os::StandardOutputIsRegularFile(); }
+
+std::uint32_t RegularStandardStreams() { return os::RegularStandardStreams(); }

@@ -29,3 +29,6 @@ std::uint32_t StandardStreamsNamed(const char* name);
 // socket can never be one of the run's files); false when it is not or there
 // is none.
 bool StandardOutputIsRegularFile();
+
+// The standard streams that write to regular files, as bits.
+std::uint32_t RegularStandardStreams();

@@ -187,6 +187,9 @@ bool StandardStreamsOfPath(const char* name, std::uint32_t* streams);
 // device, or when there is none.
 bool StandardOutputIsRegularFile();
 
+// The standard streams that are regular files, as above, as bits.
+std::uint32_t RegularStandardStreams();
+
 // A range of mapped memory that RunGuarded watches.
 struct GuardedRange {
     const void* base;

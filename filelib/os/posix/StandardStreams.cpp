@@ -70,9 +70,20 @@ bool StandardStreamsOfPath(const char* name, std::uint32_t* streams) {
 }
 
 bool StandardOutputIsRegularFile() {
+    return (RegularStandardStreams() & kStandardOutputStream) != 0;
+}
+
+std::uint32_t RegularStandardStreams() {
     ErrnoKeeper keep;
-    struct stat output {};
-    return fstat(STDOUT_FILENO, &output) == 0 && S_ISREG(output.st_mode);
+    std::uint32_t streams = 0;
+    struct stat info {};
+    if (fstat(STDOUT_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
+        streams |= kStandardOutputStream;
+    }
+    if (fstat(STDERR_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
+        streams |= kStandardErrorStream;
+    }
+    return streams;
 }
 
 }  // namespace os

@@ -579,13 +579,27 @@ bool StandardStreamsOfPath(const char* name, std::uint32_t* streams) {
 }
 
 bool StandardOutputIsRegularFile() {
+    return (RegularStandardStreams() & kStandardOutputStream) != 0;
+}
+
+std::uint32_t RegularStandardStreams() {
     const DWORD error = ::GetLastError();
-    HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    FileStamp written;
-    const bool regular = output != nullptr && output != INVALID_HANDLE_VALUE &&
-                         StampHandle(output, &written) && written.regular;
+    std::uint32_t streams = 0;
+    const struct {
+        DWORD which;
+        std::uint32_t bit;
+    } handles[] = {{STD_OUTPUT_HANDLE, kStandardOutputStream},
+                   {STD_ERROR_HANDLE, kStandardErrorStream}};
+    for (const auto& handle : handles) {
+        HANDLE stream = ::GetStdHandle(handle.which);
+        FileStamp written;
+        if (stream != nullptr && stream != INVALID_HANDLE_VALUE && StampHandle(stream, &written) &&
+            written.regular) {
+            streams |= handle.bit;
+        }
+    }
     ::SetLastError(error);
-    return regular;
+    return streams;
 }
 
 bool RunGuarded(const GuardedRange* /*ranges*/, std::size_t count, GuardedWork work, void* context,
