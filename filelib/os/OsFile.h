@@ -78,8 +78,12 @@ enum class ViewAccess : std::uint32_t {
 // GetLastError / errno: the calling thread's last error code.
 std::uint32_t LastError();
 
+// SetLastError / errno: sets the calling thread's last error code.
+void SetLastError(std::uint32_t code);
+
 // FormatMessageA / strerror_r: the system's description of an error code,
 // unchanged (a trailing line break stays). False when the system has none.
+// The last error is kept.
 bool DescribeError(std::uint32_t code, std::string& description);
 
 // CreateFileA. Returns kInvalidFileHandle on failure. Share modes are
@@ -212,6 +216,15 @@ using GuardedWork = void (*)(void* context) noexcept;
 // build runs the work unguarded (the backend says why).
 bool RunGuarded(const GuardedRange* ranges, std::size_t count, GuardedWork work, void* context,
                 std::size_t* faulted);
+
+// ---- Signals of failed writes ---------------------------------------------
+//
+// Ignores the signals by which POSIX ends a process whose write fails
+// (SIGPIPE: a pipe or socket without a reader; SIGXFSZ: a write beyond the
+// file-size limit, ulimit -f), so that the write fails instead, with EPIPE
+// or EFBIG, and is reported as any other failure. Windows has no such
+// signals: nothing to do there.
+void IgnoreWriteSignals();
 
 // ---- Test seams ------------------------------------------------------------
 //

@@ -23,6 +23,7 @@
 // - Stamps.cpp          the stamps of open files and of paths
 // - StandardStreams.cpp which of the process's standard streams write to a file
 // - TestSeams.cpp       the hook that tests install at the seams
+// - WriteSignals.cpp    the signals of failed writes, ignored
 //
 // One source serves Linux, macOS and the BSDs; where a system lacks a call,
 // a fallback gives the same effect. The build's feature checks choose
@@ -43,6 +44,7 @@
 
 #include "OsFile.h"
 #include "Registry.h"
+#include "ThreadSafety.h"
 
 // The mechanisms, as the build's feature checks found them (QUORVEX_HAVE_*,
 // what the system offers; QUORVEX_USE_*, what the backend uses), generated
@@ -116,8 +118,8 @@ inline struct flock LockOf(short type, off_t start, off_t length) {
 
 // Calls the test seams' hook at a point (TestSeams.cpp): 0 where no hook is
 // installed, else what the hook returns. errno is kept. Never called with the
-// registry's lock held.
-int AtSeam(SeamPoint point);
+// registry's lock held (rule 4 of Registry.h).
+int AtSeam(SeamPoint point) QUORVEX_EXCLUDES(Registry::lock);
 
 // A second descriptor of the same open file, at the lowest free number,
 // closed on exec unless inheritable (Files.cpp).
@@ -147,6 +149,6 @@ int OpenDescriptor(const std::string& path, bool full, const OpenRequest& reques
 // descriptor of the same file, opened by path (EBUSY when the path now
 // names another file). Keeps the registry's lock rules (Registry.h).
 bool TruncateForCreateLocked(Registry& registry, int fd, const std::string& path, bool full,
-                             const FileKey& key, Access access);
+                             const FileKey& key, Access access) QUORVEX_REQUIRES(Registry::lock);
 
 }  // namespace os::posix

@@ -57,6 +57,8 @@ bool IsStandIn(int code, const std::string& text) {
 
 std::uint32_t LastError() { return static_cast<std::uint32_t>(errno); }
 
+void SetLastError(std::uint32_t code) { errno = static_cast<int>(code); }
+
 bool DescribeError(std::uint32_t code, std::string& description) {
     if (code > static_cast<std::uint32_t>(INT_MAX)) {
         return false;

@@ -23,7 +23,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <mutex>
 #include <string>
 
 #include "Backend.h"
@@ -51,9 +50,10 @@ bool NewPosition(off_t base, std::int32_t offset, std::uint32_t& position) {
 
 // A seek on a descriptor without a position of its own (O_PATH): the layer
 // keeps it. False when the descriptor is not one of those.
-bool SeekKept(int fd, std::int32_t offset, SeekOrigin origin, std::uint32_t* position, bool& kept) {
+bool SeekKept(int fd, std::int32_t offset, SeekOrigin origin, std::uint32_t* position, bool& kept)
+    QUORVEX_EXCLUDES(Registry::lock) {
     Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    MutexLock guard(Registry::lock);
     const auto found = registry.descriptors.find(fd);
     kept = found != registry.descriptors.end() && found->second.keepsPosition;
     if (!kept) {
@@ -84,6 +84,37 @@ bool SeekKept(int fd, std::int32_t offset, SeekOrigin origin, std::uint32_t* pos
     return true;
 }
 
+// The rest of an open once its descriptor is tracked: the refusal of a
+// directory, blocking reads and writes again, the claim of its share mode,
+// and create-always's truncation. False (errno set) when any of them fails;
+// the caller then releases the descriptor.
+bool SettleOpenLocked(Registry& registry, int fd, const struct stat& info,
+                      const OpenRequest& request, const std::string& path, bool full, Access access,
+                      bool keepsPosition) QUORVEX_REQUIRES(Registry::lock) {
+    if (S_ISDIR(info.st_mode)) {
+        return Fail(EISDIR);
+    }
+    if (!keepsPosition) {
+        // Back to blocking reads and writes, now that the open is done.
+        const int status = fcntl(fd, F_GETFL);
+        if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
+            return false;
+        }
+    }
+    const FileKey key{info.st_dev, info.st_ino};
+    if (request.read || request.write) {
+        // An open without access takes no part in sharing.
+        Claim wanted{request.read, request.write, request.shareRead, request.shareWrite, 0,
+                     false,        false};
+        wanted.changes = request.write || request.disposition == Disposition::CreateAlways;
+        if (!ClaimLocked(registry, fd, key, wanted)) {
+            return false;
+        }
+    }
+    return request.disposition != Disposition::CreateAlways || !S_ISREG(info.st_mode) ||
+           TruncateForCreateLocked(registry, fd, path, full, key, access);
+}
+
 }  // namespace
 
 // Under Emscripten's NODERAWFS (the node build) fcntl(F_DUPFD_CLOEXEC, 0)
@@ -101,7 +132,7 @@ int posix::CopyDescriptor(int fd, bool inheritable) {
 
 // ---- Open, close, duplicate, read, write, flush -----------------------------
 
-FileHandle OpenFile(const char* name, const OpenRequest& request) {
+FileHandle OpenFile(const char* name, const OpenRequest& request) QUORVEX_EXCLUDES(Registry::lock) {
     // The path to open: the full path the caller made, or one made here.
     std::string path;
     bool full = true;
@@ -126,38 +157,14 @@ FileHandle OpenFile(const char* name, const OpenRequest& request) {
     const FileKey key{info.st_dev, info.st_ino};
 
     Registry& registry = TheRegistry();
-    std::unique_lock<std::mutex> held(registry.lock);
+    MutexLock guard(Registry::lock);
     // From here on the descriptor is the layer's: a failure releases it
     // through the table, so that its close cannot drop another open's locks.
     TrackLocked(registry, fd, key, access, nullptr, keepsPosition);
-    const auto fail = [&registry, fd]() {
+    if (!SettleOpenLocked(registry, fd, info, request, path, full, access, keepsPosition)) {
         ErrnoKeeper keep;
         ReleaseLocked(registry, fd);
         return kInvalidFileHandle;
-    };
-    if (S_ISDIR(info.st_mode)) {
-        errno = EISDIR;
-        return fail();
-    }
-    if (!keepsPosition) {
-        // Back to blocking reads and writes, now that the open is done.
-        const int status = fcntl(fd, F_GETFL);
-        if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-            return fail();
-        }
-    }
-    if (request.read || request.write) {
-        // An open without access takes no part in sharing.
-        Claim wanted{request.read, request.write, request.shareRead, request.shareWrite, 0,
-                     false,        false};
-        wanted.changes = request.write || request.disposition == Disposition::CreateAlways;
-        if (!ClaimLocked(held, registry, fd, key, wanted)) {
-            return fail();
-        }
-    }
-    if (request.disposition == Disposition::CreateAlways && S_ISREG(info.st_mode) &&
-        !TruncateForCreateLocked(registry, fd, path, full, key, access)) {
-        return fail();
     }
     return fd;
 }
@@ -172,13 +179,13 @@ bool CloseFile(FileHandle file) {
     return Release(fd);
 }
 
-bool DuplicateFile(FileHandle file, FileHandle* duplicate) {
+bool DuplicateFile(FileHandle file, FileHandle* duplicate) QUORVEX_EXCLUDES(Registry::lock) {
     int fd = -1;
     if (!ToFd(file, fd)) {
         return false;
     }
     Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    MutexLock guard(Registry::lock);
     const int copy = CopyDescriptor(fd, false);
     if (copy < 0) {
         return false;
@@ -304,7 +311,8 @@ bool SetEndOfFile(FileHandle file) {
     return here >= 0 && ftruncate(fd, here) == 0;
 }
 
-bool LockRange(FileHandle file, std::uint32_t offset, std::uint32_t count) {
+bool LockRange(FileHandle file, std::uint32_t offset, std::uint32_t count)
+    QUORVEX_EXCLUDES(Registry::lock) {
     int fd = -1;
     if (!ToFd(file, fd)) {
         return false;
@@ -313,7 +321,7 @@ bool LockRange(FileHandle file, std::uint32_t offset, std::uint32_t count) {
         return true;  // an empty range holds nothing (l_len 0 would mean "to the end")
     }
     Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    MutexLock guard(Registry::lock);
     Access access = Access::None;
     if (!GetAccessLocked(registry, fd, access)) {
         return false;
@@ -356,7 +364,8 @@ bool LockRange(FileHandle file, std::uint32_t offset, std::uint32_t count) {
     return true;
 }
 
-bool UnlockRange(FileHandle file, std::uint32_t offset, std::uint32_t count) {
+bool UnlockRange(FileHandle file, std::uint32_t offset, std::uint32_t count)
+    QUORVEX_EXCLUDES(Registry::lock) {
     int fd = -1;
     if (!ToFd(file, fd)) {
         return false;
@@ -365,7 +374,7 @@ bool UnlockRange(FileHandle file, std::uint32_t offset, std::uint32_t count) {
         return true;
     }
     Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    MutexLock guard(Registry::lock);
     struct flock lock = LockOf(F_UNLCK, offset, count);
     if (fcntl(fd, kSetLock, &lock) != 0) {
         return false;

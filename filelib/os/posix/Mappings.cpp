@@ -18,7 +18,6 @@
 
 #include <cerrno>
 #include <cstdint>
-#include <mutex>
 #include <new>
 
 #include "Backend.h"
@@ -96,7 +95,7 @@ bool Grow(int fd, std::uint64_t length, std::uint64_t size) {
 }  // namespace
 
 MappingHandle CreateMapping(FileHandle file, Protection protection, std::uint64_t maximumSize,
-                            bool inheritable, const char* name) {
+                            bool inheritable, const char* name) QUORVEX_EXCLUDES(Registry::lock) {
     int fd = -1;
     if (!ToFd(file, fd)) {
         return kNullMapping;
@@ -148,7 +147,7 @@ MappingHandle CreateMapping(FileHandle file, Protection protection, std::uint64_
         }
     }
     Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    MutexLock guard(Registry::lock);
     const int own = CopyDescriptor(fd, inheritable);
     if (own < 0) {
         return kNullMapping;
@@ -169,12 +168,12 @@ MappingHandle CreateMapping(FileHandle file, Protection protection, std::uint64_
     return reinterpret_cast<MappingHandle>(record);
 }
 
-bool CloseMapping(MappingHandle mapping) {
+bool CloseMapping(MappingHandle mapping) QUORVEX_EXCLUDES(Registry::lock) {
     // A test may make this close fail (SeamPoint::CloseMapping); the hook is
     // asked before the lock is taken (rule 4).
     const int injected = AtSeam(SeamPoint::CloseMapping);
     Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    MutexLock guard(Registry::lock);
     auto found = registry.mappings.find(reinterpret_cast<MappingRecord*>(mapping));
     if (found == registry.mappings.end()) {
         return Fail(EBADF);
@@ -208,9 +207,10 @@ bool CloseMapping(MappingHandle mapping) {
     return closed;
 }
 
-void* MapView(MappingHandle mapping, ViewAccess access, std::uint64_t offset, std::uint32_t size) {
+void* MapView(MappingHandle mapping, ViewAccess access, std::uint64_t offset, std::uint32_t size)
+    QUORVEX_EXCLUDES(Registry::lock) {
     Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    MutexLock guard(Registry::lock);
     auto found = registry.mappings.find(reinterpret_cast<MappingRecord*>(mapping));
     if (found == registry.mappings.end()) {
         return Fail<void*>(EBADF, nullptr);
@@ -243,9 +243,9 @@ void* MapView(MappingHandle mapping, ViewAccess access, std::uint64_t offset, st
     return base;
 }
 
-bool UnmapView(void* base) {
+bool UnmapView(void* base) QUORVEX_EXCLUDES(Registry::lock) {
     Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    MutexLock guard(Registry::lock);
     auto found = registry.views.find(base);
     if (found == registry.views.end()) {
         return Fail(EINVAL);
@@ -257,9 +257,9 @@ bool UnmapView(void* base) {
     return true;
 }
 
-bool ViewSize(const void* base, std::uint64_t* size) {
+bool ViewSize(const void* base, std::uint64_t* size) QUORVEX_EXCLUDES(Registry::lock) {
     Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    MutexLock guard(Registry::lock);
     auto found = registry.views.find(const_cast<void*>(base));
     if (found == registry.views.end()) {
         return Fail(EINVAL);

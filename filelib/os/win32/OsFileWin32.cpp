@@ -89,6 +89,8 @@ std::size_t BoundedLength(const char* text, std::size_t limit) {
 
 std::uint32_t LastError() { return ::GetLastError(); }
 
+void SetLastError(std::uint32_t code) { ::SetLastError(code); }
+
 bool DescribeError(std::uint32_t code, std::string& description) {
     // With FORMAT_MESSAGE_ALLOCATE_BUFFER the "buffer" argument is really the
     // address of a pointer, which FormatMessageA sets to a LocalAlloc'ed
@@ -101,10 +103,14 @@ bool DescribeError(std::uint32_t code, std::string& description) {
     constexpr DWORD kFlags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
                              FORMAT_MESSAGE_FROM_SYSTEM;                    // 0x1300
     constexpr DWORD kLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT);  // 0x400
+    // A code it has no text for sets the last error (ERROR_MR_MID_NOT_FOUND):
+    // the caller's is put back, as on POSIX.
+    const DWORD saved = ::GetLastError();
     char* text = nullptr;
     const DWORD length = ::FormatMessageA(kFlags, nullptr, code, kLanguage,
                                           reinterpret_cast<LPSTR>(&text), 0, nullptr);
     if (length == 0 || text == nullptr) {
+        ::SetLastError(saved);
         return false;
     }
     try {
@@ -114,6 +120,7 @@ bool DescribeError(std::uint32_t code, std::string& description) {
         throw;
     }
     ::LocalFree(text);
+    ::SetLastError(saved);
     return true;
 }
 
@@ -609,6 +616,8 @@ bool RunGuarded(const GuardedRange* /*ranges*/, std::size_t count, GuardedWork w
     work(context);
     return true;
 }
+
+void IgnoreWriteSignals() {}  // no signal ends a Windows process for a failed write
 
 void SetSeamHook(SeamHook /*hook*/) {}  // the seams are placed in the POSIX backend only
 
