@@ -44,6 +44,13 @@ target_sources(quorvex_zlib PRIVATE
 target_compile_definitions(quorvex_zlib PUBLIC HAVE_UNISTD_H HAVE_STDARG_H)
 target_include_directories(quorvex_zlib SYSTEM PUBLIC ${_quorvex_zlib_src})
 set_target_properties(quorvex_zlib PROPERTIES OUTPUT_NAME z)
+# zlib 1.2.13 still defines its functions in the old style, without
+# prototypes, which newer clangs (zig's, emcc's) remark on for every one.
+include(CheckCCompilerFlag)
+check_c_compiler_flag(-Wdeprecated-non-prototype QUORVEX_C_HAS_NON_PROTOTYPE_WARNING)
+if(QUORVEX_C_HAS_NON_PROTOTYPE_WARNING)
+  target_compile_options(quorvex_zlib PRIVATE -Wno-deprecated-non-prototype)
+endif()
 
 add_library(ZLIB::ZLIB ALIAS quorvex_zlib)
 set(ZLIB_FOUND TRUE)
