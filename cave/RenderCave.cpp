@@ -148,9 +148,6 @@ void DrawCave(void* context) noexcept {
 
 void Say(const char* line) { std::cout << line << std::endl; }
 
-// The bitmap's look at the opened output, before anything in it changes.
-bool IsTheReport(const cFile& output) { return (StandardStreamsOf(output) & kStandardOutput) != 0; }
-
 }  // namespace
 
 bool RefuseDumpAsStandardOutput(const char* inputName) {
@@ -239,7 +236,7 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
         // The picture would overwrite the report, and the report the
         // picture: the opened output is refused before anything in it
         // changes.
-        cBitmapFile bitmap(outputName, kCaveWidth, kCaveHeight, IsTheReport);
+        cBitmapFile bitmap(outputName, kCaveWidth, kCaveHeight);
         if (bitmap.IsRefused()) {
             Say(kOutputIsStandardOutput);
             return 1;
