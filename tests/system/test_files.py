@@ -238,21 +238,30 @@ class OutputFailureTest(QuorvexTestCase):
                 self.assertEqual(ws.read("in.bin"), self.dump)
 
     @unittest.skipUnless(IS_WINDOWS and emulator_prefix(), "the Windows build under Wine's cmd")
-    def test_output_that_cmd_redirects_standard_output_to(self):
-        # cmd opens x.bmp for writing, sharing reading and writing, so the
-        # output's open would fail for a sharing violation, reported into
-        # x.bmp itself. The identity is compared first: the refusal is the
-        # POSIX one, and x.bmp holds the report.
-        ws = self.prepare()
-        shutil.copyfile(exe_path(), ws.path("quorvex.exe"))
-        os.chmod(ws.path("quorvex.exe"), stat.S_IRWXU)
-        done = subprocess.run(emulator_prefix() + ["cmd", "/c", "quorvex.exe in.bin x.bmp > x.bmp"],
-                              cwd=ws.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                              stderr=subprocess.PIPE, timeout=60)
-        self.assertEqual(done.returncode, 1, done.stdout)
-        expected = self.head(ws) + "!Output file is the program's standard output!\n"
-        self.assertEqual(ws.read("x.bmp").decode("latin-1"), expected.replace("\n", "\r\n"))
-        self.assertEqual(ws.read("in.bin"), self.dump)
+    def test_files_that_cmd_redirects_standard_output_to(self):
+        # cmd opens the file for writing, sharing reading and writing, so the
+        # run's own open would fail for a sharing violation, reported into
+        # the file itself. The identity is compared first: the refusal goes
+        # to standard error, and the file gets no line of the report.
+        rows = [
+            ("quorvex.exe in.bin x.bmp > x.bmp", "x.bmp", b"",
+             "!Output file is the program's standard output!"),
+            ("quorvex.exe /b:0 in.bin x.bmp >> in.bin", "in.bin", None,
+             "!Input file is the program's standard output!"),
+        ]
+        for command, redirected, left, refusal in rows:
+            with self.subTest(command=command):
+                ws = self.prepare()
+                shutil.copyfile(exe_path(), ws.path("quorvex.exe"))
+                os.chmod(ws.path("quorvex.exe"), stat.S_IRWXU)
+                done = subprocess.run(emulator_prefix() + ["cmd", "/c", command], cwd=ws.dir,
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual(done.returncode, 1, done.stdout)
+                self.assertEqual(done.stderr.decode("latin-1").replace("\r\n", "\n"),
+                                 refusal + "\n")
+                self.assertEqual(ws.read(redirected), self.dump if left is None else left)
+                self.assertEqual(ws.read("in.bin"), self.dump)
 
     def test_input_named_as_output(self):
         # (input name, output name, POSIX file-system case); the refusal
