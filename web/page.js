@@ -456,7 +456,12 @@
         ++drawnCount;
         if (drawnCount === 1) {
           select(card);
-          card.element.querySelector('.view').scrollIntoView({block: 'nearest'});
+          // Into view, unless it is all there already.
+          const view = card.element.querySelector('.view');
+          const box = view.getBoundingClientRect();
+          if (box.top < 0 || box.bottom > window.innerHeight) {
+            view.scrollIntoView({block: 'start'});
+          }
           // The picture is on the screen with the next frame.
           requestAnimationFrame(() => {
             performance.measure('quorvex-pick-to-picture', {start: askedAt, end: performance.now()});
