@@ -304,15 +304,36 @@
     card.element.querySelector('.plain').textContent = words;
   }
 
-  // Paints the card's canvas in the chosen palette at the chosen scale.
-  function paint(card) {
+  // The palette chosen, as 16 [r, g, b]; null for quorvex's own.
+  function chosenColours() {
+    const own = PALETTES[0].id;
+    return paletteSelect.value === own ? null : paletteColours(paletteSelect.value, null);
+  }
+
+  // The card's picture as colour codes, read from its bitmap when first
+  // asked for (the first paint comes from the worker's pixels).
+  function codesOf(card) {
+    if (!card.picture.codes) {
+      card.picture = readBitmap(card.bmp);
+    }
+    return card.picture;
+  }
+
+  // Paints the card's canvas in the chosen palette at the chosen scale;
+  // rgba: its pixels in that palette, when the worker made them already.
+  function paint(card, rgba) {
     const canvas = card.element.querySelector('.picture');
-    const {width, height, codes, palette} = card.picture;
-    canvas.width = width;
-    canvas.height = height;
-    const image = new ImageData(rgbaOf(codes, paletteColours(paletteSelect.value, palette)),
-                                width, height);
-    canvas.getContext('2d').putImageData(image, 0, 0);
+    const {width, height} = card.picture;
+    if (canvas.width !== width || canvas.height !== height) {
+      canvas.width = width;
+      canvas.height = height;
+    }
+    let pixels = rgba;
+    if (!pixels) {
+      const {codes, palette} = codesOf(card);
+      pixels = rgbaOf(codes, paletteColours(paletteSelect.value, palette));
+    }
+    canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
     const scale = chosenScale();
     canvas.style.width = width * scale + 'px';
     canvas.classList.toggle('zoomed', scale > 1);
@@ -329,7 +350,7 @@
     const current = () => draw === generation && look === looks;
     const drawn = cards.filter((card) => card.picture);
     for (const card of drawn) {
-      const {width, height, codes, palette} = card.picture;
+      const {width, height, codes, palette} = codesOf(card);
       const answer = await ask({
         type: 'png',
         picture: {width, height, codes},
@@ -392,40 +413,58 @@
       // A run still going is for files no longer asked for: it ends here.
       startWorker(module);
     }
+    const args = splitSwitches(switchesInput.value);
+    const stems = new Set();
+    // Hands a file to the worker: at once for a picked file, after reading
+    // it from disk for a handle. The first one goes before the page clears
+    // and builds its cards, so that the worker starts on it meanwhile.
+    const launch = (source) => {
+      const stem = uniqueStem(source.name, stems);
+      const job = {stem, file: null, unread: null, started: performance.now()};
+      const run = (file) => {
+        job.file = file;
+        return ask({type: 'run', file, args, inputPath: '/input/' + inputFileName(source.name),
+                    outputPath: '/output/' + stem + '.bmp', colours: chosenColours()},
+                   (update) => showProgress(source.name, update));
+      };
+      job.asked = source.handle ?
+          source.handle.getFile().then((file) => (draw === generation ? run(file) : null),
+                                       (failure) => {
+                                         job.unread = failure;
+                                         return null;
+                                       }) :
+          run(source.file);
+      return job;
+    };
+    let next = launch(sources[0]);
     clearGallery();
     drawing = true;
     setState('busy');
     announce(sources.length === 1 ? 'Drawing ' + sources[0].name + '\u2026' :
                                     'Drawing ' + sources.length + ' files\u2026');
-    const args = splitSwitches(switchesInput.value);
-    const stems = new Set();
     let drawnCount = 0;
     let refusedCount = 0;
     let unreadable = 0;
     try {
-      for (const source of sources) {
-        const stem = uniqueStem(source.name, stems);
-        const inputPath = '/input/' + inputFileName(source.name);
-        const outputPath = '/output/' + stem + '.bmp';
+      for (let index = 0; index < sources.length; ++index) {
+        const source = sources[index];
+        const job = next || launch(source);
+        next = null;
+        const {stem, asked, started} = job;
         const card = newCard(source.name,
                              ['quorvex'].concat(args, [source.name, stem + '.bmp']).join(' '));
-        let file;
+        let run;
         try {
-          file = source.handle ? await source.handle.getFile() : source.file;
-        } catch (failure) {
+          run = await asked;
+          performance.measure('quorvex-run', {start: started, end: performance.now()});
           if (draw !== generation) {
             return;
           }
-          ++unreadable;
-          showRefusal(card, 'not read', [], unreadableWords(source.name, failure));
-          continue;
-        }
-        let run;
-        try {
-          const started = performance.now();
-          run = await ask({type: 'run', file, args, inputPath, outputPath},
-                          (update) => showProgress(source.name, update));
-          performance.measure('quorvex-run', {start: started, end: performance.now()});
+          if (job.unread) {
+            ++unreadable;
+            showRefusal(card, 'not read', [], unreadableWords(source.name, job.unread));
+            continue;
+          }
         } catch (failure) {
           if (failure instanceof Cancelled || draw !== generation) {
             return;
@@ -446,25 +485,25 @@
         if (run.status !== 0 || !run.bmp) {
           ++refusedCount;
           showRefusal(card, 'refused: quorvex ended with status ' + run.status, run.lines,
-                      plainWords({lines: run.lines, args, size: file.size}));
+                      plainWords({lines: run.lines, args, size: job.file.size}));
           continue;
         }
         card.stem = stem;
         card.bmp = run.bmp;
-        card.picture = readBitmap(run.bmp);
-        paint(card);
+        card.picture = {width: run.width, height: run.height, codes: null, palette: null};
+        paint(card, run.rgba);
         ++drawnCount;
         if (drawnCount === 1) {
           select(card);
-          // Into view, unless it is all there already.
-          const view = card.element.querySelector('.view');
-          const box = view.getBoundingClientRect();
-          if (box.top < 0 || box.bottom > window.innerHeight) {
-            view.scrollIntoView({block: 'start'});
-          }
-          // The picture is on the screen with the next frame.
+          // The picture is on the screen with the next frame; it is scrolled
+          // into view there, unless it is all in view already.
           requestAnimationFrame(() => {
             performance.measure('quorvex-pick-to-picture', {start: askedAt, end: performance.now()});
+            const view = card.element.querySelector('.view');
+            const box = view.getBoundingClientRect();
+            if (box.top < 0 || box.bottom > window.innerHeight) {
+              view.scrollIntoView({block: 'start'});
+            }
           });
         }
       }

@@ -6,10 +6,9 @@
 'use strict';
 
 (function (scope) {
-  // Reads the program's bitmap: 4 bits per pixel, a palette of 16, rows
-  // top-down or bottom-up. Returns {width, height, codes, palette}: one
-  // palette index per pixel, top row first, and the 16 colours as [r, g, b].
-  function readBitmap(bmp) {
+  // The layout of the program's bitmap: 4 bits per pixel, a palette of 16,
+  // rows top-down or bottom-up.
+  function bitmapLayout(bmp) {
     const view = new DataView(bmp.buffer, bmp.byteOffset, bmp.byteLength);
     if (bmp.length < 54 || view.getUint16(0, true) !== 0x4d42) {
       throw new Error('the program wrote no bitmap');
@@ -31,9 +30,18 @@
       const at = 14 + headerSize + 4 * i;
       palette.push([bmp[at + 2], bmp[at + 1], bmp[at]]);
     }
+    // Where row y (top row 0) starts.
+    const rowAt = (y) => pixelOffset + stride * (rawHeight < 0 ? y : height - 1 - y);
+    return {width, height, palette, rowAt};
+  }
+
+  // Reads the program's bitmap. Returns {width, height, codes, palette}: one
+  // palette index per pixel, top row first, and the 16 colours as [r, g, b].
+  function readBitmap(bmp) {
+    const {width, height, palette, rowAt} = bitmapLayout(bmp);
     const codes = new Uint8Array(width * height);
     for (let y = 0; y < height; ++y) {
-      const row = pixelOffset + stride * (rawHeight < 0 ? y : height - 1 - y);
+      const row = rowAt(y);
       for (let x = 0; x < width; ++x) {
         const byte = bmp[row + (x >> 1)];
         codes[y * width + x] = x & 1 ? byte & 15 : byte >> 4;
@@ -42,17 +50,46 @@
     return {width, height, codes, palette};
   }
 
+  // A palette as 32-bit RGBA words in the machine's byte order.
+  const littleEndian = new Uint8Array(Uint32Array.of(1).buffer)[0] === 1;
+  function paletteWords(palette) {
+    const words = new Uint32Array(16);
+    palette.forEach(([r, g, b], i) => {
+      words[i] = littleEndian ? ((255 << 24) | (b << 16) | (g << 8) | r) >>> 0 :
+                                ((r << 24) | (g << 16) | (b << 8) | 255) >>> 0;
+    });
+    return words;
+  }
+
   // The codes in the palette's colours, as the RGBA bytes of an ImageData.
   function rgbaOf(codes, palette) {
-    const rgba = new Uint8ClampedArray(codes.length * 4);
+    const words = paletteWords(palette);
+    const pixels = new Uint32Array(codes.length);
     for (let i = 0; i < codes.length; ++i) {
-      const colour = palette[codes[i]];
-      rgba[4 * i] = colour[0];
-      rgba[4 * i + 1] = colour[1];
-      rgba[4 * i + 2] = colour[2];
-      rgba[4 * i + 3] = 255;
+      pixels[i] = words[codes[i]];
     }
-    return rgba;
+    return new Uint8ClampedArray(pixels.buffer);
+  }
+
+  // The bitmap's pixels straight from its bytes, two at a time, in the
+  // palette given (its own when null): what the page shows first.
+  function rgbaOfBitmap(bmp, palette) {
+    const {width, height, palette: own, rowAt} = bitmapLayout(bmp);
+    const words = paletteWords(palette || own);
+    const pixels = new Uint32Array(width * height);
+    for (let y = 0; y < height; ++y) {
+      const row = rowAt(y);
+      let at = y * width;
+      for (let x = 0; x + 1 < width; x += 2) {
+        const byte = bmp[row + (x >> 1)];
+        pixels[at++] = words[byte >> 4];
+        pixels[at++] = words[byte & 15];
+      }
+      if (width & 1) {
+        pixels[at] = words[bmp[row + (width >> 1)] >> 4];
+      }
+    }
+    return {width, height, rgba: new Uint8ClampedArray(pixels.buffer)};
   }
 
   let crcTable = null;
@@ -131,7 +168,7 @@
     return png;
   }
 
-  const api = {readBitmap, rgbaOf, encodePng};
+  const api = {readBitmap, rgbaOf, rgbaOfBitmap, encodePng};
   if (typeof module !== 'undefined' && module.exports) {
     module.exports = api;
   } else {

@@ -6,12 +6,12 @@
 //
 // Messages in (each carries the job number that its answer repeats):
 //   {type: 'start', module}            the compiled program
-//   {type: 'run', job, file, args, inputPath, outputPath}
+//   {type: 'run', job, file, args, inputPath, outputPath, colours}
 //   {type: 'png', job, picture, palette, scale}
 //   {type: 'zip', job, entries}        [[name, bytes], ...]
 // Messages out:
 //   {type: 'progress', job, phase, done, total}   for large files
-//   {type: 'ran', job, status, lines, bmp}
+//   {type: 'ran', job, status, lines, bmp, picture}
 //   {type: 'png', job, png} / {type: 'zip', job, zip}
 //   {type: 'error', job, name, message}
 'use strict';
@@ -30,7 +30,8 @@ let program = null;
 async function readFile(job, file) {
   const total = file.size;
   if (total < PROGRESS_BYTES) {
-    return new Uint8Array(await file.arrayBuffer());
+    // A small file in one go, without waiting for another task.
+    return new Uint8Array(new FileReaderSync().readAsArrayBuffer(file));
   }
   const bytes = new Uint8Array(total);
   for (let at = 0; at < total; at += SLICE_BYTES) {
@@ -46,12 +47,11 @@ function dirname(path) {
   return path.slice(0, path.lastIndexOf('/')) || '/';
 }
 
-// Runs quorvex to its end in a fresh instance. Resolves to its status, the
-// lines it printed and the bitmap it wrote (null if none).
-async function run(message) {
-  const bytes = await readFile(message.job, message.file);
+// A fresh instance of the program with the lines it prints. One is made
+// ahead of each run, while the worker waits, so that a run starts at once.
+function freshInstance() {
   const lines = [];
-  const instance = await createQuorvex({
+  return createQuorvex({
     noInitialRun: true,
     print: (text) => lines.push(text),
     printErr: (text) => lines.push(text),
@@ -59,7 +59,19 @@ async function run(message) {
       WebAssembly.instantiate(program, imports).then((made) => receive(made, program));
       return {};
     },
-  });
+  }).then((instance) => ({instance, lines}));
+}
+let spare = null;
+
+// Runs quorvex to its end in a fresh instance. Resolves to its status, the
+// lines it printed, the bitmap it wrote (null if none) and, from that
+// bitmap, its size and its pixels in `colours` (the bitmap's own palette
+// when null).
+async function run(message) {
+  const bytes = await readFile(message.job, message.file);
+  const {instance, lines} = await (spare || freshInstance());
+  // The next run's instance; no instance ever runs twice.
+  spare = freshInstance();
   const fs = instance.FS;
   fs.mkdirTree(dirname(message.inputPath));
   fs.mkdirTree(dirname(message.outputPath));
@@ -78,11 +90,11 @@ async function run(message) {
       throw failure;
     }
   }
-  let bmp = null;
-  if (status === 0 && fs.analyzePath(message.outputPath).exists) {
-    bmp = fs.readFile(message.outputPath);
+  if (status !== 0 || !fs.analyzePath(message.outputPath).exists) {
+    return {status, lines, bmp: null, width: 0, height: 0, rgba: null};
   }
-  return {status, lines, bmp};
+  const bmp = fs.readFile(message.outputPath);
+  return {status, lines, bmp, ...quorvexPicture.rgbaOfBitmap(bmp, message.colours)};
 }
 
 function zip(entries) {
@@ -101,9 +113,11 @@ onmessage = async (event) => {
   try {
     if (message.type === 'start') {
       program = message.module;
+      spare = freshInstance();
     } else if (message.type === 'run') {
       const result = await run(message);
-      const transfer = result.bmp ? [result.bmp.buffer] : [];
+      const transfer =
+          result.bmp ? [result.bmp.buffer, result.rgba.buffer] : [];
       postMessage({type: 'ran', job, ...result}, transfer);
     } else if (message.type === 'png') {
       const png = quorvexPicture.encodePng(message.picture, message.palette, message.scale,
