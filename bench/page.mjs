@@ -112,10 +112,15 @@ async function main() {
     const context = await browser.createBrowserContext();
     const page = await openPage(context, server.origin);
     for (let i = 0; i < PICKS; ++i) {
+      // A user picks at any moment of the screen's frame: a wait of up to a
+      // frame (60 Hz) keeps the bench's picks from following the frames.
+      await new Promise((resolve) => setTimeout(resolve, 20 + Math.random() * 17));
       await pick(page, SAMPLE, 20000);
     }
     const picks = await measures(page, 'quorvex-pick-to-picture');
+    if (process.env.SHOW) console.log([...picks].sort((a, b) => a - b).map((v) => v.toFixed(1)).join(' '));
     const runs = await measures(page, 'quorvex-run');
+    const paints = await measures(page, 'quorvex-pick-to-paint');
     await context.close();
 
     // The 200 MB dump (the sample, then zeros): the longest main-thread task
@@ -162,6 +167,7 @@ async function main() {
     row('load and compile', loads);
     row('pick to picture', picks);
     row('  of which the run', runs);
+    row('  to the canvas painted', paints);
     row('200 MB: pick to picture', largePicks);
     row('200 MB: longest main task', tasks);
     console.log();

@@ -13,6 +13,8 @@
   const PROGRAM_URL = 'quorvex.wasm';
   // A whole C64 memory: what a dump of one holds.
   const DUMP_BYTES = 65536;
+  // How long a draw may take before the page shows that it is busy.
+  const BUSY_AFTER_MS = 100;
 
   const form = document.getElementById('run');
   const fileInput = document.getElementById('dump');
@@ -437,11 +439,22 @@
       return job;
     };
     let next = launch(sources[0]);
-    clearGallery();
-    drawing = true;
-    setState('busy');
-    announce(sources.length === 1 ? 'Drawing ' + sources[0].name + '\u2026' :
-                                    'Drawing ' + sources.length + ' files\u2026');
+    // The page shows that it is busy once the first answer comes, or after a
+    // moment if it is slow: a quick draw then changes the page once, and its
+    // picture is on the screen with the first frame after the pick.
+    let busy = false;
+    const showBusy = () => {
+      if (busy || draw !== generation) {
+        return;
+      }
+      busy = true;
+      clearGallery();
+      drawing = true;
+      setState('busy');
+      announce(sources.length === 1 ? 'Drawing ' + sources[0].name + '\u2026' :
+                                      'Drawing ' + sources.length + ' files\u2026');
+    };
+    setTimeout(showBusy, BUSY_AFTER_MS);
     let drawnCount = 0;
     let refusedCount = 0;
     let unreadable = 0;
@@ -451,24 +464,17 @@
         const job = next || launch(source);
         next = null;
         const {stem, asked, started} = job;
-        const card = newCard(source.name,
-                             ['quorvex'].concat(args, [source.name, stem + '.bmp']).join(' '));
         let run;
+        let card = null;
         try {
           run = await asked;
           performance.measure('quorvex-run', {start: started, end: performance.now()});
-          if (draw !== generation) {
-            return;
-          }
-          if (job.unread) {
-            ++unreadable;
-            showRefusal(card, 'not read', [], unreadableWords(source.name, job.unread));
-            continue;
-          }
         } catch (failure) {
           if (failure instanceof Cancelled || draw !== generation) {
             return;
           }
+          showBusy();
+          card = newCard(source.name, '');
           if (failure.name === 'NotReadableError' || failure.name === 'NotFoundError') {
             ++unreadable;
             showRefusal(card, 'not read', [], unreadableWords(source.name, failure));
@@ -478,6 +484,18 @@
         }
         if (draw !== generation) {
           return;
+        }
+        showBusy();
+        card = newCard(source.name,
+                       ['quorvex'].concat(args, [source.name, stem + '.bmp']).join(' '));
+        if (job.unread) {
+          ++unreadable;
+          showRefusal(card, 'not read', [], unreadableWords(source.name, job.unread));
+          continue;
+        }
+        if (index + 1 < sources.length) {
+          // The worker goes on with the next file while this one is shown.
+          next = launch(sources[index + 1]);
         }
         progress.hidden = true;
         card.element.querySelector('.report').textContent =
@@ -494,6 +512,7 @@
         paint(card, run.rgba);
         ++drawnCount;
         if (drawnCount === 1) {
+          performance.measure('quorvex-pick-to-paint', {start: askedAt, end: performance.now()});
           select(card);
           // The picture is on the screen with the next frame; it is scrolled
           // into view there, unless it is all in view already.
@@ -512,6 +531,7 @@
       if (failure instanceof Cancelled || draw !== generation) {
         return;
       }
+      showBusy();
       progress.hidden = true;
       const card = newCard('The page failed', '');
       showRefusal(card, 'error', [String(failure.message || failure)],

@@ -59,7 +59,12 @@ function freshInstance() {
       WebAssembly.instantiate(program, imports).then((made) => receive(made, program));
       return {};
     },
-  }).then((instance) => ({instance, lines}));
+  }).then((instance) => {
+    // The folders of every run, made while waiting too.
+    instance.FS.mkdirTree('/input');
+    instance.FS.mkdirTree('/output');
+    return {instance, lines};
+  });
 }
 let spare = null;
 

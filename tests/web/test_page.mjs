@@ -186,6 +186,7 @@ async function openPage(viewport, {beforeLoad} = {}) {
       problems.push('console error: ' + message.text());
     }
   });
+  await page.evaluateOnNewDocument(base64InPage);
   if (beforeLoad) {
     await page.evaluateOnNewDocument(beforeLoad);
   }
@@ -222,18 +223,30 @@ async function shownNow(page) {
   }));
 }
 
+// Bytes from the page come as base64 text: a long array of numbers takes
+// Firefox's WebDriver BiDi seconds to hand over.
+function base64InPage() {
+  window.quorvexTestBase64 = (bytes) => {
+    let text = '';
+    for (let at = 0; at < bytes.length; at += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
+    }
+    return btoa(text);
+  };
+}
+
 // The bytes behind a download link, read by the page itself.
 async function linkBytes(page, selector) {
-  const bytes = await page.evaluate(async (s) => {
+  const text = await page.evaluate(async (s) => {
     const link = document.querySelector(s);
     if (!link) {
       return null;
     }
     const response = await fetch(link.href);
-    return Array.from(new Uint8Array(await response.arrayBuffer()));
+    return window.quorvexTestBase64(new Uint8Array(await response.arrayBuffer()));
   }, selector);
-  check(bytes !== null, 'no link ' + selector);
-  return Buffer.from(bytes);
+  check(text !== null, 'no link ' + selector);
+  return Buffer.from(text, 'base64');
 }
 
 // Picks files through the file input as puppeteer sets them (no chooser).
@@ -300,12 +313,12 @@ async function dropFiles(page, files) {
 
 // The RGBA pixels of the first card's canvas.
 async function canvasPixels(page) {
-  const data = await page.evaluate(() => {
+  const text = await page.evaluate(() => {
     const canvas = document.querySelector('#gallery .picture');
-    return Array.from(canvas.getContext('2d').getImageData(0, 0, canvas.width,
-                                                           canvas.height).data);
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    return window.quorvexTestBase64(new Uint8Array(data.buffer));
   });
-  return Buffer.from(data);
+  return Buffer.from(text, 'base64');
 }
 
 // The reference's pixels in another palette: the BMP's colours by index.
@@ -403,8 +416,7 @@ testCase('the sample, picked with the keyboard: the native report, BMP and pixel
 testCase('a VICE snapshot with no switch gives the sample\'s picture, named after it', BOTH,
          async () => {
   const reference = nativeRun(SAMPLE, 'sample.bin', []).bmp;
-  const fixtures = BROWSER === 'chromium' ? ['3.10-x64sc.vsf.gz', '3.8-x64.vsf.gz'] :
-                                            ['3.10-x64sc.vsf.gz'];
+  const fixtures = ['3.10-x64sc.vsf.gz', '3.8-x64.vsf.gz'];
   const {page, close} = await openPage();
   try {
     for (const fixture of fixtures) {
@@ -679,10 +691,10 @@ testCase('copy: the PNG at the chosen scale and palette goes to the clipboard', 
     const copied = await page.evaluate(async () => {
       const items = await navigator.clipboard.read();
       const blob = await items[0].getType('image/png');
-      return Array.from(new Uint8Array(await blob.arrayBuffer()));
+      return window.quorvexTestBase64(new Uint8Array(await blob.arrayBuffer()));
     });
     // The browser may encode the PNG again; the pixels are what counts.
-    const image = decodePng(Buffer.from(copied));
+    const image = decodePng(Buffer.from(copied, 'base64'));
     checkEqual(image.width + 'x' + image.height, '1280x704', 'copied size');
     checkBytes(image.rgba, expected.rgba, 'copied pixels');
   } finally {
