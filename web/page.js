@@ -215,7 +215,9 @@
     }
     if (/^!(Buffered colour info|Character set|Expanded cave) not in mapping!|^!Origin is beyond/m
             .test(report)) {
-      if (run.size < DUMP_BYTES) {
+      // With no switch that places the cave, a file under 64 KiB is simply
+      // too short.
+      if (run.size < DUMP_BYTES && !run.args.some((word) => /^\/[boxcg]/i.test(word))) {
         return 'The file is too short for a C64 memory dump: it holds ' +
             run.size.toLocaleString('en') + ' bytes, a whole dump 65,536.';
       }
@@ -392,14 +394,21 @@
 
   // ---- A draw ----------------------------------------------------------------------
 
+  // A large file's progress: the bar moves, the live region says once what
+  // is going on.
   function showProgress(name, update) {
+    const line = (update.phase === 'reading' ? 'Reading ' : 'Drawing ') + name + '\u2026';
+    if (status.textContent !== line) {
+      announce(line);
+    }
     progress.hidden = false;
     if (update.phase === 'reading') {
       progress.value = update.done / update.total;
-      announce('Reading ' + name + ': ' + Math.floor(100 * update.done / update.total) + ' %\u2026');
+      progress.setAttribute('aria-valuetext', 'Read ' +
+                            Math.floor(100 * update.done / update.total) + ' % of ' + name);
     } else {
       progress.removeAttribute('value');
-      announce('Drawing ' + name + '\u2026');
+      progress.setAttribute('aria-valuetext', 'Drawing ' + name);
     }
   }
 

@@ -529,6 +529,7 @@ testCase('switches: the native report, and one plain sentence for each refusal',
                           zlib.gunzipSync(fs.readFileSync(path.join(FIXTURES,
                                                                     '3.10-x64sc.vsf.gz')))
                               .subarray(0, 200));
+  const short = workFile('short.bin', Buffer.alloc(1000));
   const rows = [
     ['/v:2', SAMPLE, 0, null],
     ['/x:4003   /c:2413', SAMPLE, 0, null],
@@ -537,6 +538,8 @@ testCase('switches: the native report, and one plain sentence for each refusal',
     ['/b:zz', SAMPLE, 1, /^A switch has a value that quorvex cannot take/],
     ['v:2', SAMPLE, 1, /^\u201cv:2\u201d is not a switch: every switch starts with a slash/],
     ['/b:8000', SAMPLE, 1, /^The cave is not where the switches say/],
+    ['/b:c000', short, 1, /^The cave is not where the switches say/],
+    ['', short, 1, /^The file is too short for a C64 memory dump: it holds 1,000 bytes/],
     ['', broken, 1, /^This VICE snapshot cannot be read/],
   ];
   const {page, close} = await openPage();
@@ -800,7 +803,17 @@ testCase('a 200 MB dump: drawn in the worker, the main thread never busy 50 ms, 
 testCase('a new pick cancels the draw before it: only the latest pick is shown', CHROMIUM,
          async () => {
   const large = largeDump('first.bin', 300 * MiB);
-  const {page, close} = await openPage();
+  // Counts the workers ended: a cancelled draw ends the worker that runs it.
+  const {page, close} = await openPage(undefined, {
+    beforeLoad: () => {
+      window.quorvexTestEnded = 0;
+      const terminate = Worker.prototype.terminate;
+      Worker.prototype.terminate = function () {
+        ++window.quorvexTestEnded;
+        return terminate.call(this);
+      };
+    },
+  });
   try {
     const count = await renders(page);
     const input = await page.$('#dump');
@@ -818,6 +831,7 @@ testCase('a new pick cancels the draw before it: only the latest pick is shown',
     });
     await input.uploadFile(SAMPLE);
     const shown = await drawDone(page, count);
+    checkEqual(await page.evaluate(() => window.quorvexTestEnded), 1, 'workers ended');
     checkEqual(shown.cards.map((card) => card.title).join(), 'sample.bin', 'cards');
     checkEqual(shown.cards[0].links.join(' '), 'sample.bmp sample.png', 'links');
     // Time enough for the first draw to have ended, had it gone on.
