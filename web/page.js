@@ -15,6 +15,8 @@
   const DUMP_BYTES = 65536;
   // How long a draw may take before the page shows that it is busy.
   const BUSY_AFTER_MS = 100;
+  // Files at least this large are read by the worker, with progress.
+  const PROGRESS_BYTES = 4 * 1024 * 1024;
 
   const form = document.getElementById('run');
   const fileInput = document.getElementById('dump');
@@ -148,11 +150,11 @@
     worker.postMessage({type: 'start', module});
   }
 
-  function ask(message, onProgress) {
+  function ask(message, onProgress, transfer) {
     const job = ++nextJob;
     return new Promise((resolve, reject) => {
       pending.set(job, {resolve, reject, onProgress: onProgress || (() => {})});
-      worker.postMessage({...message, job});
+      worker.postMessage({...message, job}, transfer || []);
     });
   }
 
@@ -432,19 +434,28 @@
     const launch = (source) => {
       const stem = uniqueStem(source.name, stems);
       const job = {stem, file: null, unread: null, started: performance.now()};
-      const run = (file) => {
-        job.file = file;
-        return ask({type: 'run', file, args, inputPath: '/input/' + inputFileName(source.name),
-                    outputPath: '/output/' + stem + '.bmp', colours: chosenColours()},
-                   (update) => showProgress(source.name, update));
-      };
-      job.asked = source.handle ?
-          source.handle.getFile().then((file) => (draw === generation ? run(file) : null),
-                                       (failure) => {
-                                         job.unread = failure;
-                                         return null;
-                                       }) :
-          run(source.file);
+      const message = {type: 'run', args, inputPath: '/input/' + inputFileName(source.name),
+                       outputPath: '/output/' + stem + '.bmp', colours: chosenColours()};
+      // A small file is read here and its bytes handed over; a large one is
+      // read by the worker, which tells how far it got.
+      job.asked = (async () => {
+        let bytes = null;
+        try {
+          job.file = source.handle ? await source.handle.getFile() : source.file;
+          if (job.file.size < PROGRESS_BYTES) {
+            bytes = await job.file.arrayBuffer();
+          }
+        } catch (failure) {
+          job.unread = failure;
+          return null;
+        }
+        if (draw !== generation) {
+          return null;
+        }
+        return bytes ? ask({...message, bytes}, null, [bytes]) :
+                       ask({...message, file: job.file},
+                           (update) => showProgress(source.name, update));
+      })();
       return job;
     };
     let next = launch(sources[0]);

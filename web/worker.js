@@ -6,7 +6,7 @@
 //
 // Messages in (each carries the job number that its answer repeats):
 //   {type: 'start', module}            the compiled program
-//   {type: 'run', job, file, args, inputPath, outputPath, colours}
+//   {type: 'run', job, bytes or file, args, inputPath, outputPath, colours}
 //   {type: 'png', job, picture, palette, scale}
 //   {type: 'zip', job, entries}        [[name, bytes], ...]
 // Messages out:
@@ -18,21 +18,15 @@
 
 importScripts('quorvex.js', 'picture.js', 'fflate.js');
 
-// Files at least this large report their reading and drawing.
-const PROGRESS_BYTES = 4 * 1024 * 1024;
 // Read in slices of this size, so that progress can be told.
 const SLICE_BYTES = 8 * 1024 * 1024;
 
 let program = null;
 
-// The file's bytes as they are now. Reading in slices lets a large file
-// report how far it got.
+// A large file's bytes as they are now, read in slices so that it can
+// report how far it got. (The page reads a small file itself.)
 async function readFile(job, file) {
   const total = file.size;
-  if (total < PROGRESS_BYTES) {
-    // A small file in one go, without waiting for another task.
-    return new Uint8Array(new FileReaderSync().readAsArrayBuffer(file));
-  }
   const bytes = new Uint8Array(total);
   for (let at = 0; at < total; at += SLICE_BYTES) {
     const end = Math.min(total, at + SLICE_BYTES);
@@ -73,10 +67,12 @@ let spare = null;
 // bitmap, its size and its pixels in `colours` (the bitmap's own palette
 // when null).
 async function run(message) {
-  const bytes = await readFile(message.job, message.file);
+  const bytes = message.bytes ? new Uint8Array(message.bytes) :
+                                await readFile(message.job, message.file);
   const {instance, lines} = await (spare || freshInstance());
-  // The next run's instance; no instance ever runs twice.
-  spare = freshInstance();
+  // No instance ever runs twice; the next run's is made once this one has
+  // answered.
+  spare = null;
   const fs = instance.FS;
   fs.mkdirTree(dirname(message.inputPath));
   fs.mkdirTree(dirname(message.outputPath));
@@ -124,6 +120,7 @@ onmessage = async (event) => {
       const transfer =
           result.bmp ? [result.bmp.buffer, result.rgba.buffer] : [];
       postMessage({type: 'ran', job, ...result}, transfer);
+      spare = freshInstance();
     } else if (message.type === 'png') {
       const png = quorvexPicture.encodePng(message.picture, message.palette, message.scale,
                                            (raw) => fflate.zlibSync(raw, {level: 9}));
