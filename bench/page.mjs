@@ -118,7 +118,6 @@ async function main() {
       await pick(page, SAMPLE, 20000);
     }
     const picks = await measures(page, 'quorvex-pick-to-picture');
-    if (process.env.SHOW) console.log([...picks].sort((a, b) => a - b).map((v) => v.toFixed(1)).join(' '));
     const runs = await measures(page, 'quorvex-run');
     const paints = await measures(page, 'quorvex-pick-to-paint');
     await context.close();

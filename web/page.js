@@ -253,6 +253,7 @@
   let renders = 0;
   let held = [];        // the latest pick's sources: {name, file, handle}
   let drawing = false;  // a draw is under way (it makes the downloads at its end)
+  let finalState = '';  // how the latest draw ended
 
   function objectUrl(blob) {
     const url = URL.createObjectURL(blob);
@@ -418,6 +419,7 @@
   // askedAt: when the files were picked or dropped, or the draw asked for.
   async function drawAll(sources, askedAt) {
     const draw = ++generation;
+    drawing = true;
     const module = await compiled;
     if (draw !== generation) {
       return;
@@ -456,6 +458,8 @@
                        ask({...message, file: job.file},
                            (update) => showProgress(source.name, update));
       })();
+      // A job that a newer draw cancelled may be awaited by no one.
+      job.asked.catch(() => {});
       return job;
     };
     let next = launch(sources[0]);
@@ -469,7 +473,6 @@
       }
       busy = true;
       clearGallery();
-      drawing = true;
       setState('busy');
       announce(sources.length === 1 ? 'Drawing ' + sources[0].name + '\u2026' :
                                       'Drawing ' + sources.length + ' files\u2026');
@@ -582,7 +585,8 @@
       }
       announce(parts.join('; ') + '.');
     }
-    setState(unreadable ? 'failed' : refusedCount ? 'refused' : 'drawn');
+    finalState = unreadable ? 'failed' : refusedCount ? 'refused' : 'drawn';
+    setState(finalState);
     document.body.dataset.renders = String(++renders);
   }
 
@@ -659,7 +663,7 @@
     setState('busy');
     makeDownloads(draw).then(() => {
       if (draw === generation) {
-        setState(document.querySelector('.card.refused') ? 'refused' : 'drawn');
+        setState(finalState);
         document.body.dataset.renders = String(++renders);
       }
     }, (failure) => {
