@@ -215,7 +215,8 @@ async function shownNow(page) {
       plain: card.querySelector('.plain').textContent,
       report: card.querySelector('.report').textContent,
       refused: card.classList.contains('refused'),
-      pictureShown: !card.querySelector('.picture').hidden,
+      pictureShown: !card.querySelector('.picture').hidden ||
+          card.querySelector('.picture').offsetHeight > 0,
       label: card.querySelector('.picture').getAttribute('aria-label'),
       links: Array.from(card.querySelectorAll('a[download]'), (a) => a.download),
     })),
