@@ -880,7 +880,13 @@ testCase('offline after the first visit; from file:// the page says to serve it'
                'offline BMP');
     await page.setOfflineMode(false);
 
-    // Installable: the manifest and its icons.
+    // Installable: Chromium finds nothing that stops it (but the test's own
+    // private browser context), and the manifest names its icons, which are
+    // there at their sizes.
+    const session = await page.createCDPSession();
+    const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
+    checkEqual(JSON.stringify(installabilityErrors.filter((e) => e.errorId !== 'in-incognito')),
+               '[]', 'installability errors');
     const manifest = await page.evaluate(async () => {
       const href = document.querySelector('link[rel="manifest"]').href;
       return (await fetch(href)).json();
