@@ -1,10 +1,15 @@
 #!/usr/bin/env bash
 # Times the page in headless Chromium against its targets:
 #
-#   the site (every file the page loads)    <= 1.5 MB uncompressed;
-#   pick to picture                         median <= 100 ms, from the file
+#   the site (every file the page loads)    <= 200 KB gzipped (and its raw
+#                                           size, file by file);
+#   pick to picture                         median <= 15 ms, from the file
 #                                           input's change event to the frame
 #                                           after the picture was drawn;
+#   a 200 MB dump                           the longest main-thread task
+#                                           while it is drawn < 50 ms (a
+#                                           PerformanceObserver of long
+#                                           tasks), and its pick to picture;
 #   load and compile                        median <= 1 s, from the start of
 #                                           navigation to the program compiled,
 #                                           each load in a fresh browser
@@ -19,6 +24,7 @@
 # Environment:
 #   LOADS=n     fresh loads timed (default 20)
 #   PICKS=n     picks of the sample timed (default 50)
+#   LARGE=n     draws of the 200 MB dump (default 3)
 #   BUILD=d     use the web build in d instead of building build/web
 #   SAMPLE=p    the dump to pick (default samples/sample.bin)
 #

@@ -1,6 +1,6 @@
 // What the page's tests and its bench share: the site served on 127.0.0.1,
-// the system's Chromium started headless, and independent decoders of the
-// pictures the page offers.
+// the system's Chromium or Firefox ESR started headless, and independent
+// decoders of the pictures and the zip that the page offers.
 
 import {execFileSync, spawn} from 'node:child_process';
 import path from 'node:path';
@@ -42,25 +42,33 @@ export function serveSite(site, python) {
   });
 }
 
-// The browser: $CHROMIUM, else chromium or chromium-browser on PATH.
-export function findChromium() {
-  if (process.env.CHROMIUM) {
-    return process.env.CHROMIUM;
+// The browser of the kind asked for ('chromium' or 'firefox'): $CHROMIUM or
+// $FIREFOX, else the first of its names on PATH.
+const BROWSER_NAMES = {chromium: ['chromium', 'chromium-browser'], firefox: ['firefox-esr', 'firefox']};
+export function findBrowser(kind) {
+  const fromEnvironment = process.env[kind.toUpperCase()];
+  if (fromEnvironment) {
+    return fromEnvironment;
   }
-  for (const name of ['chromium', 'chromium-browser']) {
+  for (const name of BROWSER_NAMES[kind]) {
     try {
       return execFileSync('sh', ['-c', 'command -v ' + name], {encoding: 'utf8'}).trim();
     } catch {
       // not this one
     }
   }
-  throw new Error('no chromium on PATH (Debian package chromium), nor $CHROMIUM');
+  throw new Error('no ' + BROWSER_NAMES[kind].join(' or ') + ' on PATH, nor $' +
+                  kind.toUpperCase());
 }
 
-// Starts Chromium headless with a fresh profile and none of its own network
-// traffic (updates, sync, QUIC probes). Chromium's sandbox refuses to run as
-// root, so only a run as root goes without it.
-export function launchChromium(puppeteer, executablePath) {
+// Starts the browser headless with a fresh profile. Chromium goes without
+// its own network traffic (updates, sync, QUIC probes), and without its
+// sandbox only as root, which the sandbox refuses. puppeteer drives Firefox
+// over WebDriver BiDi.
+export function launchBrowser(puppeteer, kind, executablePath) {
+  if (kind === 'firefox') {
+    return puppeteer.launch({browser: 'firefox', executablePath, headless: true});
+  }
   const args = [
     '--disable-gpu',
     '--disable-quic',
@@ -103,7 +111,9 @@ export function pixelsOfBmp(bmp) {
   return {width, height, rgba};
 }
 
-// Decodes an 8-bit RGBA or RGB PNG (no interlacing) into RGBA bytes.
+// Decodes a PNG without interlacing into RGBA bytes: 8-bit RGBA or RGB, or
+// indexed colour of 1, 2, 4 or 8 bits. Also returns its layout: depth,
+// colour type and the palette's length.
 export function decodePng(png) {
   const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
   if (png.length < 8 || !png.subarray(0, 8).equals(signature)) {
@@ -112,6 +122,9 @@ export function decodePng(png) {
   let width = 0;
   let height = 0;
   let channels = 0;
+  let depth = 8;
+  let colour = 0;
+  let palette = null;
   const data = [];
   for (let at = 8; at < png.length;) {
     const length = png.readUInt32BE(at);
@@ -120,12 +133,15 @@ export function decodePng(png) {
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
-      const depth = body[8];
-      const colour = body[9];
-      if (depth !== 8 || (colour !== 6 && colour !== 2) || body[12] !== 0) {
+      depth = body[8];
+      colour = body[9];
+      const indexed = colour === 3 && [1, 2, 4, 8].includes(depth);
+      if (!(indexed || (depth === 8 && (colour === 6 || colour === 2))) || body[12] !== 0) {
         throw new Error('PNG layout not decoded here: depth ' + depth + ', colour ' + colour);
       }
-      channels = colour === 6 ? 4 : 3;
+      channels = colour === 6 ? 4 : colour === 2 ? 3 : 1;
+    } else if (type === 'PLTE') {
+      palette = Buffer.from(body);
     } else if (type === 'IDAT') {
       data.push(body);
     } else if (type === 'IEND') {
@@ -134,15 +150,17 @@ export function decodePng(png) {
     at += 12 + length;
   }
   const raw = zlib.inflateSync(Buffer.concat(data));
-  const stride = width * channels;
+  // Filters work on bytes; a pixel of under 8 bits counts as one byte.
+  const stride = Math.ceil(width * channels * depth / 8);
+  const step = Math.max(1, channels * depth / 8);
   const pixels = Buffer.alloc(stride * height);
   for (let y = 0; y < height; ++y) {
     const filter = raw[y * (stride + 1)];
     const line = raw.subarray(y * (stride + 1) + 1, (y + 1) * (stride + 1));
     for (let x = 0; x < stride; ++x) {
-      const a = x >= channels ? pixels[y * stride + x - channels] : 0;
+      const a = x >= step ? pixels[y * stride + x - step] : 0;
       const b = y > 0 ? pixels[(y - 1) * stride + x] : 0;
-      const c = x >= channels && y > 0 ? pixels[(y - 1) * stride + x - channels] : 0;
+      const c = x >= step && y > 0 ? pixels[(y - 1) * stride + x - step] : 0;
       let value = line[x];
       if (filter === 1) {
         value += a;
@@ -162,13 +180,64 @@ export function decodePng(png) {
       pixels[y * stride + x] = value & 255;
     }
   }
+  const layout = {width, height, depth, colour, paletteLength: palette ? palette.length / 3 : 0};
   if (channels === 4) {
-    return {width, height, rgba: pixels};
+    return {...layout, rgba: pixels};
   }
   const rgba = Buffer.alloc(width * height * 4);
-  for (let i = 0; i < width * height; ++i) {
-    pixels.copy(rgba, 4 * i, 3 * i, 3 * i + 3);
-    rgba[4 * i + 3] = 255;
+  for (let y = 0; y < height; ++y) {
+    for (let x = 0; x < width; ++x) {
+      const i = y * width + x;
+      if (channels === 3) {
+        pixels.copy(rgba, 4 * i, 3 * i, 3 * i + 3);
+      } else {
+        const bit = x * depth;
+        const index = (pixels[y * stride + (bit >> 3)] >> (8 - depth - (bit & 7))) &
+            ((1 << depth) - 1);
+        if (!palette || 3 * index + 3 > palette.length) {
+          throw new Error('PNG index ' + index + ' beyond its palette');
+        }
+        palette.copy(rgba, 4 * i, 3 * index, 3 * index + 3);
+      }
+      rgba[4 * i + 3] = 255;
+    }
   }
-  return {width, height, rgba};
+  return {...layout, rgba};
+}
+
+// The files of a zip archive, by name, read through its central directory:
+// stored or deflated entries, their CRC-32 checked by zlib's own.
+export function readZip(zip) {
+  const end = zip.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
+  if (end < 0) {
+    throw new Error('no end of central directory');
+  }
+  const count = zip.readUInt16LE(end + 10);
+  let at = zip.readUInt32LE(end + 16);
+  const files = new Map();
+  for (let i = 0; i < count; ++i) {
+    if (zip.readUInt32LE(at) !== 0x02014b50) {
+      throw new Error('bad central directory entry ' + i);
+    }
+    const method = zip.readUInt16LE(at + 10);
+    const crc = zip.readUInt32LE(at + 16);
+    const size = zip.readUInt32LE(at + 24);
+    const nameLength = zip.readUInt16LE(at + 28);
+    const extraLength = zip.readUInt16LE(at + 30);
+    const commentLength = zip.readUInt16LE(at + 32);
+    const local = zip.readUInt32LE(at + 42);
+    const name = zip.toString('utf8', at + 46, at + 46 + nameLength);
+    const dataAt = local + 30 + zip.readUInt16LE(local + 26) + zip.readUInt16LE(local + 28);
+    const packed = zip.subarray(dataAt, dataAt + zip.readUInt32LE(at + 20));
+    const bytes = method === 0 ? Buffer.from(packed) : zlib.inflateRawSync(packed);
+    if (method !== 0 && method !== 8) {
+      throw new Error(name + ': method ' + method);
+    }
+    if (bytes.length !== size || zlib.crc32 && zlib.crc32(bytes) !== crc) {
+      throw new Error(name + ': size or CRC does not match');
+    }
+    files.set(name, bytes);
+    at += 46 + nameLength + extraLength + commentLength;
+  }
+  return files;
 }

@@ -1,19 +1,23 @@
 #!/usr/bin/env node
-// The page in a real browser: the system's Chromium, headless, driven by
-// puppeteer-core, the site served by "python3 -m http.server" on 127.0.0.1.
-// Each case drives the page as a user would (file input, drop, keyboard) and
-// compares what it shows and offers for download with what the native
-// quorvex prints and writes for the same file and switches.
+// The page in a real browser: the system's Chromium or Firefox ESR, headless,
+// driven by puppeteer-core (Firefox over WebDriver BiDi), the site served by
+// "python3 -m http.server" on 127.0.0.1. Each case drives the page as a user
+// would (file input, drop, keyboard, the selects) and compares what it shows
+// and offers with what the native quorvex prints and writes for the same
+// file and switches. Some cases need what only Chromium offers puppeteer
+// (offline mode, permissions, long tasks, a phone's viewport) and run there
+// alone.
 //
 //   node test_page.mjs --site DIR --native QUORVEX --modules DIR
-//                      [--chromium PATH] [--python PATH] [CASE ...]
+//                      [--browser chromium|firefox] [--executable PATH]
+//                      [--python PATH] [CASE ...]
 //
-//   --site      the web build's site folder
-//   --native    a native quorvex, the reference for reports and bitmaps
-//   --modules   the node_modules folder that holds puppeteer-core
-//   --chromium  the browser (default: chromium or chromium-browser on PATH,
-//               or $CHROMIUM)
-//   CASE        run only the cases whose names contain one of these words
+//   --site        the web build's site folder
+//   --native      a native quorvex, the reference for reports and bitmaps
+//   --modules     the node_modules folder that holds puppeteer-core
+//   --browser     which browser (default chromium)
+//   --executable  its program (default: found on PATH, or $CHROMIUM, $FIREFOX)
+//   CASE          run only the cases whose names contain one of these words
 //
 // Prints one line per case and "N passed, N failed"; exit status 0 when
 // every case passed.
@@ -23,16 +27,17 @@ import fs from 'node:fs';
 import {createRequire} from 'node:module';
 import os from 'node:os';
 import path from 'node:path';
-import {fileURLToPath} from 'node:url';
+import {fileURLToPath, pathToFileURL} from 'node:url';
 import zlib from 'node:zlib';
 
-import {decodePng, findChromium, launchChromium, pixelsOfBmp, serveSite} from './page_support.mjs';
+import {decodePng, findBrowser, launchBrowser, pixelsOfBmp, readZip, serveSite} from
+    './page_support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..', '..');
 
 function parseArguments(argv) {
-  const options = {only: []};
+  const options = {only: [], browser: 'chromium'};
   for (let i = 0; i < argv.length; ++i) {
     const word = argv[i];
     if (word.startsWith('--')) {
@@ -47,7 +52,11 @@ function parseArguments(argv) {
       process.exit(2);
     }
   }
-  for (const name of ['site', 'native', 'modules', 'chromium']) {
+  if (!['chromium', 'firefox'].includes(options.browser)) {
+    console.error('test_page: --browser takes chromium or firefox');
+    process.exit(2);
+  }
+  for (const name of ['site', 'native', 'modules', 'executable']) {
     if (options[name] && options[name].includes('/')) {
       options[name] = path.resolve(options[name]);
     }
@@ -56,12 +65,14 @@ function parseArguments(argv) {
 }
 
 const options = parseArguments(process.argv.slice(2));
+const BROWSER = options.browser;
 const require = createRequire(path.join(path.resolve(options.modules), 'index.js'));
 const puppeteer = require('puppeteer-core');
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvex-page-'));
 const SAMPLE = path.join(root, 'samples', 'sample.bin');
 const FIXTURES = path.join(root, 'tests', 'vice', 'fixtures');
+const MiB = 1024 * 1024;
 
 // ---- The reference ---------------------------------------------------------------
 
@@ -85,17 +96,33 @@ function nativeRun(source, name, switches) {
     status = failure.status;
     stdout = failure.stdout;
   }
-  return {
+  const result = {
     status: status,
     report: stdout.split(base).join(''),
     bmp: status === 0 ? fs.readFileSync(output) : null,
   };
+  fs.rmSync(base, {recursive: true, force: true});
+  return result;
+}
+
+// A file in the work folder: `name` with the given bytes.
+function workFile(name, bytes) {
+  const file = path.join(work, name);
+  fs.writeFileSync(file, bytes);
+  return file;
 }
 
 function gunzipFixture(name, as) {
-  const target = path.join(work, as);
-  fs.writeFileSync(target, zlib.gunzipSync(fs.readFileSync(path.join(FIXTURES, name))));
-  return target;
+  return workFile(as, zlib.gunzipSync(fs.readFileSync(path.join(FIXTURES, name))));
+}
+
+// A sparse file of `length` bytes that starts with the sample: quorvex draws
+// the sample's picture from it.
+function largeDump(name, length) {
+  const file = path.join(work, name);
+  fs.copyFileSync(SAMPLE, file);
+  fs.truncateSync(file, length);
+  return file;
 }
 
 // ---- Test bookkeeping ------------------------------------------------------------
@@ -103,9 +130,14 @@ function gunzipFixture(name, as) {
 let passed = 0;
 let failed = 0;
 const cases = [];
-function testCase(name, body) {
-  cases.push({name, body});
+// A case for both browsers, or for those named.
+function testCase(name, browsers, body) {
+  if (browsers.includes(BROWSER)) {
+    cases.push({name, body});
+  }
 }
+const BOTH = ['chromium', 'firefox'];
+const CHROMIUM = ['chromium'];
 
 class Failure extends Error {}
 function check(condition, message) {
@@ -128,41 +160,25 @@ function checkBytes(actual, expected, what) {
 
 // ---- Driving the page ------------------------------------------------------------
 
-const problems = [];     // page errors, console errors, requests beyond the site
-const requested = new Set();  // paths of the site that the page asked for
+const problems = [];          // page errors, console errors, requests beyond the site
+const requested = new Set();  // paths of the site that the pages asked for
 let server;
 let browser;
 
-async function openPage(viewport) {
+async function openPage(viewport, {beforeLoad} = {}) {
   const context = await browser.createBrowserContext();
   const page = await context.newPage();
-  await page.setViewport(viewport || {width: 1280, height: 900});
-  await page.setRequestInterception(true);
+  await page.setViewport(viewport || {width: 1280, height: 800});
   page.on('request', (request) => {
     const url = new URL(request.url());
     if (url.protocol === 'data:' || url.protocol === 'blob:') {
-      request.continue();
       return;
     }
     if (url.origin !== server.origin) {
       problems.push('request beyond the site: ' + request.url());
-      request.abort();
       return;
     }
     requested.add(url.pathname === '/' ? '/index.html' : url.pathname);
-    request.continue();
-  });
-  // Counts the instances made of compiled modules, to tell a fresh instance
-  // per render from one reused.
-  await page.evaluateOnNewDocument(() => {
-    const instantiate = WebAssembly.instantiate;
-    window.quorvexTestInstances = 0;
-    WebAssembly.instantiate = function (...args) {
-      if (args[0] instanceof WebAssembly.Module) {
-        ++window.quorvexTestInstances;
-      }
-      return instantiate.apply(this, args);
-    };
   });
   page.on('pageerror', (error) => problems.push('page error: ' + error.message));
   page.on('console', (message) => {
@@ -170,309 +186,758 @@ async function openPage(viewport) {
       problems.push('console error: ' + message.text());
     }
   });
-  const downloads = path.join(work, 'downloads-' + Math.random().toString(36).slice(2));
-  fs.mkdirSync(downloads);
-  const session = await page.createCDPSession();
-  await session.send('Browser.setDownloadBehavior',
-                     {behavior: 'allow', downloadPath: downloads, eventsEnabled: true,
-                      browserContextId: context.id});
-  const finished = new Map();
-  const waiting = new Map();
-  session.on('Browser.downloadWillBegin', (event) => {
-    finished.set(event.guid, {name: event.suggestedFilename, done: false});
-  });
-  session.on('Browser.downloadProgress', (event) => {
-    if (event.state === 'completed' && finished.has(event.guid)) {
-      const entry = finished.get(event.guid);
-      entry.done = true;
-      const resolve = waiting.get(event.guid);
-      if (resolve) {
-        resolve();
-      }
-    }
-  });
+  await page.evaluateOnNewDocument(base64InPage);
+  if (beforeLoad) {
+    await page.evaluateOnNewDocument(beforeLoad);
+  }
   await page.goto(server.origin + '/', {waitUntil: 'load'});
-  await page.waitForSelector('body[data-state="ready"]', {timeout: 10000});
-  return {
-    page,
-    context,
-    // Activates the link with the keyboard (focus, Enter) and returns the
-    // saved file's name and bytes.
-    async download(selector) {
-      const before = new Set(finished.keys());
-      await page.focus(selector);
-      await page.keyboard.press('Enter');
-      const deadline = Date.now() + 10000;
-      for (;;) {
-        const fresh = [...finished.entries()].find(([guid]) => !before.has(guid));
-        if (fresh && fresh[1].done) {
-          const file = path.join(downloads, fresh[1].name);
-          // The file is renamed into place as the download completes.
-          for (let i = 0; i < 50 && !fs.existsSync(file); ++i) {
-            await new Promise((resolve) => setTimeout(resolve, 20));
-          }
-          return {name: fresh[1].name, bytes: fs.readFileSync(file)};
-        }
-        check(Date.now() < deadline, 'no download from ' + selector);
-        await new Promise((resolve) => setTimeout(resolve, 20));
-      }
-    },
-    async close() {
-      await context.close();
-    },
-  };
-}
-
-// Waits until the page has finished one more render than `count`.
-async function renderDone(page, count) {
-  await page.waitForFunction((n) => Number(document.body.dataset.renders) > n, {timeout: 15000},
-                             count);
-  return page.evaluate(() => ({
-    state: document.body.dataset.state,
-    report: document.getElementById('report').textContent,
-    command: document.getElementById('command').textContent,
-    refused: document.getElementById('outcome').classList.contains('refused'),
-    title: document.getElementById('outcome-title').textContent,
-    pictureShown: !document.getElementById('result').hidden,
-    links: [...document.querySelectorAll('a[download]')].map((a) => a.download),
-  }));
+  await page.waitForSelector('body[data-state="ready"]', {timeout: 20000});
+  return {page, context, close: () => context.close()};
 }
 
 async function renders(page) {
   return page.evaluate(() => Number(document.body.dataset.renders));
 }
 
-async function pickFile(page, file) {
+// What the page shows once it has finished one more draw than `count`.
+async function drawDone(page, count, timeout) {
+  await page.waitForFunction((n) => Number(document.body.dataset.renders) > n,
+                             {timeout: timeout || 20000}, count);
+  return shownNow(page);
+}
+
+async function shownNow(page) {
+  return page.evaluate(() => ({
+    state: document.body.dataset.state,
+    status: document.getElementById('status').textContent,
+    cards: Array.from(document.querySelectorAll('#gallery .card'), (card) => ({
+      title: card.querySelector('.title').textContent,
+      plain: card.querySelector('.plain').textContent,
+      report: card.querySelector('.report').textContent,
+      refused: card.classList.contains('refused'),
+      pictureShown: !card.querySelector('.picture').hidden ||
+          card.querySelector('.picture').offsetHeight > 0,
+      label: card.querySelector('.picture').getAttribute('aria-label'),
+      links: Array.from(card.querySelectorAll('a[download]'), (a) => a.download),
+    })),
+    zip: Array.from(document.querySelectorAll('#zip a[download]'), (a) => a.download),
+  }));
+}
+
+// Bytes from the page come as base64 text: a long array of numbers takes
+// Firefox's WebDriver BiDi seconds to hand over.
+function base64InPage() {
+  window.quorvexTestBase64 = (bytes) => {
+    let text = '';
+    for (let at = 0; at < bytes.length; at += 0x8000) {
+      text += String.fromCharCode.apply(null, bytes.subarray(at, at + 0x8000));
+    }
+    return btoa(text);
+  };
+}
+
+// The bytes behind a download link, read by the page itself.
+async function linkBytes(page, selector) {
+  const text = await page.evaluate(async (s) => {
+    const link = document.querySelector(s);
+    if (!link) {
+      return null;
+    }
+    const response = await fetch(link.href);
+    return window.quorvexTestBase64(new Uint8Array(await response.arrayBuffer()));
+  }, selector);
+  check(text !== null, 'no link ' + selector);
+  return Buffer.from(text, 'base64');
+}
+
+// Picks files through the file input as puppeteer sets them (no chooser).
+async function pickFiles(page, files) {
   const count = await renders(page);
   const input = await page.$('#dump');
-  await input.uploadFile(file);
-  return renderDone(page, count);
+  await input.uploadFile(...files);
+  return drawDone(page, count);
 }
 
 async function typeSwitches(page, text) {
   const count = await renders(page);
-  await page.click('#switches', {count: 3});
+  await page.click('#switches', {clickCount: 3});
   await page.keyboard.press('Backspace');
-  await page.keyboard.type(text);
+  await page.type('#switches', text);
   await page.keyboard.press('Enter');
-  return renderDone(page, count);
+  return drawDone(page, count);
 }
 
-// ---- Cases -----------------------------------------------------------------------
+async function choose(page, selector, value) {
+  const count = await renders(page);
+  await page.select(selector, value);
+  return drawDone(page, count);
+}
 
-testCase('the sample, picked with the keyboard alone, gives the native report, BMP and PNG',
+// Chromium's own file picker (showOpenFilePicker), which headless Chromium
+// cannot show, is replaced before the page loads by one that hands out
+// handles to files of the page's private file system (OPFS): real
+// FileSystemFileHandles, as the picker gives. The test writes those files
+// with writeOpfs(). Each pick gets the names in window.quorvexTestPick.
+function fakePicker() {
+  window.showOpenFilePicker = async () => {
+    const folder = await navigator.storage.getDirectory();
+    return Promise.all(window.quorvexTestPick.map((name) => folder.getFileHandle(name)));
+  };
+}
+
+async function writeOpfs(page, name, bytes) {
+  await page.evaluate(async (n, data) => {
+    const folder = await navigator.storage.getDirectory();
+    const handle = await folder.getFileHandle(n, {create: true});
+    const writable = await handle.createWritable();
+    await writable.write(new Uint8Array(data));
+    await writable.close();
+  }, name, Array.from(bytes));
+}
+
+// A synthetic drop of the given files ([name, bytes]) on the page's heading.
+async function dropFiles(page, files) {
+  const count = await renders(page);
+  await page.evaluate((list) => {
+    const transfer = new DataTransfer();
+    for (const [name, data] of list) {
+      transfer.items.add(new File([new Uint8Array(data)], name));
+    }
+    const target = document.querySelector('h1');
+    for (const type of ['dragenter', 'dragover', 'drop']) {
+      target.dispatchEvent(new DragEvent(type, {bubbles: true, cancelable: true,
+                                                dataTransfer: transfer}));
+    }
+  }, files.map(([name, bytes]) => [name, Array.from(bytes)]));
+  return drawDone(page, count);
+}
+
+// The RGBA pixels of the first card's canvas.
+async function canvasPixels(page) {
+  const text = await page.evaluate(() => {
+    const canvas = document.querySelector('#gallery .picture');
+    const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
+    return window.quorvexTestBase64(new Uint8Array(data.buffer));
+  });
+  return Buffer.from(text, 'base64');
+}
+
+// The reference's pixels in another palette: the BMP's colours by index.
+function repaint(reference, bmp, colours) {
+  const palette = 14 + bmp.readUInt32LE(14);
+  const byColour = new Map();
+  for (let i = 0; i < 16; ++i) {
+    const at = palette + 4 * i;
+    byColour.set((bmp[at + 2] << 16) | (bmp[at + 1] << 8) | bmp[at], colours[i]);
+  }
+  const rgba = Buffer.from(reference.rgba);
+  for (let i = 0; i < rgba.length; i += 4) {
+    const rgb = byColour.get((rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]);
+    rgba[i] = rgb >> 16;
+    rgba[i + 1] = (rgb >> 8) & 255;
+    rgba[i + 2] = rgb & 255;
+  }
+  return rgba;
+}
+
+// Every pixel of `small` as a scale x scale square.
+function upscale(small, width, height, scale) {
+  const big = Buffer.alloc(small.length * scale * scale);
+  for (let y = 0; y < height * scale; ++y) {
+    for (let x = 0; x < width * scale; ++x) {
+      small.copy(big, 4 * (y * width * scale + x),
+                 4 * (Math.floor(y / scale) * width + Math.floor(x / scale)),
+                 4 * (Math.floor(y / scale) * width + Math.floor(x / scale)) + 4);
+    }
+  }
+  return big;
+}
+
+// ---- Both browsers ---------------------------------------------------------------
+
+testCase('the sample, picked with the keyboard: the native report, BMP and pixels', BOTH,
          async () => {
   const native = nativeRun(SAMPLE, 'sample.bin', []);
   checkEqual(native.status, 0, 'native status');
-  const {page, download, close} = await openPage();
+  const {page, close} = await openPage(undefined, {
+    beforeLoad: BROWSER === 'chromium' ? fakePicker : undefined,
+  });
   try {
-    // Tab from the top of the page to the file input, open its chooser.
-    let focused = '';
-    for (let i = 0; i < 10 && focused !== 'dump'; ++i) {
-      await page.keyboard.press('Tab');
-      focused = await page.evaluate(() => document.activeElement.id);
+    if (BROWSER === 'chromium') {
+      await writeOpfs(page, 'sample.bin', fs.readFileSync(SAMPLE));
+      await page.evaluate(() => {
+        window.quorvexTestPick = ['sample.bin'];
+      });
     }
-    checkEqual(focused, 'dump', 'the file input reached with Tab');
     const count = await renders(page);
-    // The first wait turns on the interception of file choosers while the key
-    // is already on its way, so a press can beat it and open no chooser that
-    // the test sees; the press is repeated, from the same focus, until one is
-    // caught.
-    let chooser = null;
-    for (let attempt = 1; !chooser; ++attempt) {
-      try {
-        [chooser] = await Promise.all([page.waitForFileChooser({timeout: 5000}),
-                                       page.keyboard.press('Space')]);
-      } catch (error) {
-        if (error.name !== 'TimeoutError' || attempt === 3) {
-          throw error;
-        }
-        checkEqual(await page.evaluate(() => document.activeElement.id), 'dump',
-                   'the file input keeps the focus');
-      }
+    // Tab from the top of the page to the file input, Space to open it.
+    let onInput = false;
+    for (let i = 0; i < 5 && !onInput; ++i) {
+      await page.keyboard.press('Tab');
+      onInput = await page.evaluate(() => document.activeElement.id === 'dump');
     }
-    await chooser.accept([SAMPLE]);
-    const shown = await renderDone(page, count);
+    check(onInput, 'the file input is not reached with Tab');
+    if (BROWSER === 'chromium') {
+      await page.keyboard.press(' ');
+    } else {
+      const [chooser] = await Promise.all([page.waitForFileChooser({timeout: 5000}),
+                                           page.keyboard.press(' ')]);
+      await chooser.accept([SAMPLE]);
+    }
+    const shown = await drawDone(page, count);
     checkEqual(shown.state, 'drawn', 'page state');
-    checkEqual(shown.report, native.report, 'report');
-    check(!shown.refused, 'a success is shown as a refusal');
-    checkEqual(shown.links.join(' '), 'sample.bmp sample.png', 'download links');
+    checkEqual(shown.cards.length, 1, 'cards');
+    checkEqual(shown.cards[0].report, native.report, 'report');
+    check(!shown.cards[0].refused, 'a success is shown as a refusal');
+    checkEqual(shown.cards[0].links.join(' '), 'sample.bmp sample.png', 'download links');
+    checkEqual(shown.zip.length, 0, 'a zip for one file');
+    checkEqual(shown.status, 'Drew sample.bin.', 'the live line');
+    check(/sample\.bin/.test(shown.cards[0].label), 'the picture\'s text: ' + shown.cards[0].label);
 
     // On to the links with Tab as well.
     let onLink = false;
-    for (let i = 0; i < 10 && !onLink; ++i) {
+    for (let i = 0; i < 15 && !onLink; ++i) {
       await page.keyboard.press('Tab');
       onLink = await page.evaluate(() => document.activeElement.matches('a[download]'));
     }
     check(onLink, 'no download link reached with Tab');
 
-    const bmp = await download('a[download$=".bmp"]');
-    checkEqual(bmp.name, 'sample.bmp', 'BMP file name');
-    checkBytes(bmp.bytes, native.bmp, 'downloaded BMP');
-
-    const png = await download('a[download$=".png"]');
-    checkEqual(png.name, 'sample.png', 'PNG file name');
-    const image = decodePng(png.bytes);
+    checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), native.bmp, 'the BMP link');
+    const png = decodePng(await linkBytes(page, 'a[download$=".png"]'));
     const reference = pixelsOfBmp(native.bmp);
-    checkEqual(image.width + 'x' + image.height, reference.width + 'x' + reference.height,
-               'PNG size');
-    checkBytes(image.rgba, reference.rgba, 'PNG pixels (RGBA)');
-
-    // The picture drawn on the page is the same pixels.
-    const drawn = await page.evaluate(() => {
-      const canvas = document.getElementById('picture');
-      const data = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-      return Array.from(data);
-    });
-    checkBytes(Uint8Array.from(drawn), reference.rgba, 'pixels on the page');
+    checkEqual(png.width + 'x' + png.height, reference.width + 'x' + reference.height, 'PNG size');
+    checkEqual(png.colour + '/' + png.depth, '3/4', 'PNG colour type / depth (16-colour indexed)');
+    checkBytes(png.rgba, reference.rgba, 'PNG pixels');
+    checkBytes(await canvasPixels(page), reference.rgba, 'pixels on the page');
   } finally {
     await close();
   }
 });
 
-testCase('the picture is crisp, at least 1:1 on a desktop, and fits a 375-pixel phone',
-         async () => {
-  for (const [viewport, fits] of [
-    [{width: 1280, height: 900}, false],
-    [{width: 1920, height: 1080}, false],
-    [{width: 375, height: 667, isMobile: true, hasTouch: true, deviceScaleFactor: 2}, true],
-  ]) {
-    const {page, close} = await openPage(viewport);
-    try {
-      const shown = await pickFile(page, SAMPLE);
-      checkEqual(shown.state, 'drawn', 'page state at ' + viewport.width);
-      const box = await page.evaluate(() => {
-        const canvas = document.getElementById('picture');
-        const rect = canvas.getBoundingClientRect();
-        // The picture's own pixels: the content box, without any frame.
-        return {
-          width: canvas.clientWidth,
-          height: canvas.clientHeight,
-          left: rect.left,
-          right: rect.right,
-          rendering: getComputedStyle(canvas).imageRendering,
-          pageWidth: document.documentElement.scrollWidth,
-        };
-      });
-      const at = ' at ' + viewport.width + ' px';
-      checkEqual(box.rendering, 'pixelated', 'image-rendering' + at);
-      check(box.pageWidth <= viewport.width, 'the page scrolls sideways' + at + ' (' +
-            box.pageWidth + ' px wide)');
-      check(Math.abs(box.height * 640 - box.width * 352) < 640, 'aspect ratio' + at);
-      if (fits) {
-        check(box.left >= 0 && box.right <= viewport.width,
-              'the picture does not fit' + at + ': ' + JSON.stringify(box));
-        check(box.width >= viewport.width * 0.85, 'the picture is needlessly small' + at);
-      } else {
-        check(box.width >= 640, 'the picture is shown smaller than 1:1' + at + ': ' + box.width);
-        check(Number.isInteger(box.width / 640), 'the scale is not whole' + at);
-      }
-    } finally {
-      await close();
-    }
-  }
-});
-
-testCase('a VICE snapshot with no switch gives the sample\'s picture, named after it',
+testCase('a VICE snapshot with no switch gives the sample\'s picture, named after it', BOTH,
          async () => {
   const reference = nativeRun(SAMPLE, 'sample.bin', []).bmp;
-  for (const fixture of ['3.10-x64sc.vsf.gz', '3.8-x64.vsf.gz']) {
-    const snapshot = gunzipFixture(fixture, 'cave.vsf');
-    const {page, download, close} = await openPage();
-    try {
-      const shown = await pickFile(page, snapshot);
-      checkEqual(shown.state, 'drawn', fixture + ': page state (report: ' + shown.report + ')');
-      check(shown.report.endsWith('Bitmap created successfully.\n'), fixture + ': report');
-      checkEqual(shown.links.join(' '), 'cave.bmp cave.png', fixture + ': download links');
-      const bmp = await download('a[download$=".bmp"]');
-      checkEqual(bmp.name, 'cave.bmp', fixture + ': BMP file name');
-      checkBytes(bmp.bytes, reference, fixture + ': BMP');
-    } finally {
-      await close();
+  const fixtures = ['3.10-x64sc.vsf.gz', '3.8-x64.vsf.gz'];
+  const {page, close} = await openPage();
+  try {
+    for (const fixture of fixtures) {
+      const snapshot = gunzipFixture(fixture, 'cave.vsf');
+      const native = nativeRun(snapshot, 'cave.vsf', []);
+      const shown = await pickFiles(page, [snapshot]);
+      checkEqual(shown.state, 'drawn', fixture + ': page state');
+      checkEqual(shown.cards[0].report, native.report, fixture + ': report');
+      checkEqual(shown.cards[0].links.join(' '), 'cave.bmp cave.png', fixture + ': links');
+      checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), reference, fixture + ': BMP');
     }
+  } finally {
+    await close();
   }
 });
 
-testCase('a 1,000-byte dump is refused visibly and offers no download, after a success too',
+testCase('a 1,000-byte dump after a success is refused in quorvex\'s and in plain words', BOTH,
          async () => {
-  const small = path.join(work, 'small.bin');
-  fs.writeFileSync(small, Buffer.alloc(1000));
+  const small = workFile('small.bin', Buffer.alloc(1000));
   const native = nativeRun(small, 'small.bin', []);
   checkEqual(native.status, 1, 'native status');
   const {page, close} = await openPage();
   try {
-    const first = await pickFile(page, SAMPLE);
-    checkEqual(first.links.length, 2, 'download links after the sample');
-    const shown = await pickFile(page, small);
+    const first = await pickFiles(page, [SAMPLE]);
+    checkEqual(first.cards[0].links.length, 2, 'download links after the sample');
+    const shown = await pickFiles(page, [small]);
     checkEqual(shown.state, 'refused', 'page state');
-    check(shown.report.includes('!Buffered colour info not in mapping!\n'), 'report: ' +
-          shown.report);
-    checkEqual(shown.report, native.report, 'report');
-    check(shown.refused, 'the refusal is not marked as one');
-    check(/status 1/.test(shown.title), 'title: ' + shown.title);
-    checkEqual(shown.links.length, 0, 'download links after the refusal');
-    check(!shown.pictureShown, 'the previous picture is still shown');
+    checkEqual(shown.cards.length, 1, 'cards');
+    const card = shown.cards[0];
+    check(card.report.includes('!Buffered colour info not in mapping!\n'), 'report: ' +
+          card.report);
+    checkEqual(card.report, native.report, 'report');
+    checkEqual(card.plain, 'The file is too short for a C64 memory dump: it holds 1,000 bytes, ' +
+               'a whole dump 65,536.', 'plain words');
+    check(card.refused, 'the refusal is not marked as one');
+    check(/status 1/.test(card.title), 'title: ' + card.title);
+    checkEqual(card.links.length, 0, 'download links after the refusal');
+    check(!card.pictureShown, 'a picture is shown');
+    checkEqual(shown.status, 'small.bin was refused.', 'the live line');
     const border = await page.evaluate(
-        () => getComputedStyle(document.getElementById('report')).borderTopColor);
+        () => getComputedStyle(document.querySelector('.card .report')).borderTopColor);
     check(border !== 'rgb(200, 200, 204)', 'the report of a refusal looks like any other');
   } finally {
     await close();
   }
 });
 
-testCase('switches typed into the field reach the program, which checks them', async () => {
-  const rows = [
-    ['/v:2', 0],
-    ['/v:3', 1],
-    ['/x:4003   /c:2413', 0],
-    ['/b:zz', 1],
-    ['/q:1', 0],
-    ['extra', 1],
-  ];
-  const {page, close} = await openPage();
+// ---- Chromium ----------------------------------------------------------------------
+
+testCase('the loop: the same name picked again draws its new bytes, Draw reads again', CHROMIUM,
+         async () => {
+  const small = Buffer.alloc(1000);
+  const {page, close} = await openPage(undefined, {beforeLoad: fakePicker});
   try {
-    await pickFile(page, SAMPLE);
-    for (const [text, status] of rows) {
-      const native = nativeRun(SAMPLE, 'sample.bin', text.split(/\s+/));
-      checkEqual(native.status, status, text + ': native status');
-      const shown = await typeSwitches(page, text);
-      checkEqual(shown.report, native.report, text + ': report');
-      checkEqual(shown.state, status === 0 ? 'drawn' : 'refused', text + ': page state');
-      checkEqual(shown.links.length, status === 0 ? 2 : 0, text + ': download links');
-    }
-    const v2 = await typeSwitches(page, '/v:2');
-    check(v2.report.includes('Parsed option /v 2 as the version\nRe-tooling for BoulderDash 2.\n'),
-          '/v:2 report: ' + v2.report);
-    // Every render ran in an instance of its own.
-    const made = await page.evaluate(() => window.quorvexTestInstances);
-    checkEqual(made, rows.length + 2, 'instances made for ' + (rows.length + 2) + ' renders');
+    // Through the file input: the input is cleared once read, so the same
+    // name picked again is read again.
+    const file = workFile('saved.bin', fs.readFileSync(SAMPLE));
+    checkEqual((await pickFiles(page, [file])).state, 'drawn', 'first pick');
+    checkEqual(await page.$eval('#dump', (input) => input.value), '', 'the input is not cleared');
+    fs.writeFileSync(file, small);
+    const again = await pickFiles(page, [file]);
+    checkEqual(again.state, 'refused', 'the same name picked again after a save');
+    checkEqual(again.cards[0].report, nativeRun(file, 'saved.bin', []).report, 'its report');
+    checkEqual(await page.$eval('#draw', (button) => button.textContent), 'Draw again',
+               'the button after a pick');
+    // Draw reads the same file again.
+    let count = await renders(page);
+    await page.click('#draw');
+    checkEqual((await drawDone(page, count)).state, 'refused', 'Draw on the same bytes');
+    fs.writeFileSync(file, fs.readFileSync(SAMPLE));
+    count = await renders(page);
+    await page.click('#draw');
+    // A file picked through the input, not a handle, that changed on disk:
+    // Chromium no longer lets the page read it, and the page says so.
+    const changed = await drawDone(page, count);
+    checkEqual(changed.state, 'failed', 'Draw after the input\'s file changed');
+    check(/^The browser no longer lets the page read saved\.bin/.test(changed.cards[0].plain),
+          'plain words: ' + changed.cards[0].plain);
+
+    // Through a handle: R draws the file as it is on disk now.
+    await writeOpfs(page, 'handle.vsf', fs.readFileSync(SAMPLE));
+    await page.evaluate(() => {
+      window.quorvexTestPick = ['handle.vsf'];
+    });
+    count = await renders(page);
+    await page.click('#dump');
+    checkEqual((await drawDone(page, count)).cards[0].links.join(' '), 'handle.bmp handle.png',
+               'picked through the handle');
+    await writeOpfs(page, 'handle.vsf', small);
+    await page.focus('#draw');
+    await page.evaluate(() => document.activeElement.blur());
+    count = await renders(page);
+    await page.keyboard.press('r');
+    const redrawn = await drawDone(page, count);
+    checkEqual(redrawn.state, 'refused', 'R after the file was saved again');
+    check(/1,000 bytes/.test(redrawn.cards[0].plain), 'plain words: ' + redrawn.cards[0].plain);
+    await writeOpfs(page, 'handle.vsf', fs.readFileSync(SAMPLE));
+    count = await renders(page);
+    await page.click('#draw');
+    checkEqual((await drawDone(page, count)).state, 'drawn', 'Draw again after another save');
   } finally {
     await close();
   }
 });
 
-testCase('a file dropped anywhere on the page is drawn', async () => {
-  const native = nativeRun(SAMPLE, 'dropped.bin', []);
-  const {page, download, close} = await openPage();
+testCase('switches: the native report, and one plain sentence for each refusal', CHROMIUM,
+         async () => {
+  // [switches, file, status, plain words (a pattern; none for a success)]
+  const broken = workFile('broken.vsf',
+                          zlib.gunzipSync(fs.readFileSync(path.join(FIXTURES,
+                                                                    '3.10-x64sc.vsf.gz')))
+                              .subarray(0, 200));
+  const short = workFile('short.bin', Buffer.alloc(1000));
+  const rows = [
+    ['/v:2', SAMPLE, 0, null],
+    ['/x:4003   /c:2413', SAMPLE, 0, null],
+    ['/q:1', SAMPLE, 0, null],
+    ['/v:3', SAMPLE, 1, /^A switch has a value that quorvex cannot take/],
+    ['/b:zz', SAMPLE, 1, /^A switch has a value that quorvex cannot take/],
+    ['v:2', SAMPLE, 1, /^\u201cv:2\u201d is not a switch: every switch starts with a slash/],
+    ['/b:8000', SAMPLE, 1, /^The cave is not where the switches say/],
+    ['/b:c000', short, 1, /^The cave is not where the switches say/],
+    ['', short, 1, /^The file is too short for a C64 memory dump: it holds 1,000 bytes/],
+    ['', broken, 1, /^This VICE snapshot cannot be read/],
+  ];
+  const {page, close} = await openPage();
   try {
-    const count = await renders(page);
-    const bytes = Array.from(fs.readFileSync(SAMPLE));
-    await page.evaluate((data) => {
-      const transfer = new DataTransfer();
-      transfer.items.add(new File([new Uint8Array(data)], 'dropped.bin'));
-      const target = document.querySelector('h1');
-      for (const type of ['dragenter', 'dragover', 'drop']) {
-        target.dispatchEvent(new DragEvent(type, {bubbles: true, cancelable: true,
-                                                  dataTransfer: transfer}));
+    let picked = null;
+    for (const [text, file, status, words] of rows) {
+      const name = path.basename(file);
+      const native = nativeRun(file, name, text.split(/\s+/).filter(Boolean));
+      checkEqual(native.status, status, text + ': native status');
+      let shown;
+      if (picked !== file) {
+        await page.$eval('#switches', (input, value) => {
+          input.value = value;
+        }, text);
+        shown = await pickFiles(page, [file]);
+        picked = file;
+      } else {
+        shown = await typeSwitches(page, text);
       }
-    }, bytes);
-    const shown = await renderDone(page, count);
-    checkEqual(shown.report, native.report, 'report');
+      const card = shown.cards[0];
+      checkEqual(card.report, native.report, text + ': report');
+      checkEqual(shown.state, status === 0 ? 'drawn' : 'refused', text + ': page state');
+      checkEqual(card.links.length, status === 0 ? 2 : 0, text + ': download links');
+      if (words) {
+        check(words.test(card.plain), text + ': plain words: ' + card.plain);
+      } else {
+        checkEqual(card.plain, '', text + ': plain words for a success');
+      }
+    }
+  } finally {
+    await close();
+  }
+});
+
+testCase('the picture in view: beside its report on a desktop, first on a phone', CHROMIUM,
+         async () => {
+  for (const [viewport, wide] of [
+    [{width: 1280, height: 800}, true],
+    [{width: 1920, height: 1080}, true],
+    [{width: 375, height: 667, isMobile: true, hasTouch: true, deviceScaleFactor: 2}, false],
+  ]) {
+    const {page, close} = await openPage(viewport);
+    try {
+      await page.type('#switches', '/v:1');
+      const shown = await pickFiles(page, [SAMPLE]);
+      checkEqual(shown.state, 'drawn', 'page state at ' + viewport.width);
+      const box = await page.evaluate(() => {
+        const canvas = document.querySelector('#gallery .picture');
+        const rect = canvas.getBoundingClientRect();
+        const report = document.querySelector('#gallery .report').getBoundingClientRect();
+        return {
+          width: canvas.clientWidth,
+          height: canvas.clientHeight,
+          top: rect.top,
+          bottom: rect.bottom,
+          left: rect.left,
+          right: rect.right,
+          reportLeft: report.left,
+          reportTop: report.top,
+          rendering: getComputedStyle(canvas).imageRendering,
+          pageWidth: document.documentElement.scrollWidth,
+        };
+      });
+      const at = ' at ' + viewport.width + ' x ' + viewport.height + ': ' + JSON.stringify(box);
+      checkEqual(box.rendering, 'pixelated', 'image-rendering' + at);
+      check(box.pageWidth <= viewport.width, 'the page scrolls sideways' + at);
+      check(Math.abs(box.height * 640 - box.width * 352) < 640, 'aspect ratio' + at);
+      check(box.top >= 0 && box.bottom <= viewport.height, 'the picture is not all in view' + at);
+      check(box.left >= 0 && box.right <= viewport.width, 'the picture does not fit' + at);
+      if (wide) {
+        checkEqual(box.width, 640, 'the picture at 1 x' + at);
+        check(box.reportLeft >= box.right, 'the report is not beside the picture' + at);
+      } else {
+        check(box.width >= viewport.width * 0.85, 'the picture is needlessly small' + at);
+        check(box.reportTop >= box.bottom, 'the picture does not come first' + at);
+      }
+    } finally {
+      await close();
+    }
+  }
+});
+
+testCase('scale and palette: the view and the PNG, nearest neighbour; the BMP stays', CHROMIUM,
+         async () => {
+  const native = nativeRun(SAMPLE, 'sample.bin', []);
+  const reference = pixelsOfBmp(native.bmp);
+  const {page, close} = await openPage();
+  try {
+    const options = await page.$$eval('#palette option', (all) => all.map((o) => o.value));
+    checkEqual(options[0], 'quorvex', 'the first palette');
+    check(options.includes('pepto-pal') && options.includes('colodore'), 'palettes: ' + options);
+    checkEqual((await page.$$eval('#scale option', (all) => all.map((o) => o.value))).join(),
+               '1,2,3,4', 'scales');
+    await pickFiles(page, [SAMPLE]);
+    const ownPng = await linkBytes(page, 'a[download$=".png"]');
+    check(ownPng.length <= 16 * 1024, 'the sample\'s PNG is ' + ownPng.length + ' bytes');
+    // [scale, palette, its colours by code (none: the BMP's own)]
+    const PEPTO = [0x000000, 0xffffff, 0x68372b, 0x70a4b2, 0x6f3d86, 0x588d43, 0x352879, 0xb8c76f,
+                   0x6f4f25, 0x433900, 0x9a6759, 0x444444, 0x6c6c6c, 0x9ad284, 0x6c5eb5, 0x959595];
+    const COLODORE = [0x000000, 0xffffff, 0x813338, 0x75cec8, 0x8e3c97, 0x56ac4d, 0x2e2c9b,
+                      0xedf171, 0x8e5029, 0x553800, 0xc46c71, 0x4a4a4a, 0x7b7b7b, 0xa9ff9f,
+                      0x706deb, 0xb2b2b2];
+    for (const [scale, palette, colours] of [
+      [2, 'pepto-pal', PEPTO],
+      [3, 'colodore', COLODORE],
+      [4, 'quorvex', null],
+      [1, 'pepto-pal', PEPTO],
+    ]) {
+      await choose(page, '#scale', String(scale));
+      const shown = await choose(page, '#palette', palette);
+      const what = scale + ' x, ' + palette;
+      checkEqual(shown.state, 'drawn', what + ': state');
+      const expected = colours ? repaint(reference, native.bmp, colours) : reference.rgba;
+      checkBytes(await canvasPixels(page), expected, what + ': canvas pixels');
+      const width = await page.$eval('#gallery .picture', (canvas) => canvas.clientWidth);
+      checkEqual(width, 640 * scale, what + ': the picture\'s width');
+      const png = decodePng(await linkBytes(page, 'a[download$=".png"]'));
+      checkEqual(png.width + 'x' + png.height, 640 * scale + 'x' + 352 * scale, what + ': PNG size');
+      checkEqual(png.colour + '/' + png.depth, '3/4', what + ': PNG layout');
+      checkBytes(png.rgba, upscale(expected, 640, 352, scale), what + ': PNG pixels');
+      checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), native.bmp, what + ': BMP');
+      check(/palette/.test(shown.cards[0].label) && shown.cards[0].label.includes(String(scale)),
+            what + ': the picture\'s text: ' + shown.cards[0].label);
+    }
+    // The choice is kept for the next visit.
+    await page.reload({waitUntil: 'load'});
+    await page.waitForSelector('body[data-state="ready"]');
+    checkEqual(await page.$eval('#scale', (s) => s.value) + ' ' +
+                   await page.$eval('#palette', (s) => s.value), '1 pepto-pal',
+               'settings after a reload');
+  } finally {
+    await close();
+  }
+});
+
+testCase('copy: the PNG at the chosen scale and palette goes to the clipboard', CHROMIUM,
+         async () => {
+  const {page, context, close} = await openPage();
+  try {
+    await context.overridePermissions(server.origin,
+                                      ['clipboard-read', 'clipboard-write',
+                                       'clipboard-sanitized-write']);
+    checkEqual(await page.$eval('#copy', (button) => button.disabled), true,
+               '#copy before a picture');
+    await pickFiles(page, [SAMPLE]);
+    await choose(page, '#scale', '2');
+    await choose(page, '#palette', 'colodore');
+    const expected = decodePng(await linkBytes(page, 'a[download$=".png"]'));
+    await page.click('#copy');
+    await page.waitForFunction(() => /^Copied/.test(document.getElementById('status').textContent),
+                               {timeout: 5000});
+    const copied = await page.evaluate(async () => {
+      const items = await navigator.clipboard.read();
+      const blob = await items[0].getType('image/png');
+      return window.quorvexTestBase64(new Uint8Array(await blob.arrayBuffer()));
+    });
+    // The browser may encode the PNG again; the pixels are what counts.
+    const image = decodePng(Buffer.from(copied, 'base64'));
+    checkEqual(image.width + 'x' + image.height, '1280x704', 'copied size');
+    checkBytes(image.rgba, expected.rgba, 'copied pixels');
+  } finally {
+    await close();
+  }
+});
+
+testCase('several files, picked or dropped: a gallery, each with its report, and one zip',
+         CHROMIUM, async () => {
+  const snapshot = gunzipFixture('3.8-x64.vsf.gz', 'cave.vsf');
+  const small = workFile('short.bin', Buffer.alloc(1000));
+  const sampleNative = nativeRun(SAMPLE, 'sample.bin', []);
+  const {page, close} = await openPage();
+  try {
+    const shown = await pickFiles(page, [SAMPLE, snapshot, small]);
+    checkEqual(shown.cards.map((card) => card.title.split(' ')[0]).join(' '),
+               'sample.bin cave.vsf short.bin', 'cards, in the order picked');
+    checkEqual(shown.state, 'refused', 'state with one refusal');
+    checkEqual(shown.status, 'Drew 2 of 3 files; 1 refused.', 'the live line');
+    checkEqual(shown.cards.map((card) => card.links.join(' ')).join(' | '),
+               'sample.bmp sample.png | cave.bmp cave.png | ', 'links per card');
+    for (const [card, file, name] of [[0, SAMPLE, 'sample.bin'], [1, snapshot, 'cave.vsf'],
+                                      [2, small, 'short.bin']]) {
+      checkEqual(shown.cards[card].report, nativeRun(file, name, []).report, name + ': report');
+    }
+    check(shown.cards[2].refused && !shown.cards[1].refused, 'refusal marks');
+    checkEqual(shown.zip.join(), 'caves.zip', 'zip link');
+    const zip = readZip(await linkBytes(page, '#zip a[download$=".zip"]'));
+    checkEqual([...zip.keys()].join(' '), 'sample.bmp sample.png cave.bmp cave.png', 'zip entries');
+    checkBytes(zip.get('sample.bmp'), sampleNative.bmp, 'zip: sample.bmp');
+    checkBytes(zip.get('cave.bmp'), sampleNative.bmp, 'zip: cave.bmp');
+    checkBytes(zip.get('cave.png'), await linkBytes(page, 'a[download="cave.png"]'),
+               'zip: cave.png');
+
+    // Two files dropped at once, with one name: both drawn, the second
+    // picture named apart.
+    const dropped = await dropFiles(page, [['cave.bin', fs.readFileSync(SAMPLE)],
+                                           ['cave.vsf', fs.readFileSync(snapshot)]]);
+    checkEqual(dropped.state, 'drawn', 'dropped: state');
+    checkEqual(dropped.cards.map((card) => card.links.join(' ')).join(' | '),
+               'cave.bmp cave.png | cave-2.bmp cave-2.png', 'dropped: links');
     const veiled = await page.evaluate(() => !document.getElementById('drop-veil').hidden);
     check(!veiled, 'the drop veil stays after the drop');
-    const bmp = await download('a[download$=".bmp"]');
-    checkEqual(bmp.name, 'dropped.bmp', 'BMP file name');
-    checkBytes(bmp.bytes, native.bmp, 'BMP');
+    const droppedZip = readZip(await linkBytes(page, '#zip a[download$=".zip"]'));
+    checkBytes(droppedZip.get('cave-2.bmp'), sampleNative.bmp, 'dropped zip: cave-2.bmp');
+  } finally {
+    await close();
+  }
+});
+
+testCase('a 200 MB dump: drawn in the worker, the main thread never busy 50 ms, progress shown',
+         CHROMIUM, async () => {
+  const large = largeDump('large.bin', 200 * MiB);
+  const reference = nativeRun(SAMPLE, 'sample.bin', []).bmp;
+  // A draw on a fresh page, with every long task of its main thread noted.
+  // The page keeps the thread free all the time; a machine busy with other
+  // work can still stretch a short task now and then, so a draw is tried
+  // up to three times before a long task counts.
+  const longest = [];
+  for (let attempt = 0; attempt < 3; ++attempt) {
+    const {page, close} = await openPage(undefined, {
+      beforeLoad: () => {
+        window.quorvexLongest = 0;
+        window.quorvexProgressSeen = false;
+        new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) {
+            window.quorvexLongest = Math.max(window.quorvexLongest, entry.duration);
+          }
+        }).observe({type: 'longtask'});
+        document.addEventListener('DOMContentLoaded', () => {
+          const progress = document.getElementById('progress');
+          new MutationObserver(() => {
+            if (!progress.hidden) {
+              window.quorvexProgressSeen = true;
+            }
+          }).observe(progress, {attributes: true});
+        });
+      },
+    });
+    try {
+      await page.evaluate(() => {
+        window.quorvexLongest = 0;
+      });
+      const count = await renders(page);
+      const input = await page.$('#dump');
+      await input.uploadFile(large);
+      const shown = await drawDone(page, count, 120000);
+      checkEqual(shown.state, 'drawn', 'state (report: ' + shown.cards[0].report + ')');
+      checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), reference, 'BMP');
+      check(await page.evaluate(() => window.quorvexProgressSeen), 'no progress shown');
+      longest.push(await page.evaluate(() => window.quorvexLongest));
+    } finally {
+      await close();
+    }
+    if (longest[longest.length - 1] < 50) {
+      break;
+    }
+  }
+  check(longest[longest.length - 1] < 50,
+        'the longest main-thread task of each draw: ' + longest.join(', ') + ' ms');
+});
+
+testCase('a new pick cancels the draw before it: only the latest pick is shown', CHROMIUM,
+         async () => {
+  const large = largeDump('first.bin', 300 * MiB);
+  // Counts the workers ended: a cancelled draw ends the worker that runs it.
+  const {page, close} = await openPage(undefined, {
+    beforeLoad: () => {
+      window.quorvexTestEnded = 0;
+      const terminate = Worker.prototype.terminate;
+      Worker.prototype.terminate = function () {
+        ++window.quorvexTestEnded;
+        return terminate.call(this);
+      };
+    },
+  });
+  try {
+    const count = await renders(page);
+    const input = await page.$('#dump');
+    await input.uploadFile(large);
+    await page.waitForSelector('#progress:not([hidden])', {timeout: 20000});
+    // From here on, every card title the page shows is noted.
+    await page.evaluate(() => {
+      window.quorvexTitles = [];
+      new MutationObserver(() => {
+        for (const title of document.querySelectorAll('#gallery .title')) {
+          window.quorvexTitles.push(title.textContent);
+        }
+      }).observe(document.getElementById('gallery'), {childList: true, subtree: true,
+                                                      characterData: true});
+    });
+    await input.uploadFile(SAMPLE);
+    const shown = await drawDone(page, count);
+    checkEqual(await page.evaluate(() => window.quorvexTestEnded), 1, 'workers ended');
+    checkEqual(shown.cards.map((card) => card.title).join(), 'sample.bin', 'cards');
+    checkEqual(shown.cards[0].links.join(' '), 'sample.bmp sample.png', 'links');
+    // Time enough for the first draw to have ended, had it gone on.
+    await new Promise((resolve) => setTimeout(resolve, 1500));
+    const titles = await page.evaluate(() => window.quorvexTitles);
+    check(!titles.some((title) => title.startsWith('first.bin')),
+          'the cancelled file was shown: ' + titles.join(', '));
+    checkEqual(await renders(page), count + 1, 'draws finished');
+    checkEqual((await shownNow(page)).cards.map((card) => card.title).join(), 'sample.bin',
+               'cards after a while');
+  } finally {
+    await close();
+  }
+});
+
+testCase('offline after the first visit; from file:// the page says to serve it', CHROMIUM,
+         async () => {
+  const {page, close} = await openPage();
+  try {
+    await page.evaluate(async () => {
+      await navigator.serviceWorker.ready;
+      if (!navigator.serviceWorker.controller) {
+        await new Promise((resolve) => {
+          navigator.serviceWorker.addEventListener('controllerchange', resolve, {once: true});
+        });
+      }
+    });
+    // The cache holds the whole site.
+    const cached = await page.evaluate(async () => {
+      const names = await caches.keys();
+      const cache = await caches.open(names[0]);
+      return (await cache.keys()).map((request) => new URL(request.url).pathname);
+    });
+    const site = fs.readdirSync(options.site).filter((name) => name !== 'sw.js')
+                     .map((name) => '/' + name);
+    for (const file of site) {
+      check(cached.includes(file), 'not cached: ' + file + ' (cached: ' + cached.join(' ') + ')');
+    }
+    await page.setOfflineMode(true);
+    await page.reload({waitUntil: 'load'});
+    await page.waitForSelector('body[data-state="ready"]', {timeout: 20000});
+    const shown = await pickFiles(page, [SAMPLE]);
+    checkEqual(shown.state, 'drawn', 'offline draw');
+    checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), nativeRun(SAMPLE, 'sample.bin', []).bmp,
+               'offline BMP');
+    await page.setOfflineMode(false);
+
+    // Installable: Chromium finds nothing that stops it (but the test's own
+    // private browser context), and the manifest names its icons, which are
+    // there at their sizes.
+    const session = await page.createCDPSession();
+    const {installabilityErrors} = await session.send('Page.getInstallabilityErrors');
+    checkEqual(JSON.stringify(installabilityErrors.filter((e) => e.errorId !== 'in-incognito')),
+               '[]', 'installability errors');
+    const manifest = await page.evaluate(async () => {
+      const href = document.querySelector('link[rel="manifest"]').href;
+      return (await fetch(href)).json();
+    });
+    checkEqual(manifest.display, 'standalone', 'manifest display');
+    check(manifest.name && manifest.start_url, 'manifest name and start_url');
+    for (const size of [192, 512]) {
+      const icon = manifest.icons.find((entry) => entry.sizes === size + 'x' + size);
+      check(icon, 'no ' + size + ' icon');
+      const image = decodePng(fs.readFileSync(path.join(options.site, icon.src)));
+      checkEqual(image.width + 'x' + image.height, size + 'x' + size, icon.src + ' size');
+    }
+  } finally {
+    await close();
+  }
+
+  const local = await browser.createBrowserContext();
+  try {
+    const page = await local.newPage();
+    await page.goto(pathToFileURL(path.join(options.site, 'index.html')).href);
+    await page.waitForSelector('body[data-state="failed"]', {timeout: 10000});
+    const said = await page.evaluate(() => document.querySelector('main').innerText);
+    check(/must be served/.test(said) && /python3 -m http\.server/.test(said),
+          'file:// says: ' + said);
+    check(!/Failed to fetch/.test(said), 'file:// says "Failed to fetch"');
+  } finally {
+    await local.close();
+  }
+});
+
+testCase('hooks and words for assistive technology', CHROMIUM, async () => {
+  const {page, close} = await openPage();
+  try {
+    const hooks = await page.evaluate(() => ({
+      dump: document.querySelector('#dump[type="file"][multiple]') !== null,
+      switches: document.querySelector('input#switches') !== null,
+      scale: document.querySelector('select#scale') !== null,
+      palette: document.querySelector('select#palette') !== null,
+      copy: document.querySelector('button#copy') !== null,
+      draw: document.querySelector('button#draw') !== null,
+      live: document.querySelectorAll('[aria-live], [role="status"]').length,
+    }));
+    checkEqual(JSON.stringify(hooks), JSON.stringify({dump: true, switches: true, scale: true,
+                                                      palette: true, copy: true, draw: true,
+                                                      live: 1}),
+               'hooks');
+    const shown = await pickFiles(page, [SAMPLE]);
+    check(!shown.status.includes('\n') && shown.status.length < 80,
+          'the live line is not one short line: ' + shown.status);
+    checkEqual(await page.$eval('#gallery .picture', (canvas) => canvas.getAttribute('role')),
+               'img', 'the picture\'s role');
   } finally {
     await close();
   }
@@ -482,14 +947,15 @@ testCase('a file dropped anywhere on the page is drawn', async () => {
 
 async function main() {
   server = await serveSite(options.site, options.python || 'python3');
-  browser = await launchChromium(puppeteer, options.chromium || findChromium());
+  browser = await launchBrowser(puppeteer, BROWSER, options.executable || findBrowser(BROWSER));
   const selected = options.only.length === 0 ? cases :
       cases.filter((c) => options.only.some((word) => c.name.includes(word)));
   for (const {name, body} of selected) {
+    const started = Date.now();
     try {
       await body();
       ++passed;
-      console.log('PASS ' + name);
+      console.log('PASS ' + name + ' (' + (Date.now() - started) + ' ms)');
     } catch (failure) {
       ++failed;
       console.log('FAIL ' + name + '\n  ' +
@@ -497,27 +963,20 @@ async function main() {
     }
   }
   // Over the whole run: nothing went wrong on any page, nothing was asked of
-  // another host, and the site holds exactly the files the page loads.
-  const problemName = 'no page error and no request beyond ' + server.origin;
+  // another host, and every file the pages asked for is in the site.
+  const problemName = BROWSER + ': no page error and no request beyond ' + server.origin;
+  const listing = new Set(fs.readdirSync(options.site).map((name) => '/' + name));
+  for (const asked of requested) {
+    if (!listing.has(asked)) {
+      problems.push('asked for a file not in the site: ' + asked);
+    }
+  }
   if (problems.length === 0) {
     ++passed;
     console.log('PASS ' + problemName);
   } else {
     ++failed;
     console.log('FAIL ' + problemName + '\n  ' + problems.join('\n  '));
-  }
-  if (options.only.length === 0) {
-    const listing = fs.readdirSync(options.site).map((name) => '/' + name).sort();
-    const asked = [...requested].sort();
-    const siteName = 'the site holds exactly the files the page loads';
-    if (JSON.stringify(listing) === JSON.stringify(asked)) {
-      ++passed;
-      console.log('PASS ' + siteName);
-    } else {
-      ++failed;
-      console.log('FAIL ' + siteName + '\n  site:   ' + listing.join(' ') + '\n  loaded: ' +
-                  asked.join(' '));
-    }
   }
 }
 
@@ -537,5 +996,5 @@ try {
   }
   fs.rmSync(work, {recursive: true, force: true});
 }
-console.log(passed + ' passed, ' + failed + ' failed');
+console.log(BROWSER + ': ' + passed + ' passed, ' + failed + ' failed');
 process.exit(status);

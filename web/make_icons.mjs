@@ -1,0 +1,66 @@
+#!/usr/bin/env node
+// Draws the page's icons: a diamond on the C64's blue, 16 x 16 cells in C64
+// colours, as an SVG and as PNGs of 192 and 512 pixels (picture.js writes
+// them, with node's deflate).
+//
+//   node make_icons.mjs OUTPUT_FOLDER
+
+import fs from 'node:fs';
+import {createRequire} from 'node:module';
+import path from 'node:path';
+import {fileURLToPath} from 'node:url';
+import zlib from 'node:zlib';
+
+const here = path.dirname(fileURLToPath(import.meta.url));
+const {encodePng} = createRequire(import.meta.url)(path.join(here, 'picture.js'));
+
+const folder = process.argv[2];
+if (!folder) {
+  console.error('usage: node make_icons.mjs OUTPUT_FOLDER');
+  process.exit(2);
+}
+
+// . blue, o light blue, c cyan, w white, k black
+const ROWS = [
+  '................',
+  '................',
+  '.....kkkkkk.....',
+  '....kwwccccck...',
+  '...kwwccccoocc..',
+  '..kwcccccooooock',
+  '.kkkkkkkkkkkkkkk',
+  '.kwccccooocccck.',
+  '..kwcccoooccck..',
+  '...kwcccocccck..',
+  '....kwccocccck..',
+  '.....kwccocck...',
+  '......kwcock....',
+  '.......kwck.....',
+  '........kk......',
+  '................',
+].map((row) => row.padEnd(16, '.').slice(0, 16));
+const CODES = {'.': 6, 'o': 14, 'c': 3, 'w': 1, 'k': 0};
+const COLOURS = {0: '#000000', 1: '#ffffff', 3: '#7abfc7', 6: '#3e31a2', 14: '#7c70da'};
+const PALETTE = Array.from({length: 16}, (_, i) => {
+  const hex = COLOURS[i] || '#000000';
+  return [1, 3, 5].map((at) => parseInt(hex.slice(at, at + 2), 16));
+});
+
+const codes = Uint8Array.from(ROWS.join('').split(''), (cell) => CODES[cell]);
+const picture = {width: 16, height: 16, codes};
+fs.mkdirSync(folder, {recursive: true});
+for (const size of [192, 512]) {
+  const png = encodePng(picture, PALETTE, size / 16, (raw) => zlib.deflateSync(raw, {level: 9}));
+  fs.writeFileSync(path.join(folder, 'icon-' + size + '.png'), png);
+}
+const cells = [];
+ROWS.forEach((row, y) => row.split('').forEach((cell, x) => {
+  if (cell !== '.') {
+    cells.push('<rect x="' + x + '" y="' + y + '" width="1" height="1" fill="' +
+               COLOURS[CODES[cell]] + '"/>');
+  }
+}));
+fs.writeFileSync(path.join(folder, 'icon.svg'),
+                 '<svg xmlns="http://www.w3.org/2000/svg" viewBox="0 0 16 16" ' +
+                     'shape-rendering="crispEdges"><rect width="16" height="16" fill="' +
+                     COLOURS[6] + '"/>' + cells.join('') + '</svg>\n');
