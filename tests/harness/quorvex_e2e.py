@@ -547,6 +547,18 @@ class QuorvexTestCase(unittest.TestCase):
         else:
             self.assertRun(res, before + file_error_text(path_text, code, description), 1)
 
+    def assertUnnamedFileError(self, res, before, code):
+        """The same for an object without a file name (the output's
+        mapping), reported as " <No file name> : " and the code."""
+        if OWN_ERROR_CODES:
+            self.assertTrue(res.stdout.startswith(before), res.stdout)
+            pattern = "\\A!\n <No file name> : 0x[0-9A-F]{8}\n .+!\n\\Z"
+            self.assertRegex(res.stdout[len(before):], re.compile(pattern, re.S))
+            self.assertEqual(res.stderr, b"")
+            self.assertEqual(res.status, 1)
+        else:
+            self.assertRun(res, before + unnamed_error_text(code), 1)
+
     def requirePosix(self):
         """Skips the current case (or subTest row) for the windows build."""
         if IS_WINDOWS:

@@ -21,7 +21,6 @@ from quorvex_e2e import (
     opened_lines,
     posix_only,
     scene_dump,
-    unnamed_error_text,
 )
 
 class InputPathTextTest(QuorvexTestCase):
@@ -233,7 +232,7 @@ class OutputFailureTest(QuorvexTestCase):
                     os.mkfifo(ws.path(name))
                 before = ws.listing()
                 res = ws.run("in.bin", name)
-                self.assertRun(res, self.head(ws) + unnamed_error_text(errno.ENODEV), 1)
+                self.assertUnnamedFileError(res, self.head(ws), errno.ENODEV)
                 self.assertEqual(ws.listing(), before)
                 self.assertEqual(ws.read("in.bin"), self.dump)
 
