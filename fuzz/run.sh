@@ -56,7 +56,7 @@ for target in command_line cave_job snapshot_origin; do
         # The snapshots and the save file that real VICE builds wrote (the
         # cave job reads an input that begins with the snapshot signature as
         # a snapshot, run with no switch).
-        for fixture in "$root"/tests/vice/fixtures/*.gz; do
+        for fixture in "$root"/tests/fixtures/vice/*.gz; do
             gzip -dc "$fixture" >"$work/corpus/$(basename "$fixture" .gz)"
         done
     fi

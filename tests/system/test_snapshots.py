@@ -1,9 +1,9 @@
 """Files written by real VICE builds, and the recipes of README.md and
 doc/quorvex.1 that read them.
 
-tests/vice/fixtures/ holds three snapshots (VICE 3.10 x64sc, 3.8 x64, 2.4
+tests/fixtures/vice/ holds three snapshots (VICE 3.10 x64sc, 3.8 x64, 2.4
 x64) and a monitor `save` file, each written with samples/sample.bin in the
-emulated RAM (see tests/vice/fixtures/MANIFEST.md). Each recipe, quorvex on a
+emulated RAM (see tests/fixtures/vice/MANIFEST.md). Each recipe, quorvex on a
 snapshot with no switch, and quorvex-origin must make quorvex draw exactly
 the picture of samples/sample.bin from them; quorvex-origin must refuse, with
 one line on the error stream and status 1, whatever it cannot use, and
@@ -28,7 +28,7 @@ from quorvex_e2e import (CREATING, EMPTY_INPUT, IS_WINDOWS, ON_NODE, ROOT, SUCCE
                          emulator_prefix, exe_path, layout, mapping_line, opened_lines,
                          origin_exe_path, reference_bmp, run_program, sample_bytes)
 
-FIXTURES = os.path.join(ROOT, "tests", "vice", "fixtures")
+FIXTURES = os.path.join(ROOT, "tests", "fixtures", "vice")
 
 # (fixture, the switch quorvex-origin prints for it)
 SNAPSHOTS = [("3.10-x64sc.vsf", "/o:d1"), ("3.8-x64.vsf", "/o:b1"), ("2.4-x64.vsf", "/o:84")]

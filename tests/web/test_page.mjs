@@ -61,7 +61,7 @@ const puppeteer = require('puppeteer-core');
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvex-page-'));
 const SAMPLE = path.join(root, 'samples', 'sample.bin');
-const FIXTURES = path.join(root, 'tests', 'vice', 'fixtures');
+const FIXTURES = path.join(root, 'tests', 'fixtures', 'vice');
 
 // ---- The reference ---------------------------------------------------------------
 
