@@ -167,8 +167,7 @@ int Run(std::int32_t argc, const char* const* argv) {
             }
             return 1;
         }
-        return RenderCave(layout, commandLine.GetArg(0), commandLine.GetArg(1), cHeldOutput::Gate,
-                          &echo);
+        return RenderCave(layout, commandLine.GetArg(0), commandLine.GetArg(1), echo);
     } catch (const cFileException& failure) {
         echo.Release();
         std::cout << "!" << std::endl;

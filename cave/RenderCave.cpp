@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <iostream>
+#include <memory>
 
 #include "DumpWindow.h"
 #include "GuardMappedAccess.h"
@@ -13,6 +14,7 @@
 #include "cFileException.h"
 #include "cFileMapping.h"
 #include "cFileStamp.h"
+#include "cHeldOutput.h"
 #include "cMappedView.h"
 
 namespace {
@@ -148,8 +150,158 @@ void DrawCave(void* context) noexcept {
 
 void Say(const char* line) { std::cout << line << std::endl; }
 
+// A refusal: its line, and the job ends with status 1.
+bool Refuse(const char* line) {
+    Say(line);
+    return false;
+}
+
 // The bitmap's look at the opened output, before anything in it changes.
 bool IsTheReport(const cFile& output) { return IsStandardOutput(output); }
+
+// What the steps of one run share: the settings, the held report, the
+// input as it was measured and the window made of it.
+struct CaveRun {
+    CaveRun(const DumpLayout& layout, cHeldOutput& report, cFile& input)
+        : layout(layout), report(report), input(input) {}
+
+    const DumpLayout& layout;
+    cHeldOutput& report;
+    cFile& input;
+    std::uint32_t length = 0;
+    std::unique_ptr<cFileStamp> measured;  // the input as it was measured
+    DumpWindow window;
+};
+
+// The report goes on only when the dump is not the program's standard
+// output: every line would be appended to the dump itself.
+bool ReleaseReport(CaveRun& run) {
+    if (IsStandardOutput(run.input)) {
+        run.report.Drop();
+        std::cerr << kInputIsStandardOutput << std::endl;
+        return false;
+    }
+    run.report.Release();
+    return true;
+}
+
+// The open line and the length line; a failure to take the length is
+// reported right after the open line's closing quotation mark.
+bool MeasureInput(CaveRun& run) {
+    std::cout << "Opened input file : \"" << run.input.GetFullPath() << '"';
+    run.length = run.input.GetLength();
+    // A later stamp with other contents marks means another program changed
+    // the file during the run.
+    run.measured = std::make_unique<cFileStamp>(run.input);
+    std::cout << std::endl;
+    std::cout << " : Length is " << run.length << std::endl;
+    return run.length != 0 || Refuse("!Input file is empty!");
+}
+
+// Where the window starts in the file: at origin, or, without /o, at the
+// RAM of a VICE snapshot, as if /o had named its offset.
+bool LocateRam(CaveRun& run, std::uint16_t& origin) {
+    origin = run.layout.origin;
+    if (!run.layout.origin_given && InputIsSnapshot(run.input, run.length)) {
+        const SnapshotOrigin snapshot = FindInputSnapshotRam(run.input, run.length);
+        if (!snapshot.found) {
+            std::cout << "!Input file is a VICE snapshot that cannot be read: " << snapshot.reason
+                      << '!' << std::endl;
+            return false;
+        }
+        origin = static_cast<std::uint16_t>(snapshot.ramOffset);
+        char found[64];
+        std::snprintf(found, sizeof found, "Reading VICE snapshot: RAM at offset $%x",
+                      static_cast<unsigned>(origin));
+        Say(found);
+    }
+    // The window would end before it starts.
+    return origin <= run.length || Refuse("!Origin is beyond the end of the input file!");
+}
+
+// The window the dump supplies, its Active mapping line, and the checks that
+// the three blocks the picture needs lie inside it.
+bool CheckBlocks(CaveRun& run, std::uint16_t origin) {
+    const DumpLayout& layout = run.layout;
+    DumpWindow& window = run.window;
+    window.origin = origin;
+    window.base_addr = layout.base_addr;
+    window.end = std::uint64_t{layout.base_addr} + (run.length - origin);
+
+    char range[64];
+    // The last address in 32 bits: an empty window from $0000 shows $ffffffff.
+    std::snprintf(range, sizeof range, "Active mapping : $%04x - $%x",
+                  static_cast<unsigned>(window.base_addr),
+                  static_cast<unsigned>(static_cast<std::uint32_t>(window.end - 1)));
+    Say(range);
+
+    if (!window.Covers(layout.coldata, kColourBytes)) {
+        return Refuse("!Buffered colour info not in mapping!");
+    }
+    if (!window.Covers(layout.chardata, kCharSetBytes)) {
+        return Refuse("!Character set not in mapping!");
+    }
+    return window.Covers(layout.excave, kCaveBytes) || Refuse("!Expanded cave not in mapping!");
+}
+
+// Maps the whole input read-only. A dump emptied since it was measured
+// cannot be mapped at all, and may be filled again by now, as a program
+// saving it anew does: a dump that is not as measured was changed under the
+// run. Any other failure passes on as raised.
+bool MapInputAsMeasured(CaveRun& run, cFileMapping& mapping) {
+    try {
+        mapping.Create(run.input, kPageReadOnly, 0, false, nullptr, true);
+    } catch (const cFileException&) {
+        const cFileStamp now(run.input);
+        if (now.GetSize() < run.length) {
+            return Refuse(kInputShrank);
+        }
+        if (!now.SameContents(*run.measured)) {
+            return Refuse(kInputChanged);
+        }
+        throw;
+    }
+    return true;
+}
+
+// The window may only cover bytes the view really holds.
+bool ViewHoldsInput(CaveRun& run, const cMappedView& view) {
+    if (view.GetSize() < run.length) {
+        return Refuse(kInputShrank);
+    }
+    run.window.bytes = static_cast<const std::uint8_t*>(view.GetBase());
+    return true;
+}
+
+// Draws from the private copy under the guard of both mappings: a page of
+// either file that faults (cut short by another program, unreadable) ends
+// the drawing with a refusal instead of the process.
+bool DrawFromPrivateCopy(Drawing& drawing, const cMappedView& inputView) {
+    const cMappedView* faulted =
+        GuardMappedAccess({&inputView, &drawing.bitmap->GetView()}, DrawCave, &drawing);
+    if (faulted != nullptr) {
+        return Refuse(faulted == &inputView ? kInputFault : kOutputFault);
+    }
+    if (!drawing.markBoxes) {
+        Say("Lattice not in mapping, no out-boxes marked.");
+    }
+    return true;
+}
+
+// The bytes drawn from, then the file's size and modification time: a
+// rewrite that the comparison missed (made and undone while the run drew)
+// still moves the time.
+bool InputUnchanged(const CaveRun& run, const Drawing& drawing) {
+    return (drawing.unchanged && run.measured->GetSize() == run.length &&
+            cFileStamp(run.input).SameContents(*run.measured)) ||
+           Refuse(kInputChanged);
+}
+
+// A picture that nobody can find is no success either.
+bool OutputStillNamed(const cBitmapFile& bitmap) {
+    const cFile& output = bitmap.GetFile();
+    return cFileStamp(output).IsNamedBy(output.GetFullPath().c_str()) || Refuse(kOutputGone);
+}
 
 }  // namespace
 
@@ -163,73 +315,12 @@ bool RefuseDumpAsStandardOutput(const char* inputName) {
 }
 
 int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName,
-               ReportGate gate, void* gateContext) {
+               cHeldOutput& report) {
     cFile input(inputName, kInputFlags);
-    if (IsStandardOutput(input)) {
-        // Every line of the report would be appended to the dump itself.
-        if (gate != nullptr) {
-            gate(gateContext, false);
-        }
-        std::cerr << kInputIsStandardOutput << std::endl;
-        return 1;
-    }
-    if (gate != nullptr) {
-        gate(gateContext, true);
-    }
-
-    std::cout << "Opened input file : \"" << input.GetFullPath() << '"';
-    const std::uint32_t length = input.GetLength();
-    // The file as it was measured; a later stamp with other contents marks
-    // means another program changed it during the run.
-    const cFileStamp measured(input);
-    std::cout << std::endl;
-    std::cout << " : Length is " << length << std::endl;
-
-    if (length == 0) {
-        Say("!Input file is empty!");
-        return 1;
-    }
-    std::uint16_t origin = layout.origin;
-    if (!layout.origin_given && InputIsSnapshot(input, length)) {
-        // A VICE snapshot: its RAM is the dump, as if /o had named its offset.
-        const SnapshotOrigin snapshot = FindInputSnapshotRam(input, length);
-        if (!snapshot.found) {
-            std::cout << "!Input file is a VICE snapshot that cannot be read: " << snapshot.reason
-                      << '!' << std::endl;
-            return 1;
-        }
-        origin = static_cast<std::uint16_t>(snapshot.ramOffset);
-        char found[64];
-        std::snprintf(found, sizeof found, "Reading VICE snapshot: RAM at offset $%x",
-                      static_cast<unsigned>(origin));
-        Say(found);
-    }
-    if (origin > length) {
-        // The window would end before it starts.
-        Say("!Origin is beyond the end of the input file!");
-        return 1;
-    }
-
-    DumpWindow window;
-    window.origin = origin;
-    window.base_addr = layout.base_addr;
-    window.end = layout.base_addr + (length - origin);
-
-    char range[64];
-    std::snprintf(range, sizeof range, "Active mapping : $%04x - $%x",
-                  static_cast<unsigned>(window.base_addr), static_cast<unsigned>(window.end - 1));
-    Say(range);
-
-    if (!window.Covers(layout.coldata, kColourBytes)) {
-        Say("!Buffered colour info not in mapping!");
-        return 1;
-    }
-    if (!window.Covers(layout.chardata, kCharSetBytes)) {
-        Say("!Character set not in mapping!");
-        return 1;
-    }
-    if (!window.Covers(layout.excave, kCaveBytes)) {
-        Say("!Expanded cave not in mapping!");
+    CaveRun run(layout, report, input);
+    std::uint16_t origin = 0;
+    if (!ReleaseReport(run) || !MeasureInput(run) || !LocateRam(run, origin) ||
+        !CheckBlocks(run, origin)) {
         return 1;
     }
 
@@ -245,58 +336,19 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
         }
         {
             cFileMapping inputMapping;
-            try {
-                inputMapping.Create(input, kPageReadOnly, 0, false, nullptr, true);
-            } catch (const cFileException&) {
-                // A dump emptied since it was measured cannot be mapped at
-                // all, and may be filled again by now, as a program saving it
-                // anew does: a dump that is not as measured was changed under
-                // the run. Any other failure goes on as raised.
-                const cFileStamp now(input);
-                if (now.GetSize() < length) {
-                    Say(kInputShrank);
-                    return 1;
-                }
-                if (!now.SameContents(measured)) {
-                    Say(kInputChanged);
-                    return 1;
-                }
-                throw;
+            if (!MapInputAsMeasured(run, inputMapping)) {
+                return 1;
             }
             cMappedView inputView(inputMapping, kFileMapRead, 0, 0);
-            // The window may only cover bytes the view really holds.
-            if (inputView.GetSize() < length) {
-                Say(kInputShrank);
+            Drawing drawing{&bitmap,
+                            &run.window,
+                            &layout,
+                            run.window.Covers(layout.lattice, kLatticeBytes),
+                            {}};
+            if (!ViewHoldsInput(run, inputView) || !DrawFromPrivateCopy(drawing, inputView) ||
+                !InputUnchanged(run, drawing) || !OutputStillNamed(bitmap)) {
                 return 1;
             }
-            window.bytes = static_cast<const std::uint8_t*>(inputView.GetBase());
-
-            Drawing drawing{
-                &bitmap, &window, &layout, window.Covers(layout.lattice, kLatticeBytes), {}};
-            const cMappedView* faulted =
-                GuardMappedAccess({&inputView, &bitmap.GetView()}, DrawCave, &drawing);
-            if (faulted != nullptr) {
-                Say(faulted == &inputView ? kInputFault : kOutputFault);
-                return 1;
-            }
-            if (!drawing.markBoxes) {
-                Say("Lattice not in mapping, no out-boxes marked.");
-            }
-            // The bytes drawn from, then the file's size and modification
-            // time: a rewrite that the comparison missed (made and undone
-            // while the run drew) still moves the time.
-            if (!drawing.unchanged || measured.GetSize() != length ||
-                !cFileStamp(input).SameContents(measured)) {
-                Say(kInputChanged);
-                return 1;
-            }
-            // A picture that nobody can find is no success either.
-            const cFile& output = bitmap.GetFile();
-            if (!cFileStamp(output).IsNamedBy(output.GetFullPath().c_str())) {
-                Say(kOutputGone);
-                return 1;
-            }
-
             Say("Bitmap created successfully.");
         }  // the input's view, then its mapping
     }      // the bitmap, which completes the output file

@@ -12,16 +12,16 @@
 
 #include "DumpLayout.h"
 
-// The caller may hold back the lines it printed before the job (the
-// switches' echo lines) until the job knows where its report may go. The
-// job calls the gate once, right after it opened the dump and before its
-// first line: proceed true when the report goes on to standard output,
-// false when standard output is the dump itself, which then gets not one
-// byte of it (the job says so on the error stream and returns 1).
-using ReportGate = void (*)(void* context, bool proceed);
+class cHeldOutput;
 
+// The caller may hold back the lines it printed before the job (the
+// switches' echo lines) in report until the job knows where its report may
+// go. Right after the job has opened the dump, and before its first line, it
+// lets them out when the report goes on to standard output, and drops them
+// when standard output is the dump itself, which then gets not one byte of
+// the report (the job says so on the error stream and returns 1).
 int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName,
-               ReportGate gate = nullptr, void* gateContext = nullptr);
+               cHeldOutput& report);
 
 // For a run that is refused before the cave job opens the dump (a bad
 // switch value): true, after saying so on the error stream, when the dump

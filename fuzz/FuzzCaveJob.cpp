@@ -40,6 +40,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <iostream>
 #include <string>
 
 #include <sstream>
@@ -49,6 +50,7 @@
 #include "RenderCave.h"
 #include "StreamSnapshot.h"
 #include "cFileException.h"
+#include "cHeldOutput.h"
 
 namespace {
 
@@ -212,7 +214,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         fuzz::CoutCapture capture;
         try {
-            status = RenderCave(layout, input.c_str(), output.c_str());
+            cHeldOutput report(std::cout);
+            status = RenderCave(layout, input.c_str(), output.c_str(), report);
         } catch (const cFileException& failure) {
             fuzz::Fail(std::string("cFileException out of the cave job: ") + failure.what());
         }

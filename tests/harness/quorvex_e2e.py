@@ -1,8 +1,9 @@
 """The harness of the quorvex system tests (tests/system).
 
 The tests run the real programs as child processes and compare their
-standard output byte for byte, their (always empty) standard error, their exit
-status and the bitmap they write. This module holds what every test module
+standard output byte for byte, their standard error (empty but where a run's
+own files are its standard streams), their exit status and the bitmap they
+write. This module holds what every test module
 shares: the program's fixed texts, the dump layouts and an independent
 reference renderer, the one way to run a program (run_program), and the test
 case bases (QuorvexTestCase, and DumpTestCase for cases whose runs read one

@@ -65,15 +65,27 @@ class SparseInputTest(DumpTestCase):
                 os.remove(path)
 
     def test_largest_input_that_fits(self):
+        # From $0001 the window's end lies past 32 bits; it must not wrap to 0
+        # and refuse every block.
         path, _ = self.make_sparse("big.bin", (1 << 32) - 1)
-        result = self.run_quorvex("big.bin", "out.bmp")
-        self.assertRun(
-            result,
-            opened_lines(path, (1 << 32) - 1) + mapping_line(0, (1 << 32) - 1) + CREATING + SUCCESS,
-            0,
-        )
-        # Every block of the layout lies in the zeros: a black picture.
-        self.assertPicture(self.ws.read("out.bmp"), encode_bmp([[0] * 640] * 352))
+        for switches, echo, base in [
+            ([], "", 0),
+            (["/b:1"], "Parsed option /b with address $0001\n", 1),
+        ]:
+            with self.subTest(switches=switches):
+                result = self.run_quorvex(*switches, "big.bin", "out.bmp")
+                self.assertRun(
+                    result,
+                    echo
+                    + opened_lines(path, (1 << 32) - 1)
+                    + mapping_line(base, base + (1 << 32) - 1)
+                    + CREATING
+                    + SUCCESS,
+                    0,
+                )
+                # Every block of the layout lies in the zeros: a black picture.
+                self.assertPicture(self.ws.read("out.bmp"), encode_bmp([[0] * 640] * 352))
+
 
 if __name__ == "__main__":
     unittest.main()

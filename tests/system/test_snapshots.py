@@ -54,7 +54,7 @@ SNAPSHOT_BATCH_RECIPE = "\n".join([
     "  'o=$(quorvex-origin \"$0\") &&",
     "  quorvex $o \"$0\" \"${0%.*}.bmp\" >\"${0%.*}.log\"'",
 ])
-FAILED_RUNS_RECIPE = "grep -l '^!' dumps/*.log"
+FAILED_RUNS_RECIPE = "grep -l -e '^!' -e '\"!$' dumps/*.log"
 PART_RECIPE = "quorvex /o:2 /b:0800 part.prg cave.bmp"  # after: save "part.prg" 0 0800 4dc2
 WINDOWS_RECIPE = "for /f %o in ('quorvex-origin cave.vsf') do quorvex %o cave.vsf cave.bmp"
 
@@ -463,7 +463,7 @@ class ShellRecipes(ViceTestCase):
         cases = [(PLAIN_SNAPSHOT_RECIPE, every), (SNAPSHOT_RECIPE, every + origin[1:]),
                  (SAVE_RECIPE, every),
                  (BSAVE_RECIPE, every), (BATCH_RECIPE, every), (FAILED_RUNS_RECIPE, every),
-                 (WINDOWS_RECIPE, every + origin[1:]), (SNAPSHOT_BATCH_RECIPE, origin),
+                 (WINDOWS_RECIPE, every + origin[1:]), (SNAPSHOT_BATCH_RECIPE, origin[1:]),
                  (PART_RECIPE, ["doc/quorvex.1"])]
         for recipe, names in cases:
             for name in names:
@@ -520,6 +520,10 @@ class ShellRecipes(ViceTestCase):
             ws.write(os.path.join("dumps", name), self.sample)
         ws.write(os.path.join("dumps", "empty.bin"), b"")
         ws.write(os.path.join("dumps", "note.txt"), b"not a dump")
+        # Too long for a dump: its file error ends the open line, and the
+        # log has no line that starts with "!".
+        with open(ws.path(os.path.join("dumps", "huge.bin")), "wb") as f:
+            f.truncate(1 << 32)
         done = self.shell(ws, BATCH_RECIPE)
         # xargs ends with 123 when a run failed; nothing else is printed.
         self.assertEqual((done.returncode, done.stdout, done.stderr), (123, b"", b""))
@@ -533,8 +537,10 @@ class ShellRecipes(ViceTestCase):
         self.assertFalse(ws.exists(os.path.join("dumps", "empty.bmp")))
         self.assertIn(EMPTY_INPUT, ws.read(os.path.join("dumps", "empty.log")).decode())
         self.assertFalse(ws.exists(os.path.join("dumps", "note.log")))
+        self.assertFalse(ws.exists(os.path.join("dumps", "huge.bmp")))
         listed = self.shell(ws, FAILED_RUNS_RECIPE)
-        self.assertEqual((listed.returncode, listed.stdout), (0, b"dumps/empty.log\n"))
+        self.assertEqual(listed.returncode, 0)
+        self.assertEqual(sorted(listed.stdout.split()), [b"dumps/empty.log", b"dumps/huge.log"])
 
 
     def test_snapshot_batch_recipe(self):

@@ -7,7 +7,7 @@ namespace {
 TEST(DumpWindow, CoversOnlyWholeBlocksInsideTheWindow) {
     struct Case {
         std::uint32_t base;
-        std::uint32_t end;
+        std::uint64_t end;
         std::uint32_t address;
         std::uint32_t count;
         bool covered;
@@ -23,6 +23,10 @@ TEST(DumpWindow, CoversOnlyWholeBlocksInsideTheWindow) {
         {0x0000, 0x0000, 0x0000, 3, false},               // empty window
         {0x1000, 0x1000, 0x1000, 0, true},                // an empty block fits an empty window
         {0xFFFF, 0xFFFFFFFF, 0xFFFF, 0xFFFFFFFF, false},  // the sum does not wrap
+        // A file of 4 GiB - 1 from $0001: the end lies past 32 bits.
+        {0x0001, 0x100000000, 0x2413, 3, true},
+        {0x0001, 0x100000000, 0xFFFF, 0xFFFF0001, true},
+        {0x0001, 0x100000000, 0xFFFF, 0xFFFF0002, false},
     };
     for (const Case& c : cases) {
         DumpWindow window;
@@ -34,7 +38,7 @@ TEST(DumpWindow, CoversOnlyWholeBlocksInsideTheWindow) {
     }
 }
 
-TEST(DumpWindow, ByteAtTranslatesThroughOriginAndBase) {
+TEST(DumpWindow, PointerAtTranslatesThroughOriginAndBase) {
     std::uint8_t file[16];
     for (int i = 0; i < 16; ++i) {
         file[i] = static_cast<std::uint8_t>(0xA0 + i);
@@ -44,8 +48,8 @@ TEST(DumpWindow, ByteAtTranslatesThroughOriginAndBase) {
     window.origin = 2;
     window.base_addr = 0x0801;
     window.end = 0x0801 + 14;
-    EXPECT_EQ(window.ByteAt(0x0801), 0xA2);
-    EXPECT_EQ(window.ByteAt(0x080E), 0xAF);
+    EXPECT_EQ(*window.PointerAt(0x0801), 0xA2);
+    EXPECT_EQ(*window.PointerAt(0x080E), 0xAF);
     EXPECT_EQ(window.PointerAt(0x0803), file + 4);
 }
 

@@ -28,8 +28,3 @@ void cHeldOutput::Drop() {
         held.str(std::string());
     }
 }
-
-void cHeldOutput::Gate(void* context, bool proceed) {
-    auto& output = *static_cast<cHeldOutput*>(context);
-    proceed ? output.Release() : output.Drop();
-}

@@ -1,10 +1,11 @@
 #pragma once
 // cHeldOutput: keeps the lines written to a stream back in memory until it
 // is known where they may go. The entry holds the switches' echo lines this
-// way until the cave job has opened the dump: a dump that is the program's
-// own standard output (quorvex d.bin x.bmp >> d.bin) must not get one byte
-// of the report. Released, the lines go out as they were written, so the
-// stream receives the same bytes as without the hold.
+// way and hands the hold to the cave job, which lets them out once it has
+// opened the dump: a dump that is the program's own standard output
+// (quorvex d.bin x.bmp >> d.bin) must not get one byte of the report.
+// Released, the lines go out as they were written, so the stream receives
+// the same bytes as without the hold.
 
 #include <ostream>
 #include <sstream>
@@ -26,9 +27,6 @@ public:
     void Release();
     // Forgets the held lines; the stream writes as before.
     void Drop();
-
-    // Gate of the cave job (RenderCave): releases or drops.
-    static void Gate(void* context, bool proceed);
 
 private:
     std::ostream& stream;
