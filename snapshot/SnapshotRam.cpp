@@ -2,9 +2,10 @@
 
 #include <algorithm>
 #include <array>
-#include <cstdio>
 #include <cstring>
 #include <utility>
+
+#include "HexText.h"
 
 namespace {
 
@@ -61,12 +62,6 @@ std::string NameText(Bytes field) {
         const unsigned char c = field[i];
         text += (c >= 0x20 && c < 0x7F) ? static_cast<char>(c) : '?';
     }
-    return text;
-}
-
-std::string Hex(std::uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "$%llx", static_cast<unsigned long long>(value));
     return text;
 }
 
@@ -162,16 +157,16 @@ SnapshotOrigin FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk) {
                 return Short(bytes,
                              "broken module chain: bytes other than zero in the padding "
                              "after the modules at " +
-                                 Hex(offset));
+                                 HexText(offset));
             }
             break;
         }
         if (got < kModuleHeaderSize) {
             return Refuse("broken module chain: " + std::to_string(got) + " bytes at " +
-                          Hex(offset) + " are too few for a module header");
+                          HexText(offset) + " are too few for a module header");
         }
         const std::uint32_t moduleSize = LittleEndian32(module.data() + kNameSize + 2);
-        const std::string where = "module \"" + NameText(module.data()) + "\" at " + Hex(offset);
+        const std::string where = "module \"" + NameText(module.data()) + "\" at " + HexText(offset);
         if (moduleSize < kModuleHeaderSize) {
             return Refuse("broken module chain: " + where + " gives a size of " +
                           std::to_string(moduleSize) + " bytes, less than its header");
@@ -202,7 +197,7 @@ SnapshotOrigin FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk) {
         return Refuse("no " + memoryName + " module in the snapshot");
     }
     if (memorySize < ramStart + kRamSize) {
-        return Refuse("module \"" + memoryName + "\" at " + Hex(memoryOffset) + " is too small (" +
+        return Refuse("module \"" + memoryName + "\" at " + HexText(memoryOffset) + " is too small (" +
                       std::to_string(memorySize) + " bytes) to hold 64 KiB of RAM");
     }
     SnapshotOrigin result;

@@ -5,6 +5,7 @@
 
 #include "ByteStream.h"
 #include "FrodoSnapshot.h"
+#include "HexText.h"
 #include "RetroArchState.h"
 #include "SnapshotRam.h"
 #include "UnpackLimits.h"
@@ -16,12 +17,6 @@ namespace {
 // Compressed layers in a row that the reader unpacks: gzip of an rzip state
 // is real, more is not.
 constexpr int kMostLayers = 3;
-
-std::string Hex(std::uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "$%llx", static_cast<unsigned long long>(value));
-    return text;
-}
 
 // What the reader knows while it goes down the layers.
 struct Reading {
@@ -77,7 +72,7 @@ void Found(InputContents& out, const std::string& name, const std::string& detai
     out.ramOffset = origin.ramOffset;
     out.ramLength = kRamSize;
     std::string line = "Reading " + name + detail + ": RAM" + (origin.bankZero ? " bank 0" : "") +
-                       " at offset " + Hex(origin.ramOffset);
+                       " at offset " + HexText(origin.ramOffset);
     if (reading.layers > 0) {
         out.kind = InputContents::ramUnpacked;
         out.unpackedSize = bytes.position;

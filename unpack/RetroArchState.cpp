@@ -1,20 +1,15 @@
 #include "RetroArchState.h"
 
-#include <cstdio>
 #include <cstring>
 #include <string>
+
+#include "HexText.h"
 
 namespace {
 
 constexpr char kMagic[] = "RASTATE\x01";
 constexpr std::size_t kMagicSize = sizeof kMagic - 1;  // 8
 constexpr std::size_t kBlockHeaderSize = 8;
-
-std::string Hex(std::uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "$%llx", static_cast<unsigned long long>(value));
-    return text;
-}
 
 // A block id as text: its four bytes, anything not printable as '?'.
 std::string IdText(const std::uint8_t* id) {
@@ -54,7 +49,7 @@ SnapshotOrigin FindRetroArchRam(ByteStream& bytes, std::uint8_t* ram) {
             return Refuse(bytes, "cut short before its END block");
         }
         if (got < kBlockHeaderSize) {
-            return Refuse(bytes, "cut short in the block header at " + Hex(offset));
+            return Refuse(bytes, "cut short in the block header at " + HexText(offset));
         }
         if (std::memcmp(header, "END ", 4) == 0) {
             break;
@@ -64,7 +59,7 @@ SnapshotOrigin FindRetroArchRam(ByteStream& bytes, std::uint8_t* ram) {
                                      (static_cast<std::uint64_t>(header[6]) << 16) |
                                      (static_cast<std::uint64_t>(header[7]) << 24);
         const std::uint64_t padding = (8 - length % 8) % 8;
-        const std::string where = "block \"" + IdText(header) + "\" at " + Hex(offset);
+        const std::string where = "block \"" + IdText(header) + "\" at " + HexText(offset);
         const std::string pastEnd =
             "cut short: " + where + " gives a length of " + std::to_string(length) + " bytes";
         std::uint64_t left = length;
