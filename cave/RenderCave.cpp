@@ -153,9 +153,11 @@ void DrawCave(void* context) noexcept {
         }
     }
     drawing.unchanged = SameAsCopy(drawing);
+    // The other version's cave is looked at only when this one shows no
+    // frame.
     if (drawing.otherCave != nullptr) {
         drawing.caveShowsFrame = ShowsCaveFrame(blocks.cave);
-        drawing.otherShowsFrame = ShowsCaveFrame(drawing.otherCave);
+        drawing.otherShowsFrame = !drawing.caveShowsFrame && ShowsCaveFrame(drawing.otherCave);
     }
 }
 
@@ -350,14 +352,11 @@ bool InputUnchanged(const CaveRun& run, const Drawing& drawing) {
            Refuse(kInputChanged);
 }
 
-// The version hint goes to standard error, after the report; standard
-// output and the status stay as they are.
-void HintAtVersion(const CaveRun& run, const Drawing& drawing) {
-    const char* hint =
-        VersionHint(run.layout.version_no, drawing.caveShowsFrame, drawing.otherShowsFrame);
-    if (hint != nullptr && drawing.otherCave != nullptr) {
-        std::cerr << hint << std::endl;
-    }
+// The hint at the other game version for the cave drawn, or null.
+const char* HintOf(const Drawing& drawing, const DumpLayout& layout) {
+    return drawing.otherCave == nullptr
+               ? nullptr
+               : VersionHint(layout.version_no, drawing.caveShowsFrame, drawing.otherShowsFrame);
 }
 
 // A picture that nobody can find is no success either.
@@ -388,6 +387,9 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
     }
 
     Say("Creating bitmap...");
+    // The version hint goes to standard error once the report is done and
+    // the picture complete; standard output and the status stay as they are.
+    const char* hint = nullptr;
     {
         // The picture would overwrite the report, and the report the
         // picture: the opened output is refused before anything in it
@@ -417,8 +419,11 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
                 return 1;
             }
             Say("Bitmap created successfully.");
-            HintAtVersion(run, drawing);
+            hint = HintOf(drawing, layout);
         }  // the input's view, then its mapping
     }      // the bitmap, which completes the output file
+    if (hint != nullptr) {
+        std::cerr << hint << std::endl;
+    }
     return 0;
 }

@@ -35,18 +35,23 @@ bool ShowsCaveFrame(const std::uint8_t* cave) noexcept {
         border[n++] = TileAt(cave, 0, row);
         border[n++] = TileAt(cave, kTilesAcross - 1, row);
     }
-    // The border's most common tile, which must be nearly all of it.
+    // The border's tile that is nearly all of it, if any: more than half
+    // of the border, so the majority vote finds it in one pass.
     std::uint32_t wall = border[0];
+    std::uint32_t votes = 0;
+    for (const std::uint32_t tile : border) {
+        if (votes == 0) {
+            wall = tile;
+        }
+        if (tile == wall) {
+            ++votes;
+        } else {
+            --votes;
+        }
+    }
     std::uint32_t most = 0;
-    for (std::uint32_t i = 0; i < kBorderTiles; ++i) {
-        std::uint32_t alike = 0;
-        for (std::uint32_t j = 0; j < kBorderTiles; ++j) {
-            alike += border[j] == border[i] ? 1 : 0;
-        }
-        if (alike > most) {
-            most = alike;
-            wall = border[i];
-        }
+    for (const std::uint32_t tile : border) {
+        most += tile == wall ? 1 : 0;
     }
     if (most + kMostOddBorderTiles < kBorderTiles) {
         return false;
@@ -55,9 +60,12 @@ bool ShowsCaveFrame(const std::uint8_t* cave) noexcept {
     for (std::uint32_t row = 1; row < kTilesDown - 1; ++row) {
         for (std::uint32_t column = 1; column < kTilesAcross - 1; ++column) {
             unlike += TileAt(cave, column, row) != wall ? 1 : 0;
+            if (unlike >= kFewestUnlikeInside) {
+                return true;
+            }
         }
     }
-    return unlike >= kFewestUnlikeInside;
+    return false;
 }
 
 const char* VersionHint(std::uint16_t version, bool usedShowsFrame, bool otherShowsFrame) {
