@@ -4,8 +4,9 @@
   check-windows-zip.py ZIP NATIVE_QUORVEX WINE_PREFIX
 
 Unpacks ZIP (quorvex-<version>-win64.zip) into a temporary folder and checks:
-its exact list of files; that the two programs are stripped and need none of
-the compiler's DLLs; that the texts have CR LF line ends and README.txt and
+its exact list of files; that the two programs are stripped and import no DLL
+beyond the system's (none of the compiler's, no zlib1.dll: zlib is linked in);
+that the texts have CR LF line ends and README.txt and
 LICENSE.txt are README.md and LICENSE; and that the unpacked quorvex.exe and
 quorvex-origin.exe, run under Wine (cmake/wine-run.sh, with its own prefix
 WINE_PREFIX), draw from samples/sample.bin and from a VICE snapshot the same
@@ -28,7 +29,10 @@ SAMPLE = os.path.join(ROOT, "samples", "sample.bin")
 SNAPSHOT = os.path.join(ROOT, "tests", "fixtures", "vice", "3.10-x64sc.vsf.gz")
 PROGRAMS = ["quorvex.exe", "quorvex-origin.exe"]
 TEXTS = ["README.txt", "LICENSE.txt", "quorvex.txt", "quorvex-origin.txt"]
-COMPILER_DLLS = [b"libstdc++-6.dll", b"libgcc_s_seh-1.dll", b"libwinpthread-1.dll"]
+# The DLLs that every Windows system has, which a program may import.
+SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "shlwapi.dll", "comdlg32.dll", "msvcrt.dll",
+               "advapi32.dll", "shell32.dll", "ole32.dll", "gdi32.dll", "ntdll.dll",
+               "ucrtbase.dll"}
 
 failures = []
 
@@ -46,6 +50,36 @@ def stripped(data):
         return False
     symbols_at, symbols = struct.unpack_from("<II", data, pe + 4 + 8)
     return symbols_at == 0 and symbols == 0
+
+
+def imported_dlls(data):
+    """The names of the DLLs in a PE32+ file's import table, in lower case."""
+    pe = struct.unpack_from("<I", data, 0x3C)[0]
+    sections, optional_size = struct.unpack_from("<H12xH", data, pe + 6)
+    optional = pe + 24
+    if struct.unpack_from("<H", data, optional)[0] != 0x20B:
+        raise ValueError("not a PE32+ file")
+    import_rva = struct.unpack_from("<I", data, optional + 112 + 8)[0]
+    table = optional + optional_size
+    spans = [struct.unpack_from("<8xII4xI", data, table + 40 * i) for i in range(sections)]
+
+    def offset(rva):
+        for size, address, raw in spans:
+            if address <= rva < address + size:
+                return rva - address + raw
+        raise ValueError("RVA 0x%x in no section" % rva)
+
+    names = []
+    if import_rva == 0:
+        return names
+    entry = offset(import_rva)
+    while True:
+        name_rva = struct.unpack_from("<12xI", data, entry)[0]
+        if name_rva == 0:
+            return names
+        start = offset(name_rva)
+        names.append(data[start:data.index(b"\0", start)].decode("ascii").lower())
+        entry += 20
 
 
 def crlf_only(data):
@@ -92,8 +126,10 @@ def check_unpacked(folder, native, prefix, work):
             continue
         data = read(folder, program)
         check(stripped(data), program + " is stripped")
-        check(not any(dll in data for dll in COMPILER_DLLS),
-              program + " needs none of the compiler's DLLs (static)")
+        dlls = imported_dlls(data)
+        foreign = sorted(set(dlls) - SYSTEM_DLLS)
+        check(dlls and not foreign, "%s imports only the system's DLLs (%s)"
+              % (program, ", ".join(foreign) if foreign else ", ".join(dlls)))
     for text in TEXTS:
         if os.path.exists(os.path.join(folder, text)):
             check(crlf_only(read(folder, text)), text + " has CR LF line ends only")

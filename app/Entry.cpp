@@ -7,6 +7,7 @@
 
 #include "DumpLayout.h"
 #include "RenderCave.h"
+#include "StandardStreams.h"
 #include "cCommandLine.h"
 #include "cFileException.h"
 #include "cHeldOutput.h"
@@ -150,12 +151,15 @@ int Run(std::int32_t argc, const char* const* argv) {
         return 1;
     }
 
-    // The switches' report waits until the cave job knows that the dump is
-    // not standard output itself; every refusal before that lets it out
-    // first, so each run prints the same bytes as it always did.
-    cHeldOutput echo(std::cout);
+    // A standard output that writes to a regular file may be the dump or the
+    // picture, which must get none of the report: the switches' echo lines
+    // wait until the cave job knows. Any other standard output (a console,
+    // a pipe, a terminal) gets every line as it is written.
+    cHeldOutput report(std::cout, std::cerr);
+    if (StandardOutputIsRegularFile()) {
+        report.Hold();
+    }
     try {
-        echo.Hold();
         DumpLayout layout;
         const bool accepted = ReadSwitches(commandLine, layout);
         if (accepted && commandLine.HasSwitchWarnings()) {
@@ -163,21 +167,23 @@ int Run(std::int32_t argc, const char* const* argv) {
             std::cout << std::endl;
         }
         if (!accepted) {
-            if (RefuseDumpAsStandardOutput(commandLine.GetArg(0))) {
-                echo.Drop();
-            } else {
-                echo.Release();
+            // Refused before the dump is opened: the names alone tell
+            // whether the echo may go out.
+            if (report.IsHolding() &&
+                CheckStreamsByName(report, commandLine.GetArg(0), commandLine.GetArg(1))) {
+                report.Release();
             }
             return 1;
         }
-        return RenderCave(layout, commandLine.GetArg(0), commandLine.GetArg(1), echo);
+        return RenderCave(layout, commandLine.GetArg(0), commandLine.GetArg(1), report);
     } catch (const cFileException& failure) {
-        echo.Release();
-        std::cout << "!" << std::endl;
-        std::cout << failure.what() << "!" << std::endl;
+        if (std::ostream* stream = report.ReportStream()) {
+            *stream << "!" << std::endl;
+            *stream << failure.what() << "!" << std::endl;
+        }
         return 1;
     } catch (const std::bad_alloc&) {
-        echo.Release();
+        report.Release();
         throw;
     }
 }

@@ -9,7 +9,7 @@
 #include "GuardMappedAccess.h"
 #include "InputReader.h"
 #include "InputSnapshot.h"
-#include "IsStandardOutput.h"
+#include "StandardStreams.h"
 #include "VersionHint.h"
 #include "cBitmapFile.h"
 #include "cFile.h"
@@ -169,9 +169,6 @@ bool Refuse(const char* line) {
     return false;
 }
 
-// The bitmap's look at the opened output, before anything in it changes.
-bool IsTheReport(const cFile& output) { return IsStandardOutput(output); }
-
 // What the steps of one run share: the settings, the held report, the
 // input as it was measured and the window made of it.
 struct CaveRun {
@@ -194,16 +191,60 @@ struct CaveRun {
     }
 };
 
-// The report goes on only when the dump is not the program's standard
-// output: every line would be appended to the dump itself.
+// The bitmap's look at the opened output, before anything in it changes.
+bool IsTheReport(const cFile& output) { return (StandardStreamsOf(output) & kStandardOutput) != 0; }
+
+// A dump or a picture that is one of the program's standard streams: the
+// stream gets nothing from now on, and standard output being one of them
+// refuses the run, since the report and the file would spoil each other. The
+// refusal goes to the other stream where that is free.
+bool RefuseStreams(cHeldOutput& report, std::uint32_t streams, const char* refusal) {
+    report.Bar(streams);
+    if ((streams & kStandardOutput) == 0) {
+        return true;
+    }
+    report.SayAside(refusal);
+    return false;
+}
+
+}  // namespace
+
+bool CheckStreamsByName(cHeldOutput& report, const char* inputName, const char* outputName) {
+    // A console, a pipe or a terminal can never be one of the run's files:
+    // only a stream that writes to a regular file is looked at.
+    const std::uint32_t regular = RegularStandardStreams();
+    if (regular == 0) {
+        return true;
+    }
+    // Before the dump is opened: an open that fails (on Windows the dump
+    // that the console appends the report to cannot be opened denying
+    // writers) would otherwise write its report into the dump.
+    return RefuseStreams(report, StandardStreamsNamed(inputName) & regular,
+                         kInputIsStandardOutput) &&
+           RefuseStreams(report, StandardStreamsNamed(outputName) & regular,
+                         kOutputIsStandardOutput);
+}
+
+namespace {
+
+// The opened dump, looked at as the file it is, whatever names lead to it;
+// then the held report may go out.
 bool ReleaseReport(CaveRun& run) {
-    if (IsStandardOutput(run.input)) {
-        run.report.Drop();
-        std::cerr << kInputIsStandardOutput << std::endl;
+    if (!RefuseStreams(run.report, StandardStreamsOf(run.input), kInputIsStandardOutput)) {
         return false;
     }
     run.report.Release();
     return true;
+}
+
+// The output as opened: a name that was changed to lead to one of the
+// standard streams since it was looked at is refused before anything in the
+// file changes.
+bool CheckOpenedOutput(CaveRun& run, const cBitmapFile& bitmap) {
+    if (bitmap.IsRefused()) {
+        return RefuseStreams(run.report, kStandardOutput, kOutputIsStandardOutput);
+    }
+    return RefuseStreams(run.report, StandardStreamsOf(bitmap.GetFile()), kOutputIsStandardOutput);
 }
 
 // The open line and the length line; a failure to take the length is
@@ -367,17 +408,11 @@ bool OutputStillNamed(const cBitmapFile& bitmap) {
 
 }  // namespace
 
-bool RefuseDumpAsStandardOutput(const char* inputName) {
-    cFile input;
-    if (!input.Open(inputName, kInputFlags, false) || !IsStandardOutput(input)) {
-        return false;
-    }
-    std::cerr << kInputIsStandardOutput << std::endl;
-    return true;
-}
-
 int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName,
                cHeldOutput& report) {
+    if (!CheckStreamsByName(report, inputName, outputName)) {
+        return 1;
+    }
     cFile input(inputName, kInputFlags);
     CaveRun run(layout, report, input);
     std::uint16_t origin = 0;
@@ -391,12 +426,8 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
     // the picture complete; standard output and the status stay as they are.
     const char* hint = nullptr;
     {
-        // The picture would overwrite the report, and the report the
-        // picture: the opened output is refused before anything in it
-        // changes.
         cBitmapFile bitmap(outputName, kCaveWidth, kCaveHeight, IsTheReport);
-        if (bitmap.IsRefused()) {
-            Say(kOutputIsStandardOutput);
+        if (!CheckOpenedOutput(run, bitmap)) {
             return 1;
         }
         {
@@ -422,7 +453,8 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
             hint = HintOf(drawing, layout);
         }  // the input's view, then its mapping
     }      // the bitmap, which completes the output file
-    if (hint != nullptr) {
+    // Not on a standard error that is one of the run's files.
+    if (hint != nullptr && !report.IsBarred(kStandardError)) {
         std::cerr << hint << std::endl;
     }
     return 0;

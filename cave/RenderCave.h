@@ -19,15 +19,19 @@ class cHeldOutput;
 
 // The caller may hold back the lines it printed before the job (the
 // switches' echo lines) in report until the job knows where its report may
-// go. Right after the job has opened the dump, and before its first line, it
-// lets them out when the report goes on to standard output, and drops them
-// when standard output is the dump itself, which then gets not one byte of
-// the report (the job says so on the error stream and returns 1).
+// go. Before its first line the job looks at the dump and the picture (by
+// their names, and the dump again once it is open): when standard output is
+// one of them, it gets not one byte of the report, the job says so on the
+// error stream and returns 1; otherwise the held lines go out. A standard
+// error that is one of them gets nothing from the job.
 int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName,
                cHeldOutput& report);
 
-// For a run that is refused before the cave job opens the dump (a bad
-// switch value): true, after saying so on the error stream, when the dump
-// is the program's standard output, so that the caller writes nothing to
-// it. False when it is not, or cannot be opened to tell.
-bool RefuseDumpAsStandardOutput(const char* inputName);
+// Looks, by their names, whether the dump or the picture is one of the
+// program's standard streams, without opening either file for reading or
+// writing. A stream that is one of them gets nothing from now on (report
+// bars it); standard output being one of them refuses the run: false, after
+// saying so on the other stream where that is free. The entry calls it for a
+// run refused before the cave job (a bad switch value), so that the held
+// echo lines never reach the dump or the picture.
+bool CheckStreamsByName(cHeldOutput& report, const char* inputName, const char* outputName);

@@ -1,35 +1,70 @@
 #pragma once
-// cHeldOutput: keeps the lines written to a stream back in memory until it
-// is known where they may go. The entry holds the switches' echo lines this
-// way and hands the hold to the cave job, which lets them out once it has
-// opened the dump: a dump that is the program's own standard output
-// (quorvex d.bin x.bmp >> d.bin) must not get one byte of the report.
-// Released, the lines go out as they were written, so the stream receives
-// the same bytes as without the hold.
+// cHeldOutput: the run's two report streams, standard output and standard
+// error, and what may reach them. The report goes to standard output; the
+// error stream takes only what concerns the streams themselves.
+//
+// - Held: when standard output is a regular file it may be one of the run's
+//   own files (quorvex d.bin x.bmp >> d.bin), so the entry keeps the lines
+//   written to it in memory until the cave job knows that it is not.
+//   Released, the lines go out as they were written, so the stream receives
+//   the same bytes as without the hold.
+// - Barred: a stream that is one of the run's files (the dump or the
+//   picture) gets nothing at all: what is held for it is dropped, and what is
+//   written to it later goes nowhere.
+//
+// The object borrows the streams' buffers and gives them back when it is
+// destroyed.
 
+#include <cstdint>
 #include <ostream>
 #include <sstream>
+#include <streambuf>
+
+#include "StandardStreams.h"
 
 class cHeldOutput {
 public:
-    explicit cHeldOutput(std::ostream& stream) : stream(stream) {}
+    cHeldOutput(std::ostream& output, std::ostream& error) : output(output), error(error) {}
     cHeldOutput(const cHeldOutput&) = delete;
     cHeldOutput& operator=(const cHeldOutput&) = delete;
-    // Drops what is still held: a path that neither released nor dropped
-    // the lines (an unexpected exception) ends without them.
-    ~cHeldOutput() { Drop(); }
+    // Gives the streams their own buffers back. A path that neither released
+    // nor dropped the held lines (an unexpected exception) ends without them.
+    ~cHeldOutput();
 
-    // From now on the stream's lines are kept here.
+    // From now on standard output's lines are kept here.
     void Hold();
-    // Writes the held lines to the stream and flushes it; from then on the
-    // stream writes as before. A failed write raises as the stream's
-    // exception mask says. Nothing happens when nothing is held.
+    bool IsHolding() const { return realOutput != nullptr; }
+    // Writes the held lines to standard output and flushes it; from then on
+    // it writes as before. A failed write raises as the stream's exception
+    // mask says. Nothing happens when nothing is held.
     void Release();
-    // Forgets the held lines; the stream writes as before.
-    void Drop();
+
+    // The streams (kStandardOutput, kStandardError) that are one of the run's
+    // own files: from now on they get nothing.
+    void Bar(std::uint32_t streams);
+    bool IsBarred(std::uint32_t stream) const { return (barred & stream) != 0; }
+
+    // A refusal that concerns the streams themselves: on standard error when
+    // it is free, else on standard output when that is free, else nowhere.
+    void SayAside(const char* line);
+    // Where a refusal of the report goes: standard output when it is free,
+    // else standard error when that is free; null when neither is.
+    std::ostream* ReportStream();
 
 private:
-    std::ostream& stream;
+    // Takes every byte and keeps none.
+    class cDiscard : public std::streambuf {
+    protected:
+        int_type overflow(int_type c) override { return traits_type::not_eof(c); }
+        std::streamsize xsputn(const char_type*, std::streamsize count) override { return count; }
+    };
+
+    std::ostream& output;
+    std::ostream& error;
     std::stringbuf held;
-    std::streambuf* real = nullptr;  // the stream's own buffer while holding
+    cDiscard discard;
+    std::streambuf* realOutput = nullptr;    // standard output's own buffer while holding
+    std::streambuf* barredOutput = nullptr;  // its own buffer while barred
+    std::streambuf* barredError = nullptr;   // standard error's own buffer while barred
+    std::uint32_t barred = 0;
 };

@@ -6,7 +6,8 @@
 #
 # Each is a separate CMake build in <build dir>/<toolchain file's name
 # without .cmake>, with this build's type, warnings-as-errors setting and
-# tests setting, and it builds every target. It is built again (a quick no-op
+# tests setting, the zig and the zlib source folder this build was told of,
+# and it builds every target. It is built again (a quick no-op
 # when nothing changed) with every build of this one.
 include_guard(GLOBAL)
 
@@ -16,6 +17,13 @@ if(NOT QUORVEX_COMPANION_TOOLCHAINS)
   return()
 endif()
 include(ExternalProject)
+
+set(_quorvex_companion_settings "")
+foreach(_setting IN ITEMS QUORVEX_ZIG QUORVEX_ZLIB_SOURCE_DIR)
+  if(DEFINED CACHE{${_setting}})
+    list(APPEND _quorvex_companion_settings -D${_setting}=$CACHE{${_setting}})
+  endif()
+endforeach()
 
 foreach(_toolchain IN LISTS QUORVEX_COMPANION_TOOLCHAINS)
   cmake_path(ABSOLUTE_PATH _toolchain BASE_DIRECTORY ${PROJECT_SOURCE_DIR})
@@ -29,6 +37,7 @@ foreach(_toolchain IN LISTS QUORVEX_COMPANION_TOOLCHAINS)
       -DCMAKE_BUILD_TYPE=${CMAKE_BUILD_TYPE}
       -DQUORVEX_WERROR=${QUORVEX_WERROR}
       -DQUORVEX_BUILD_TESTS=${QUORVEX_BUILD_TESTS}
+      ${_quorvex_companion_settings}
     INSTALL_COMMAND ""
     BUILD_ALWAYS ON
   )

@@ -3,7 +3,8 @@
 #
 # Included by the top-level CMakeLists.txt once every target exists, so that
 # it can set link options and properties on the programs and the libraries
-# they are made of (QUORVEX_PROGRAMS, QUORVEX_LIBRARIES).
+# they are made of (QUORVEX_PROGRAMS, and the global property
+# QUORVEX_LIBRARIES that quorvex_add_library() fills).
 #
 # A run of quorvex is a few system calls and about 113 KB of stores, so a
 # large part of its time goes to starting the process; most of that is the
@@ -13,6 +14,8 @@
 
 include(CheckCXXSourceCompiles)
 include(CheckIPOSupported)
+
+get_property(QUORVEX_LIBRARIES GLOBAL PROPERTY QUORVEX_LIBRARIES)
 
 option(QUORVEX_STATIC "Link the quorvex executables statically" OFF)
 option(QUORVEX_LTO "Build quorvex and its libraries with link-time optimisation" OFF)

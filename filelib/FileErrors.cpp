@@ -1,6 +1,8 @@
 #include "FileErrors.h"
 
 #include <cstdio>
+#include <string>
+#include <utility>
 
 #include "OsFile.h"
 #include "cFileException.h"
@@ -19,20 +21,30 @@ std::string BuildErrorText(const char* name, std::uint32_t code) {
     std::snprintf(codeText, sizeof codeText, "0x%08X", static_cast<unsigned>(code));
     text += codeText;
     text += "\n ";
-
-    std::string description;
-    if (os::DescribeError(code, description)) {
-        text += description;  // unchanged: a trailing line break stays
-    } else {
-        text += "<No description>";
-    }
+    text += DescribeError(code);
     return text;
 }
 
-void ThrowLastError(const char* name) {
+std::string DescribeError(std::uint32_t code) {
+    std::string description;
+    if (!os::DescribeError(code, description)) {
+        return "<No description>";
+    }
+    return description;  // unchanged: a trailing line break stays
+}
+
+std::string DescribeLastError() {
     // The code is read before anything else can change it.
+    return DescribeError(os::LastError());
+}
+
+void ThrowLastError(const char* name) {
+    // The code is read before anything else can change it, and set again
+    // once the text is made, for a handler that describes it itself.
     const std::uint32_t code = os::LastError();
-    throw cFileException(BuildErrorText(name, code));
+    std::string text = BuildErrorText(name, code);
+    os::SetLastError(code);
+    throw cFileException(std::move(text));
 }
 
 void ThrowFileText(const char* name, const char* text) {

@@ -10,7 +10,6 @@
 // ends with status 1; standard output stays empty, so that a shell's
 // "o=$(quorvex-origin cave.vsf) && quorvex $o ..." stops there.
 
-#include <csignal>
 #include <cstdint>
 #include <cstdio>
 #include <iostream>
@@ -20,6 +19,7 @@
 #include "InputReader.h"
 #include "InputSnapshot.h"
 #include "OriginSwitch.h"
+#include "WriteSignals.h"
 #include "cFile.h"
 #include "cFileException.h"
 #include "cFileStamp.h"
@@ -31,14 +31,14 @@ int Fail(const char* file, const std::string& reason) {
     return 1;
 }
 
-// The last line of a file error's text: the system's description.
-std::string Description(const cFileException& failure) {
-    std::string text = failure.what();
+// The system's description of the last error, on one line: without the
+// line break that ends some systems' texts.
+std::string LastErrorLine() {
+    std::string text = DescribeLastError();
     while (!text.empty() && (text.back() == '\n' || text.back() == '\r')) {
         text.pop_back();
     }
-    const std::size_t line = text.rfind("\n ");
-    return line == std::string::npos ? text : text.substr(line + 2);
+    return text;
 }
 
 // The RAM's offset in a file that holds it as it is, or why there is none.
@@ -77,11 +77,7 @@ SnapshotOrigin WalkSnapshot(const char* name) {
     SnapshotOrigin refused;
     cFile file;
     if (!file.Open(name, cFile::openRead | cFile::openShareRead, false)) {
-        try {
-            ThrowLastError(name);
-        } catch (const cFileException& failure) {
-            refused.reason = "cannot open: " + Description(failure);
-        }
+        refused.reason = "cannot open: " + LastErrorLine();
         return refused;
     }
     try {
@@ -90,8 +86,9 @@ SnapshotOrigin WalkSnapshot(const char* name) {
             return refused;
         }
         return OriginIn(file);
-    } catch (const cFileException& failure) {
-        refused.reason = "cannot read: " + Description(failure);
+    } catch (const cFileException&) {
+        // The failed call's code is the last error again (ThrowLastError).
+        refused.reason = "cannot read: " + LastErrorLine();
         return refused;
     }
 }
@@ -99,15 +96,10 @@ SnapshotOrigin WalkSnapshot(const char* name) {
 }  // namespace
 
 int main(int argc, char** argv) {
-#ifdef SIGPIPE
-    // A reader that goes away makes the write fail, which is reported below,
-    // instead of ending the process by the signal.
-    std::signal(SIGPIPE, SIG_IGN);
-#endif
-#ifdef SIGXFSZ
-    // The same for a file-size limit below the line.
-    std::signal(SIGXFSZ, SIG_IGN);
-#endif
+    // A reader that goes away, or a file-size limit below the line, makes
+    // the write fail, which is reported below, instead of ending the process
+    // by a signal.
+    IgnoreWriteSignals();
     if (argc != 2) {
         std::cerr << "usage: quorvex-origin SNAPSHOT" << std::endl;
         return 1;

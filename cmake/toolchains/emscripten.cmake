@@ -25,10 +25,10 @@ if(NOT QUORVEX_EMSCRIPTEN_ROOT)
       "Emscripten's folder (default: the one emcc on PATH names)" FORCE)
 endif()
 
-# Node runs the built programs (CTest, custom commands). Node 20 fetches over
-# the network with its built-in fetch, which the runtime would use to load
-# the .wasm file of a node build; --no-experimental-fetch makes it read the
-# file instead.
+# Node runs the built programs (CTest, custom commands). Node 18 (Debian 12's)
+# and later fetch over the network with their built-in fetch, which the
+# runtime would use to load the .wasm file of a node build;
+# --no-experimental-fetch makes it read the file instead.
 find_program(QUORVEX_NODE NAMES node nodejs DOC "Node.js, to run the node builds")
 if(NOT QUORVEX_NODE)
   message(FATAL_ERROR "node not found (Debian package nodejs)")
@@ -66,3 +66,7 @@ set(CMAKE_CXX_LINKER_LAUNCHER "${CMAKE_COMMAND};-E;env;NODE_PATH=${QUORVEX_NODE_
 # refuses them (EINVAL): the POSIX backend's feature check is answered here,
 # so that they count as absent.
 set(QUORVEX_HAVE_OFD_LOCKS 0)
+
+# Emscripten's zlib port would be downloaded from its makers; the build
+# compiles Debian's zlib source with emcc instead (cmake/ZlibFromSource.cmake).
+set(QUORVEX_ZLIB_FROM_SOURCE ON)

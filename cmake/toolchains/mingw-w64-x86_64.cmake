@@ -3,8 +3,9 @@
 #
 #   cmake --preset windows        (or: cmake -DCMAKE_TOOLCHAIN_FILE=<this file> ...)
 #
-# Debian packages: g++-mingw-w64-x86-64-posix for the compilers, wine and
-# wine64 to run the results.
+# Debian packages: g++-mingw-w64-x86-64-posix for the compilers,
+# libz-mingw-w64-dev for zlib (its archive, libz.a: cmake/Zlib.cmake), wine
+# and wine64 to run the results.
 
 set(CMAKE_SYSTEM_NAME Windows)
 set(CMAKE_SYSTEM_PROCESSOR x86_64)

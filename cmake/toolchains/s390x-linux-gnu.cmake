@@ -5,7 +5,8 @@
 #
 # Debian packages: g++-s390x-linux-gnu for the compilers and the target's C
 # and C++ libraries (in /usr/s390x-linux-gnu), qemu-user-static to run the
-# results, googletest for the sources the tests' GoogleTest is compiled from.
+# results, googletest for the sources the tests' GoogleTest is compiled from;
+# dpkg-dev for the zlib source (cmake/FetchZlibSource.cmake).
 
 set(CMAKE_SYSTEM_NAME Linux)
 set(CMAKE_SYSTEM_PROCESSOR s390x)
@@ -33,3 +34,9 @@ if(NOT QUORVEX_QEMU_S390X)
   message(FATAL_ERROR "qemu-s390x-static not found (Debian package qemu-user-static)")
 endif()
 set(CMAKE_CROSSCOMPILING_EMULATOR "${QUORVEX_QEMU_S390X};-L;${QUORVEX_S390X_SYSROOT}")
+
+# The cross compiler's tree holds no zlib: the build compiles Debian's zlib
+# source with the cross compiler (cmake/ZlibFromSource.cmake) rather than
+# adding s390x to apt's architectures for Debian's zlib1g-dev:s390x, which
+# would install a second s390x C library beside this tree's.
+set(QUORVEX_ZLIB_FROM_SOURCE ON)

@@ -10,6 +10,12 @@ set(CMAKE_OSX_SYSROOT "" CACHE PATH "zig brings the SDK's headers and stubs" FOR
 set(CMAKE_OSX_DEPLOYMENT_TARGET "" CACHE STRING "zig's -target names the version" FORCE)
 include(${CMAKE_CURRENT_LIST_DIR}/zig.cmake)
 # CMake's Darwin platform files (and GoogleTest's project()) want the tool
-# that rewrites a Mach-O program's library names: LLVM's, from Debian's llvm-14.
-find_program(CMAKE_INSTALL_NAME_TOOL NAMES install_name_tool llvm-install-name-tool-14 llvm-install-name-tool
-             REQUIRED)
+# that rewrites a Mach-O program's library names: LLVM's, from Debian's llvm,
+# in the folder of LLVM's programs that llvm-config names.
+find_program(QUORVEX_LLVM_CONFIG llvm-config)
+if(QUORVEX_LLVM_CONFIG)
+  execute_process(COMMAND ${QUORVEX_LLVM_CONFIG} --bindir
+                  OUTPUT_VARIABLE _quorvex_llvm_bin OUTPUT_STRIP_TRAILING_WHITESPACE)
+endif()
+find_program(CMAKE_INSTALL_NAME_TOOL NAMES install_name_tool llvm-install-name-tool
+             HINTS ${_quorvex_llvm_bin} REQUIRED)

@@ -2,8 +2,8 @@
 // The file library's platform layer: every operating-system call that cFile,
 // cFileMapping, cMappedView and the error helpers make goes through this
 // interface, and nothing above it includes a platform header. There is one
-// backend per platform: OsFileWin32.cpp, and the POSIX one of Linux, macOS
-// and the BSDs (OsFilePosix.cpp and the units it names).
+// backend per platform: win32/OsFileWin32.cpp, and the POSIX one of Linux,
+// macOS and the BSDs (the units of posix/, whose map is posix/Backend.h).
 //
 // The classes above were written against the Win32 calls, so each call here
 // is named after the Win32 call whose effect it gives, and its comment says
@@ -78,8 +78,12 @@ enum class ViewAccess : std::uint32_t {
 // GetLastError / errno: the calling thread's last error code.
 std::uint32_t LastError();
 
+// SetLastError / errno: sets the calling thread's last error code.
+void SetLastError(std::uint32_t code);
+
 // FormatMessageA / strerror_r: the system's description of an error code,
 // unchanged (a trailing line break stays). False when the system has none.
+// The last error is kept.
 bool DescribeError(std::uint32_t code, std::string& description);
 
 // CreateFileA. Returns kInvalidFileHandle on failure. Share modes are
@@ -146,7 +150,7 @@ bool UnmapView(void* base);
 //
 // What the cave job needs to notice another program changing its files
 // under it: a record of a file's identity and change marks, the real size of
-// a view, whether an open file is the program's own standard output, and a
+// a view, which of the program's own standard streams write to a file, and a
 // guard that turns a page fault on a mapped file into a result.
 
 // fstat / GetFileInformationByHandle and GetFileInformationByHandleEx: the
@@ -165,12 +169,30 @@ bool StampPath(const char* path, FileStamp* stamp);
 // a file with a mapped view cannot be made shorter there.
 bool ViewSize(const void* base, std::uint64_t* size);
 
-// Whether an open file is the very file that this process's standard output
-// writes to (*same): the same device and inode (the same volume and file
-// index on Windows). *same is false when there is no standard output to
-// examine. False, with the last error set, when the open file cannot be
+// Bits of this process's standard streams, in the results below.
+constexpr std::uint32_t kStandardOutputStream = 1;
+constexpr std::uint32_t kStandardErrorStream = 2;
+
+// Which standard streams write to the very file an open file is (*streams):
+// the same device and inode (the same volume serial and file index on
+// Windows). A stream that is missing or cannot be examined writes to no
+// file. False, with the last error set, when the open file cannot be
 // examined.
-bool IsStandardOutputFile(FileHandle file, bool* same);
+bool StandardStreamsOfFile(FileHandle file, std::uint32_t* streams);
+
+// The same for the file a name leads to now, found as OpenFile would find
+// it, without opening it for reading or writing: stat on POSIX, a query-only
+// open (access 0) on Windows. False, with the last error set, when the name
+// leads to no file or the file cannot be examined.
+bool StandardStreamsOfPath(const char* name, std::uint32_t* streams);
+
+// Whether standard output is a regular file (on Windows: a disk file that is
+// not a folder). False when it is a terminal, console, pipe, socket or
+// device, or when there is none.
+bool StandardOutputIsRegularFile();
+
+// The standard streams that are regular files, as above, as bits.
+std::uint32_t RegularStandardStreams();
 
 // A range of mapped memory that RunGuarded watches.
 struct GuardedRange {
@@ -194,6 +216,15 @@ using GuardedWork = void (*)(void* context) noexcept;
 // build runs the work unguarded (the backend says why).
 bool RunGuarded(const GuardedRange* ranges, std::size_t count, GuardedWork work, void* context,
                 std::size_t* faulted);
+
+// ---- Signals of failed writes ---------------------------------------------
+//
+// Ignores the signals by which POSIX ends a process whose write fails
+// (SIGPIPE: a pipe or socket without a reader; SIGXFSZ: a write beyond the
+// file-size limit, ulimit -f), so that the write fails instead, with EPIPE
+// or EFBIG, and is reported as any other failure. Windows has no such
+// signals: nothing to do there.
+void IgnoreWriteSignals();
 
 // ---- Test seams ------------------------------------------------------------
 //

@@ -23,7 +23,7 @@ import unittest
 import zlib
 
 from quorvex_e2e import (COLOUR_FAIL, CREATING, EXCAVE_FAIL, ROOT, SUCCESS, DumpTestCase,
-                         emulator_prefix, exe_path, layout, mapping_line, opened_lines,
+                         emulator_prefix, exe_path, layout, mapping_line, opened_lines, posix_only,
                          program_command, program_environment, reference_bmp, sample_bytes)
 
 FAN = os.path.join(ROOT, "tests", "fixtures", "fan")
@@ -384,6 +384,19 @@ class VersionHint(FormatTestCase):
         ws, res = self.run_hinted(self.version_2_dump()[:0x3000], [])
         self.assertEqual(res.error_text, "")
         self.assertEqual(res.status, 1)
+
+    @posix_only
+    def test_no_hint_into_a_file_of_the_run(self):
+        # Standard error appended to the dump itself: the hint would change
+        # the dump, so it is not written; the run goes on as ever.
+        v2 = self.version_2_dump()
+        ws = self.workspace()
+        ws.write("cave.bin", v2)
+        with open(ws.path("cave.bin"), "ab") as error:
+            res = ws.run("cave.bin", "cave.bmp", stderr=error)
+        self.assertEqual(res.status, 0)
+        self.assertTrue(res.stdout.endswith(SUCCESS), res.stdout)
+        self.assertEqual(ws.read("cave.bin"), v2)
 
     def test_the_hint_names_a_switch_that_gives_the_cave(self):
         v2 = self.version_2_dump()

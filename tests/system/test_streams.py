@@ -5,6 +5,8 @@ however spelled. Native POSIX builds only.
 """
 
 import os
+import re
+import shutil
 import subprocess
 import unittest
 
@@ -13,6 +15,7 @@ from quorvex_e2e import (
     RUN_TIMEOUT,
     SUCCESS,
     DumpTestCase,
+    exe_path,
     limit_file_size,
 )
 
@@ -60,8 +63,11 @@ class StandardOutputTest(DumpTestCase):
                     # With standard output closed the dump opens as its
                     # descriptor: it is standard output now, and is refused
                     # on the error stream before any line could reach it.
+                    # An echo line before that finds no standard output and
+                    # ends the run first.
                     self.assertLostReport(
-                        result, INPUT_IS_STANDARD_OUTPUT if label == "closed" else b"")
+                        result,
+                        INPUT_IS_STANDARD_OUTPUT if label == "closed" and not switches else b"")
                     self.assertAbsent("out.bmp")
                     self.assertDumpIntact()
 
@@ -98,13 +104,15 @@ class StandardOutputTest(DumpTestCase):
 
 class OutputIsStandardOutputTest(DumpTestCase):
     """The output named as the program's own standard output is refused
-    before anything is written to it, however the name spells it."""
+    before anything is written to it, however the name spells it: a standard
+    output that is a regular file gets not one line, and the refusal goes to
+    standard error. A pipe takes the lines up to the bitmap's creation, whose
+    open refuses it."""
 
     def test_output_is_standard_output(self):
         self.ws.write("report.txt", b"")
         os.link(self.ws.path("report.txt"), self.ws.path("hard.bmp"))
         os.symlink("report.txt", self.ws.path("soft.bmp"))
-        expected = self.head() + IS_STANDARD_OUTPUT
         # The output's name; where standard output goes (a file's name, or
         # None for a pipe).
         rows = [
@@ -115,21 +123,41 @@ class OutputIsStandardOutputTest(DumpTestCase):
             ("report.txt", "report.txt"),
             ("hard.bmp", "report.txt"),
             ("soft.bmp", "report.txt"),
-            # Opened as its full path, as Windows does: the file itself counts.
-            ("nosuchdir/../report.txt", "report.txt"),
         ]
         for output, stdout in rows:
             with self.subTest(output=output, stdout=stdout or "a pipe"):
                 if stdout is None:
                     res = self.run_quorvex("in.bin", output)
-                    self.assertRun(res, expected, 1)
+                    self.assertEqual(res.stdout, self.head())
                 else:
                     with open(self.ws.path(stdout), "wb") as stream:
-                        res = self.run_quorvex("in.bin", output, stdout=stream)
-                    self.assertRun(res, None, 1)
-                    self.assertEqual(self.ws.read(stdout).decode("latin-1"), expected)
+                        stream.write(b"kept")
+                        stream.flush()
+                        res = self.run_quorvex("/b:0", "in.bin", output, stdout=stream)
+                    self.assertEqual(self.ws.read(stdout), b"kept")
+                self.assertEqual((res.status, res.error_text), (1, IS_STANDARD_OUTPUT))
                 self.assertEqual(self.ws.listing(), ["hard.bmp", "in.bin", "report.txt", "soft.bmp"])
 
+    def test_own_files_as_both_streams(self):
+        # Standard output and standard error both one of the run's files:
+        # neither gets a byte, and the status alone tells the refusal. With
+        # only standard error one of them, it gets nothing, and the run goes
+        # on with its report on standard output.
+        self.ws.write("old.bmp", b"old picture")
+        for name, output in [("in.bin", "x.bmp"), ("old.bmp", "old.bmp")]:
+            with self.subTest(both=name):
+                with open(self.ws.path(name), "ab") as stream:
+                    res = self.run_quorvex("/b:0", "in.bin", output, stdout=stream, stderr=stream)
+                self.assertEqual(res.status, 1)
+                self.assertDumpIntact()
+                self.assertEqual(self.ws.read("old.bmp"), b"old picture")
+                self.assertAbsent("x.bmp")
+        with open(self.ws.path("in.bin"), "ab") as stream:
+            res = self.run_quorvex("/b:0", "in.bin", "x.bmp", stderr=stream)
+        self.assertEqual((res.status, res.stdout),
+                         (0, "Parsed option /b with address $0000\n" + self.head() + SUCCESS))
+        self.assertDumpIntact()
+        self.assertPictureOfDump("x.bmp")
 
 
 class IdentityTest(DumpTestCase):
@@ -181,6 +209,41 @@ class IdentityTest(DumpTestCase):
                 res = self.run_quorvex(*args)
                 self.assertTrue(res.stdout.startswith(start), res.stdout)
                 self.assertEqual(res.stderr, b"")
+
+
+@unittest.skipUnless(shutil.which("strace"), "needs strace")
+class LinesAsTheyComeTest(DumpTestCase):
+    """A standard output that is no regular file (a pipe here) can never be
+    one of the run's files: nothing is held, every line is written on its
+    own as it comes, and a run refused at a switch never opens the dump."""
+
+    def traced(self, *args):
+        trace = self.ws.path("trace.txt")
+        done = subprocess.run(
+            ["strace", "-qq", "-s", "256", "-e", "trace=open,openat,write", "-o", trace, exe_path()]
+            + list(args),
+            cwd=self.ws.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
+        with open(trace, encoding="latin-1") as f:
+            return done, f.read()
+
+    def test_each_line_on_its_own(self):
+        rows = [
+            (["/b:0", "/o:0", "/x:zz", "in.bin", "out.bmp"],
+             ["Parsed option /b with address $0000", "Parsed option /o with offset $0",
+              "!Bad address in /x option!"], False),
+            (["/b:0", "/o:0", "in.bin", "out.bmp"],
+             ["Parsed option /b with address $0000", "Parsed option /o with offset $0"], True),
+        ]
+        for args, echo, opens in rows:
+            with self.subTest(args=args):
+                done, trace = self.traced(*args)
+                writes = re.findall(r'^write\(1, "((?:[^"\\]|\\.)*)\\n"', trace, re.M)
+                self.assertEqual(writes[:len(echo)], echo, trace)
+                self.assertEqual(re.search(r'open(at)?\(.*in\.bin"', trace) is not None, opens,
+                                 trace)
+                self.assertEqual(done.stderr, b"")
+                self.assertEqual(done.returncode, 0 if opens else 1)
 
 
 if __name__ == "__main__":

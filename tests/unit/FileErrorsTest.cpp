@@ -3,9 +3,11 @@
 #include <cerrno>
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "FileErrors.h"
 #include "OsFile.h"
+#include "cFile.h"
 #include "cFileException.h"
 
 namespace {
@@ -78,6 +80,52 @@ TEST(DescribeError, CodesNoCLibraryKnowsHaveNone) {
     }
 }
 #endif
+
+TEST(DescribeError, IsTheLastPieceOfTheErrorText) {
+    const std::uint32_t unknown = 0x2000ABCD;  // no system has a text for this one
+    EXPECT_EQ(DescribeError(unknown), "<No description>");
+    for (const std::uint32_t code : {2u, 5u, unknown}) {
+        const std::string text = BuildErrorText("f", code);
+        const std::string description = DescribeError(code);
+        ASSERT_GE(text.size(), description.size()) << code;
+        EXPECT_EQ(text.substr(text.size() - description.size()), description) << code;
+        EXPECT_EQ(description, SystemText(code)) << code;
+    }
+}
+
+TEST(DescribeLastError, DescribesTheThreadsLastErrorCode) {
+    for (const std::uint32_t code : {2u, 5u, 0x2000ABCDu}) {
+        os::SetLastError(code);
+        EXPECT_EQ(DescribeLastError(), DescribeError(code)) << code;
+        EXPECT_EQ(os::LastError(), code) << "describing changed the last error";
+    }
+}
+
+// A frame with something to destroy on the way out, as the callers of the
+// file library have.
+std::uint32_t ReadThroughAFrameThatUnwinds(cFile& file) {
+    const std::vector<std::string> held(3, std::string(100, 'x'));
+    char byte = 0;
+    return file.Read(&byte, 1) + static_cast<std::uint32_t>(held.size());
+}
+
+TEST(DescribeLastError, InTheHandlerIsTheRaisedFailuresDescription) {
+    // A read on a closed file fails (EBADF; ERROR_INVALID_HANDLE on Windows)
+    // and raises. The handler finds the same code as the last error, so
+    // its description is the last piece of the raised text.
+    cFile closed;
+    try {
+        ReadThroughAFrameThatUnwinds(closed);
+        FAIL() << "no exception";
+    } catch (const cFileException& failure) {
+        const std::uint32_t code = os::LastError();
+        const std::string description = DescribeLastError();
+        const std::string text = failure.what();
+        EXPECT_EQ(text, BuildErrorText("", code));
+        EXPECT_NE(code, 0u);
+        EXPECT_EQ(text.substr(text.size() - description.size()), description);
+    }
+}
 
 TEST(ThrowFileText, HeadAndTextOnly) {
     try {

@@ -269,24 +269,48 @@ struct ShareCase {
     bool secondOpens;
 };
 
+// The flag words of the share cases, by their parts.
+constexpr std::uint32_t kRead = cFile::openRead;
+constexpr std::uint32_t kWrite = cFile::openWrite;
+constexpr std::uint32_t kReadWrite = cFile::openReadWrite;
+constexpr std::uint32_t kNoAccess = 0x0003;  // access bits 3: neither read nor write
+constexpr std::uint32_t kShareNone = cFile::openShareNone;
+constexpr std::uint32_t kShareRead = cFile::openShareRead;
+constexpr std::uint32_t kShareWrite = cFile::openShareWrite;
+constexpr std::uint32_t kShareReadWrite = cFile::openShareReadWrite;
+constexpr std::uint32_t kShareBitsZero = 0x0000;  // share bits 0: none
+// The share values past the named ones, which share nothing.
+constexpr std::uint32_t kShareValue5 = 0x0050;
+constexpr std::uint32_t kShareValue6 = 0x0060;
+constexpr std::uint32_t kShareValue7 = 0x0070;
+constexpr std::uint32_t kKeepExisting = cFile::openKeepExisting;
+
 TEST_F(cFileTest, ShareModesApplyBetweenOpensOfTheSameFile) {
     const ShareCase cases[] = {
-        {0x2020, 0x0020, true},   // two readers sharing reading
-        {0x2020, 0x0021, false},  // the reader denies writers
-        {0x2020, 0x0022, false},
-        {0x0021, 0x0020, false},  // a writer's open is not shared by "share read"
-        {0x0041, 0x0041, true},   // writers sharing read and write
-        {0x0042, 0x0040, true},
-        {0x0030, 0x0041, true},   // "share write" lets a writer in
-        {0x0030, 0x0040, false},  // but not a reader
-        {0x0010, 0x0040, false},  // share none
-        {0x0000, 0x0040, false},  // share bits 0: none
-        {0x0050, 0x0040, false},  // 0x50-0x70 share nothing
-        {0x0060, 0x0040, false},
-        {0x0070, 0x0040, false},
-        {0x0040, 0x0010, false},  // the new open denies what the first holds
-        {0x0010, 0x0043, true},   // an open without access takes no part
-        {0x0013, 0x0010, true},
+        // two readers sharing reading
+        {kKeepExisting | kShareRead | kRead, kShareRead | kRead, true},
+        // the reader denies writers
+        {kKeepExisting | kShareRead | kRead, kShareRead | kWrite, false},
+        {kKeepExisting | kShareRead | kRead, kShareRead | kReadWrite, false},
+        // a writer's open is not shared by "share read"
+        {kShareRead | kWrite, kShareRead | kRead, false},
+        // writers sharing read and write
+        {kShareReadWrite | kWrite, kShareReadWrite | kWrite, true},
+        {kShareReadWrite | kReadWrite, kShareReadWrite | kRead, true},
+        // "share write" lets a writer in, but not a reader
+        {kShareWrite | kRead, kShareReadWrite | kWrite, true},
+        {kShareWrite | kRead, kShareReadWrite | kRead, false},
+        // share none, and the share values that mean none
+        {kShareNone | kRead, kShareReadWrite | kRead, false},
+        {kShareBitsZero | kRead, kShareReadWrite | kRead, false},
+        {kShareValue5 | kRead, kShareReadWrite | kRead, false},
+        {kShareValue6 | kRead, kShareReadWrite | kRead, false},
+        {kShareValue7 | kRead, kShareReadWrite | kRead, false},
+        // the new open denies what the first holds
+        {kShareReadWrite | kRead, kShareNone | kRead, false},
+        // an open without access takes no part
+        {kShareNone | kRead, kShareReadWrite | kNoAccess, true},
+        {kShareNone | kNoAccess, kShareNone | kRead, true},
     };
     for (const ShareCase& c : cases) {
         cFile first(data.c_str(), c.first);
@@ -295,8 +319,8 @@ TEST_F(cFileTest, ShareModesApplyBetweenOpensOfTheSameFile) {
             << std::hex << "first 0x" << c.first << " second 0x" << c.second;
     }
     // After the first open is closed the file is free again.
-    { cFile first(data.c_str(), 0x0010); }
-    cFile again(data.c_str(), 0x0010);
+    { cFile first(data.c_str(), kShareNone | kRead); }
+    cFile again(data.c_str(), kShareNone | kRead);
 }
 
 TEST_F(cFileTest, RefusedCreateLeavesTheHeldFileIntact) {

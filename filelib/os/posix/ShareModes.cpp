@@ -1,7 +1,7 @@
 // Share modes for the POSIX backend: the registry of the process's files,
 // opens and descriptors, the markers that other processes see, the claims
 // an open makes, and the closes that classic locks make wait. The lock rules
-// of the registry are in OsFilePosixShare.h.
+// of the registry are in Registry.h.
 //
 // - Share modes. Windows refuses an open whose access an existing open of the
 //   same file does not share, or whose share mode does not allow an existing
@@ -48,18 +48,16 @@
 //   from placing its own: it goes ahead without them (within the process the
 //   table still protects it).
 
-#include "OsFilePosixShare.h"
-
 #include <fcntl.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <chrono>
 #include <cstdint>
-#include <mutex>
 #include <thread>
 
-#include "OsFilePosixShared.h"
+#include "Backend.h"
+#include "Registry.h"
 
 namespace os::posix {
 namespace {
@@ -232,7 +230,8 @@ bool PlaceMarkers(int fd, bool readable, const Claim& claim) {
 // settled claims, taking what is now needed before dropping what is not,
 // through the file's live descriptors (the locks are the process's,
 // whichever descriptor sets them).
-bool SyncProcessMarkersLocked(Registry& registry, const FileKey& key) {
+bool SyncProcessMarkersLocked(Registry& registry, const FileKey& key)
+    QUORVEX_REQUIRES(Registry::lock) {
     const FileState& file = registry.files[key];
     int readable = -1;
     int writable = -1;
@@ -269,15 +268,13 @@ bool SyncProcessMarkersLocked(Registry& registry, const FileKey& key) {
 
 // ---- Claims ----------------------------------------------------------------
 
-// Random pauses for backing off, seeded by the process: two processes that
-// met once meet again only by chance. The state is the registry's (rule 1).
-std::chrono::microseconds BackOffLocked() {
-    static std::uint32_t state =
-        static_cast<std::uint32_t>(getpid()) * 2654435761u ^
-        static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count());
+// A random pause for backing off, from the registry's state (xorshift).
+std::chrono::microseconds BackOffLocked(Registry& registry) QUORVEX_REQUIRES(Registry::lock) {
+    std::uint32_t state = registry.backOff;
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
+    registry.backOff = state;
     return std::chrono::microseconds(50 + state % 1000);
 }
 
@@ -291,7 +288,8 @@ constexpr std::chrono::milliseconds kClaimPatience(2000);
 // settled one (refuse).
 enum class Within { Free, Pending, Refused };
 
-Within ConflictsWithinLocked(const FileState& file, const Claim& request) {
+Within ConflictsWithinLocked(const FileState& file, const Claim& request)
+    QUORVEX_REQUIRES(Registry::lock) {
     Within verdict = Within::Free;
     for (const Claim& other : file.claims) {
         if ((request.read && !other.shareRead) || (request.write && !other.shareWrite) ||
@@ -310,7 +308,8 @@ Within ConflictsWithinLocked(const FileState& file, const Claim& request) {
 // the file right now (back off and try again).
 enum class Round { Passed, Refused, Busy };
 
-Round ClaimRoundLocked(Registry& registry, int fd, const FileKey& key, Claim& claim) {
+Round ClaimRoundLocked(Registry& registry, int fd, const FileKey& key, Claim& claim)
+    QUORVEX_REQUIRES(Registry::lock) {
     const bool readable = claim.read;
     if (TakeSlot(fd, readable, kIntentRun) == Placed::Failed) {
         return Round::Refused;
@@ -360,6 +359,15 @@ Round ClaimRoundLocked(Registry& registry, int fd, const FileKey& key, Claim& cl
 
 // ---- The registry ----------------------------------------------------------
 
+// Constant-initialised, never destroyed (Mutex.h).
+Mutex Registry::lock;
+
+Registry::Registry()
+    : backOff(
+          static_cast<std::uint32_t>(getpid()) * 2654435761u ^
+          static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())) {
+}
+
 Registry& TheRegistry() {
     static Registry* registry = new Registry;  // never destroyed: usable until exit
     return *registry;
@@ -376,7 +384,7 @@ bool GetAccessLocked(Registry& registry, int fd, Access& access) {
 
 bool GetAccess(int fd, Access& access) {
     Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    MutexLock guard(Registry::lock);
     return GetAccessLocked(registry, fd, access);
 }
 
@@ -400,8 +408,7 @@ void TrackLocked(Registry& registry, int fd, const FileKey& key, Access access, 
     }
 }
 
-bool ClaimLocked(std::unique_lock<std::mutex>& held, Registry& registry, int fd, const FileKey& key,
-                 const Claim& wanted) {
+bool ClaimLocked(Registry& registry, int fd, const FileKey& key, const Claim& wanted) {
     const auto deadline = std::chrono::steady_clock::now() + kClaimPatience;
     FileState& file = registry.files[key];  // fd, tracked, keeps it in the table
     Claim* claim = nullptr;
@@ -432,10 +439,10 @@ bool ClaimLocked(std::unique_lock<std::mutex>& held, Registry& registry, int fd,
             return Fail(EBUSY);
         }
         // The pause, without the lock (rule 4).
-        const std::chrono::microseconds pause = BackOffLocked();
-        held.unlock();
+        const std::chrono::microseconds pause = BackOffLocked(registry);
+        Registry::lock.Unlock();
         std::this_thread::sleep_for(pause);
-        held.lock();
+        Registry::lock.Lock();
     }
 }
 
@@ -487,7 +494,7 @@ bool ReleaseLocked(Registry& registry, int fd) {
 
 bool Release(int fd) {
     Registry& registry = TheRegistry();
-    std::lock_guard<std::mutex> guard(registry.lock);
+    MutexLock guard(Registry::lock);
     return ReleaseLocked(registry, fd);
 }
 

@@ -89,6 +89,8 @@ std::size_t BoundedLength(const char* text, std::size_t limit) {
 
 std::uint32_t LastError() { return ::GetLastError(); }
 
+void SetLastError(std::uint32_t code) { ::SetLastError(code); }
+
 bool DescribeError(std::uint32_t code, std::string& description) {
     // With FORMAT_MESSAGE_ALLOCATE_BUFFER the "buffer" argument is really the
     // address of a pointer, which FormatMessageA sets to a LocalAlloc'ed
@@ -101,10 +103,14 @@ bool DescribeError(std::uint32_t code, std::string& description) {
     constexpr DWORD kFlags = FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_IGNORE_INSERTS |
                              FORMAT_MESSAGE_FROM_SYSTEM;                    // 0x1300
     constexpr DWORD kLanguage = MAKELANGID(LANG_NEUTRAL, SUBLANG_DEFAULT);  // 0x400
+    // A code it has no text for sets the last error (ERROR_MR_MID_NOT_FOUND):
+    // the caller's is put back, as on POSIX.
+    const DWORD saved = ::GetLastError();
     char* text = nullptr;
     const DWORD length = ::FormatMessageA(kFlags, nullptr, code, kLanguage,
                                           reinterpret_cast<LPSTR>(&text), 0, nullptr);
     if (length == 0 || text == nullptr) {
+        ::SetLastError(saved);
         return false;
     }
     try {
@@ -114,6 +120,7 @@ bool DescribeError(std::uint32_t code, std::string& description) {
         throw;
     }
     ::LocalFree(text);
+    ::SetLastError(saved);
     return true;
 }
 
@@ -525,25 +532,81 @@ bool ViewSize(const void* base, std::uint64_t* size) {
     return true;
 }
 
-bool IsStandardOutputFile(FileHandle file, bool* same) {
-    *same = false;
+namespace {
+
+// The streams among standard output and standard error that are the file
+// with the stamp opened: the same volume serial and file index, both regular
+// files. A stream that is missing or cannot be examined is none; the last
+// error is kept, since that is an answer, not a failure. (Under Wine a
+// standard stream inherited from the POSIX side may be a handle without a
+// file index, and so never the same.)
+std::uint32_t StreamsOf(const FileStamp& opened) {
+    if (!opened.regular) {
+        return 0;
+    }
+    const DWORD error = ::GetLastError();
+    std::uint32_t streams = 0;
+    const struct {
+        DWORD which;
+        std::uint32_t bit;
+    } kStreams[] = {{STD_OUTPUT_HANDLE, kStandardOutputStream},
+                    {STD_ERROR_HANDLE, kStandardErrorStream}};
+    for (const auto& stream : kStreams) {
+        HANDLE handle = ::GetStdHandle(stream.which);
+        FileStamp written;
+        if (handle != nullptr && handle != INVALID_HANDLE_VALUE && StampHandle(handle, &written) &&
+            written.regular && written.device == opened.device && written.inode == opened.inode) {
+            streams |= stream.bit;
+        }
+    }
+    ::SetLastError(error);
+    return streams;
+}
+
+}  // namespace
+
+bool StandardStreamsOfFile(FileHandle file, std::uint32_t* streams) {
+    *streams = 0;
     FileStamp opened;
     if (!StampFile(file, &opened)) {
         return false;
     }
-    // On Windows the output, opened sharing nothing, already fails with
-    // ERROR_SHARING_VIOLATION against a standard output open for writing;
-    // this is the same answer by identity. (Under Wine a standard output
-    // inherited from the POSIX side is a handle without a file index, and
-    // so never the same.)
-    const DWORD error = ::GetLastError();
-    HANDLE output = ::GetStdHandle(STD_OUTPUT_HANDLE);
-    FileStamp written;
-    *same = output != nullptr && output != INVALID_HANDLE_VALUE && StampHandle(output, &written) &&
-            opened.regular && written.regular && written.device == opened.device &&
-            written.inode == opened.inode;
-    ::SetLastError(error);
+    *streams = StreamsOf(opened);
     return true;
+}
+
+bool StandardStreamsOfPath(const char* name, std::uint32_t* streams) {
+    *streams = 0;
+    FileStamp named;
+    if (!StampPath(name, &named)) {  // a query-only open, access 0
+        return false;
+    }
+    *streams = StreamsOf(named);
+    return true;
+}
+
+bool StandardOutputIsRegularFile() {
+    return (RegularStandardStreams() & kStandardOutputStream) != 0;
+}
+
+std::uint32_t RegularStandardStreams() {
+    const DWORD error = ::GetLastError();
+    std::uint32_t streams = 0;
+    const struct {
+        DWORD which;
+        std::uint32_t bit;
+    } handles[] = {{STD_OUTPUT_HANDLE, kStandardOutputStream},
+                   {STD_ERROR_HANDLE, kStandardErrorStream}};
+    for (const auto& handle : handles) {
+        HANDLE stream = ::GetStdHandle(handle.which);
+        FileStamp written;
+        if (stream != nullptr && stream != INVALID_HANDLE_VALUE && StampHandle(stream, &written) &&
+            written.regular) {
+            streams |= handle.bit;
+        }
+    }
+    ::SetLastError(error);
+    return streams;
 }
 
 bool RunGuarded(const GuardedRange* /*ranges*/, std::size_t count, GuardedWork work, void* context,
@@ -553,6 +616,8 @@ bool RunGuarded(const GuardedRange* /*ranges*/, std::size_t count, GuardedWork w
     work(context);
     return true;
 }
+
+void IgnoreWriteSignals() {}  // no signal ends a Windows process for a failed write
 
 void SetSeamHook(SeamHook /*hook*/) {}  // the seams are placed in the POSIX backend only
 

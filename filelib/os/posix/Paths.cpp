@@ -19,8 +19,6 @@
 //   through a second descriptor when the open itself has no write access), so
 //   that naming an open input as the output leaves the input intact.
 
-#include "OsFilePosixPaths.h"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -31,7 +29,8 @@
 #include <string>
 #include <vector>
 
-#include "OsFilePosixShared.h"
+#include "Backend.h"
+#include "OsFile.h"
 
 namespace os {
 

@@ -1,7 +1,7 @@
 #pragma once
 // The POSIX backend's registry: everything the layer keeps of the process's
 // files, opens, descriptors, mappings and views, behind one lock; and the
-// share-mode calls the other units make of it (OsFilePosixShare.cpp).
+// share-mode calls the other units make of it (ShareModes.cpp).
 //
 // ---- Lock rules -------------------------------------------------------------
 //
@@ -13,28 +13,29 @@
 // shared by all its threads: one thread's unlock of a run must not drop
 // another's marker half-way through its claim.
 //
+// The compiler checks rules (1) to (3): the registry's fields are
+// QUORVEX_GUARDED_BY its lock, every function that runs with the lock held
+// says QUORVEX_REQUIRES, every function that takes it says QUORVEX_EXCLUDES,
+// and clang's -Wthread-safety (an error in the libcxx build) refuses a
+// function that breaks them (ThreadSafety.h).
+//
 // (1) A function whose name ends in "Locked" is called with the lock held
-//     and never takes it. They are: GetAccessLocked, TrackLocked,
-//     ConflictsWithinLocked, SyncProcessMarkersLocked, BackOffLocked,
-//     ClaimRoundLocked, ClaimLocked, ReleaseLocked (OsFilePosixShare.cpp)
-//     and TruncateForCreateLocked (OsFilePosixPaths.cpp).
+//     and never takes it.
 // (2) Every other function that reads or writes the registry takes the lock
-//     itself, once, for the whole of its work with it: GetAccess, Allows and
-//     Release here, SeekKept, and the calls OpenFile, DuplicateFile,
-//     LockRange, UnlockRange, CreateMapping, CloseMapping, MapView,
-//     UnmapView and ViewSize (OsFilePosix.cpp).
+//     itself, once, for the whole of its work with it.
 // (3) The lock is not recursive: no function that holds it calls one of (2).
 // (4) Nothing sleeps, and no test seam's hook is called, while the lock is
 //     held. The one wait, a claim's back-off, lets the lock go for the pause
-//     and takes it again (ClaimLocked). What the claim holds across the
+//     and takes it again (ClaimLocked), so that it returns holding it as it
+//     was called. What the claim holds across the
 //     pause stays valid: its descriptor keeps the file's FileState in the
 //     table, and the claim sits in a std::list, whose elements never move. A
 //     claim is not yet settled then, and the other threads treat it so
 //     (Claim::settled).
-// (5) The fault guard (OsFilePosixGuard.cpp) touches no part of the
+// (5) The fault guard (FaultGuard.cpp) touches no part of the
 //     registry: a signal handler must never wait for a lock.
-// (6) The registry is never destroyed, so that calls made while static
-//     objects are destroyed at exit still find it.
+// (6) The registry and its lock are never destroyed, so that calls made
+//     while static objects are destroyed at exit still find them.
 
 #include <sys/types.h>
 
@@ -42,11 +43,12 @@
 #include <cstdint>
 #include <list>
 #include <map>
-#include <mutex>
 #include <set>
 #include <vector>
 
+#include "Mutex.h"
 #include "OsFile.h"
+#include "ThreadSafety.h"
 
 namespace os::posix {
 
@@ -123,40 +125,47 @@ struct MappingRecord {
 
 // Everything the layer keeps, behind one lock. Stale or foreign mapping and
 // view handles are errors rather than wild pointers, and an unmap knows the
-// view's length.
+// view's length. There is one registry (TheRegistry), so its lock is static:
+// the one name Registry::lock that every annotation below means.
 struct Registry {
-    std::mutex lock;
-    std::map<FileKey, FileState> files;
-    std::map<int, Descriptor> descriptors;
-    std::set<MappingRecord*> mappings;
-    std::map<void*, std::size_t> views;
+    Registry();
+
+    static Mutex lock;
+    std::map<FileKey, FileState> files QUORVEX_GUARDED_BY(lock);
+    std::map<int, Descriptor> descriptors QUORVEX_GUARDED_BY(lock);
+    std::set<MappingRecord*> mappings QUORVEX_GUARDED_BY(lock);
+    std::map<void*, std::size_t> views QUORVEX_GUARDED_BY(lock);
+    // The state of the random pauses by which racing claims back off,
+    // seeded by the process: two processes that met once meet again only
+    // by chance.
+    std::uint32_t backOff QUORVEX_GUARDED_BY(lock);
 };
 
 Registry& TheRegistry();
 
 // The access a descriptor stands for: the registry's word for one of the
 // layer's own, the system's for one from outside it (an attached handle).
-bool GetAccessLocked(Registry& registry, int fd, Access& access);
-bool GetAccess(int fd, Access& access);
+bool GetAccessLocked(Registry& registry, int fd, Access& access) QUORVEX_REQUIRES(Registry::lock);
+bool GetAccess(int fd, Access& access) QUORVEX_EXCLUDES(Registry::lock);
 
 // Refuses (EBADF) a descriptor that lacks the access an operation needs.
-bool Allows(int fd, bool read, bool write);
+bool Allows(int fd, bool read, bool write) QUORVEX_EXCLUDES(Registry::lock);
 
 // Enters a descriptor of the layer in the registry.
 void TrackLocked(Registry& registry, int fd, const FileKey& key, Access access, Claim* claim,
-                 bool keepsPosition);
+                 bool keepsPosition) QUORVEX_REQUIRES(Registry::lock);
 
 // Claims an open whose descriptor fd is tracked without a claim: against
 // the process's own opens, then against other processes, with the share
 // mode wanted. On success the descriptor has the claim and its markers are
 // in place; on failure (EBUSY for a conflict) the caller releases the
-// descriptor, and the claim with it. held is the caller's hold on the lock,
-// which a back-off lets go for its pause (rule 4).
-bool ClaimLocked(std::unique_lock<std::mutex>& held, Registry& registry, int fd, const FileKey& key,
-                 const Claim& wanted);
+// descriptor, and the claim with it. A back-off lets the lock go for its
+// pause and takes it again (rule 4).
+bool ClaimLocked(Registry& registry, int fd, const FileKey& key, const Claim& wanted)
+    QUORVEX_REQUIRES(Registry::lock);
 
 // Closes a descriptor of this layer, or defers its close (classic locks).
-bool ReleaseLocked(Registry& registry, int fd);
-bool Release(int fd);
+bool ReleaseLocked(Registry& registry, int fd) QUORVEX_REQUIRES(Registry::lock);
+bool Release(int fd) QUORVEX_EXCLUDES(Registry::lock);
 
 }  // namespace os::posix

@@ -1,11 +1,11 @@
-// The POSIX backend's fault guard and test seams.
+// The POSIX backend's fault guard.
 //
 // Our share markers are advisory: a program that knows nothing of them (an
 // emulator saving its snapshot again, an editor, cp) can still shrink,
 // rewrite or truncate a file while a run has it mapped. The cave job notices
-// that by a stamp of the file taken twice and the length a view really holds
-// (OsFilePosix.cpp), and by the guard here, which turns the SIGBUS of a page
-// that is no longer backed by the file into a result.
+// that by a stamp of the file taken twice (Stamps.cpp) and the length a view
+// really holds (Mappings.cpp), and by the guard here, which turns the SIGBUS
+// of a page that is no longer backed by the file into a result.
 //
 // The guard's rules, all of them for the signal handler's sake:
 // - The handlers are installed for the guarded work only and the previous
@@ -22,10 +22,6 @@
 //   SIGBUS or SIGSEGV sent by kill) gets the disposition it had before: the
 //   handler puts that back and returns, and the faulting instruction runs
 //   again and faults again under it; a sent signal is sent again.
-//
-// The test seams: one hook pointer, null unless a test program installs one
-// (SetSeamHook), asked at the points of OsFile.h's SeamPoint. Every other
-// program passes each point with one test of a null pointer.
 
 #include <setjmp.h>
 #include <signal.h>
@@ -36,16 +32,14 @@
 #include <cstddef>
 #include <cstdint>
 
+#include "Backend.h"
 #include "OsFile.h"
-#include "OsFilePosixShared.h"
 
 namespace os {
 
 using namespace posix;
 
 namespace {
-
-std::atomic<SeamHook> seamHook{nullptr};
 
 // The one guard that can be armed at a time. Static: the handler reads it.
 struct Guard {
@@ -102,17 +96,6 @@ bool RunToEnd(GuardedWork work, void* context) {
 }
 
 }  // namespace
-
-int posix::AtSeam(SeamPoint point) {
-    const SeamHook hook = seamHook.load(std::memory_order_acquire);
-    if (hook == nullptr) {
-        return 0;
-    }
-    ErrnoKeeper keep;
-    return hook(point);
-}
-
-void SetSeamHook(SeamHook hook) { seamHook.store(hook, std::memory_order_release); }
 
 bool RunGuarded(const GuardedRange* ranges, std::size_t count, GuardedWork work, void* context,
                 std::size_t* faulted) {

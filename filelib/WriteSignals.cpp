@@ -1,0 +1,5 @@
+#include "WriteSignals.h"
+
+#include "OsFile.h"
+
+void IgnoreWriteSignals() { os::IgnoreWriteSignals(); }
