@@ -243,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         fuzz::CoutCapture capture;
         try {
-            cHeldOutput report(std::cout);
+            cHeldOutput report(std::cout, std::cerr);
             status = RenderCave(layout, input.c_str(), output.c_str(), report);
         } catch (const cFileException& failure) {
             fuzz::Fail(std::string("cFileException out of the cave job: ") + failure.what());
