@@ -22,9 +22,10 @@ import time
 import unittest
 import zlib
 
-from quorvex_e2e import (COLOUR_FAIL, CREATING, EXCAVE_FAIL, ROOT, SUCCESS, DumpTestCase,
-                         emulator_prefix, exe_path, layout, mapping_line, opened_lines, posix_only,
-                         program_command, program_environment, reference_bmp, sample_bytes)
+from quorvex_e2e import (COLOUR_FAIL, CREATING, EXCAVE_FAIL, ON_NODE, ROOT, SUCCESS,
+                         DumpTestCase, emulator_prefix, exe_path, layout, mapping_line,
+                         opened_lines, posix_only, program_command, program_environment,
+                         reference_bmp, sample_bytes)
 
 FAN = os.path.join(ROOT, "tests", "fixtures", "fan")
 VICE = os.path.join(ROOT, "tests", "fixtures", "vice")
@@ -141,8 +142,10 @@ class FilesFansHave(FormatTestCase):
              "bytes\n"),
             ((VICE, "3.10-x64sc.vsf.gz"),
              vice_line("gzip-compressed VICE snapshot", "C64SC", 0xD1, 193261)),
-            ((VICE, "3.8-x64.vsf.gz"), vice_line("gzip-compressed VICE snapshot", "C64", 0xB1, 230327)),
-            ((VICE, "2.4-x64.vsf.gz"), vice_line("gzip-compressed VICE snapshot", "C64", 0x84, 69948)),
+            ((VICE, "3.8-x64.vsf.gz"),
+             vice_line("gzip-compressed VICE snapshot", "C64", 0xB1, 230327)),
+            ((VICE, "2.4-x64.vsf.gz"),
+             vice_line("gzip-compressed VICE snapshot", "C64", 0x84, 69948)),
         ]
         for path, line in cases:
             with self.subTest(path[1]):
@@ -195,7 +198,8 @@ class MadeCases(FormatTestCase):
             ("a cut gzip stream", gz[:len(gz) // 2],
              refusal("gzip-compressed VICE snapshot", "cut short")),
             ("a bad checksum", bytes(bad_crc),
-             refusal("gzip-compressed VICE snapshot", "bad compressed data (incorrect data check)")),
+             refusal("gzip-compressed VICE snapshot",
+                     "bad compressed data (incorrect data check)")),
             ("gzip of a cut snapshot", packed(X64SC[:0x8000]),
              refusal("gzip-compressed VICE snapshot",
                      'broken module chain: module "C64MEM" at $b7 gives a size of 65577 bytes, '
@@ -386,6 +390,7 @@ class VersionHint(FormatTestCase):
         self.assertEqual(res.status, 1)
 
     @posix_only
+    @unittest.skipIf(ON_NODE, "a node build cannot tell which file its error stream writes to")
     def test_no_hint_into_a_file_of_the_run(self):
         # Standard error appended to the dump itself: the hint would change
         # the dump, so it is not written; the run goes on as ever.
