@@ -1,6 +1,5 @@
 #include "InputReader.h"
 
-#include <cstdio>
 #include <cstring>
 
 #include "ByteStream.h"
