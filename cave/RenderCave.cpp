@@ -37,6 +37,7 @@ constexpr std::uint32_t kInputFlags =
 // The refusals when another program changes a file under the run.
 constexpr const char* kInputIsStandardOutput = "!Input file is the program's standard output!";
 constexpr const char* kOutputIsStandardOutput = "!Output file is the program's standard output!";
+constexpr const char* kOutputIsStandardError = "!Output file is the program's standard error!";
 constexpr const char* kOutputGone = "!Output file was removed or replaced during the run!";
 constexpr const char* kInputShrank = "!Input file shrank before it could be read!";
 constexpr const char* kInputChanged = "!Input file changed during the run!";
@@ -191,9 +192,6 @@ struct CaveRun {
     }
 };
 
-// The bitmap's look at the opened output, before anything in it changes.
-bool IsTheReport(const cFile& output) { return (StandardStreamsOf(output) & kStandardOutput) != 0; }
-
 // A dump or a picture that is one of the program's standard streams: the
 // stream gets nothing from now on, and standard output being one of them
 // refuses the run, since the report and the file would spoil each other. The
@@ -237,14 +235,21 @@ bool ReleaseReport(CaveRun& run) {
     return true;
 }
 
-// The output as opened: a name that was changed to lead to one of the
-// standard streams since it was looked at is refused before anything in the
-// file changes.
+// The output as opened: the file library never replaces a file that a
+// standard stream writes to (also one that a name leads to only since it
+// was looked at): such a file is left as it was, and the run refused.
 bool CheckOpenedOutput(CaveRun& run, const cBitmapFile& bitmap) {
-    if (bitmap.IsRefused()) {
-        return RefuseStreams(run.report, kStandardOutput, kOutputIsStandardOutput);
+    const std::uint32_t streams = bitmap.RefusedStreams();
+    if (streams == 0) {
+        return true;
     }
-    return RefuseStreams(run.report, StandardStreamsOf(bitmap.GetFile()), kOutputIsStandardOutput);
+    if ((streams & kStandardOutput) == 0) {
+        // Only standard error writes to it: the picture cannot be made
+        // there, and the report says so on standard output.
+        run.report.Bar(streams);
+        return Refuse(kOutputIsStandardError);
+    }
+    return RefuseStreams(run.report, streams, kOutputIsStandardOutput);
 }
 
 // The open line and the length line; a failure to take the length is
@@ -426,7 +431,7 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
     // the picture complete; standard output and the status stay as they are.
     const char* hint = nullptr;
     {
-        cBitmapFile bitmap(outputName, kCaveWidth, kCaveHeight, IsTheReport);
+        cBitmapFile bitmap(outputName, kCaveWidth, kCaveHeight);
         if (!CheckOpenedOutput(run, bitmap)) {
             return 1;
         }

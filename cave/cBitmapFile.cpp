@@ -24,11 +24,10 @@ void Put32(std::uint8_t* at, std::uint32_t value) {
     at[3] = static_cast<std::uint8_t>(value >> 24);
 }
 
-// Read and write access, no sharing, created when missing. An existing
-// file is opened as it is and emptied only after the caller's check has
-// seen it (create-always would empty it at once).
+// Read and write access, no sharing, created or replaced (0x1012). The file
+// library refuses, untouched, a file that a standard stream writes to.
 constexpr std::uint32_t kOpenFlags =
-    cFile::openCreate | cFile::openKeepExisting | cFile::openShareNone | cFile::openReadWrite;
+    cFile::openCreate | cFile::openShareNone | cFile::openReadWrite;
 
 // The text of the failure when the new file's pages fault while its headers
 // are written: another program cut it short, or the system could not write.
@@ -81,9 +80,8 @@ std::uint32_t cBitmapFile::FileSize(std::uint8_t width, std::uint8_t height) {
     return static_cast<std::uint32_t>(width) * height * 32u + kHeaderSize;
 }
 
-cBitmapFile::cBitmapFile(const char* name, std::uint8_t width, std::uint8_t height,
-                         Refusal refuse) {
-    Create(name, width, height, refuse);
+cBitmapFile::cBitmapFile(const char* name, std::uint8_t width, std::uint8_t height) {
+    Create(name, width, height);
 }
 
 cBitmapFile::~cBitmapFile() noexcept(false) { unwind.Unwinding() ? CloseNoThrow() : Close(); }
@@ -100,20 +98,19 @@ void cBitmapFile::CloseNoThrow() noexcept {
     file.CloseNoThrow();
 }
 
-void cBitmapFile::Create(const char* name, std::uint8_t width, std::uint8_t height,
-                         Refusal refuse) {
+void cBitmapFile::Create(const char* name, std::uint8_t width, std::uint8_t height) {
     Close();
-    refused = false;
+    refusedStreams = 0;
     const std::uint32_t size = FileSize(width, height);
     std::uint8_t* bytes = nullptr;
     try {
-        file.Open(name, kOpenFlags, true);
-        if (refuse != nullptr && refuse(file)) {
-            refused = true;
-            file.Close();
-            return;
+        if (!file.Open(name, kOpenFlags, false)) {
+            refusedStreams = file.RefusedStreams();
+            if (refusedStreams != 0) {
+                return;  // a standard stream's file, left as it was
+            }
+            ThrowLastError(file.GetFullPath().c_str());
         }
-        file.SetLength(0);
         // A writable mapping larger than the new, empty file grows the file
         // to exactly the bitmap's size.
         mapping.Create(file, kPageReadWrite, size, false, nullptr, true);

@@ -13,18 +13,13 @@
 
 class cBitmapFile {
 public:
-    // A look at the opened file before anything in it is changed: true
-    // refuses the file.
-    using Refusal = bool (*)(const cFile& file);
-
     // Creates the file (replacing any of that name) with headers and palette.
     // A failure leaves the constructor as cFileException, also when another
-    // program cuts the new file short before the headers are in it. When
-    // refuse is given, it sees the opened file once the share check has
-    // passed and before an existing file is emptied; a file it refuses is
-    // closed unchanged, and the object holds nothing (IsRefused).
-    cBitmapFile(const char* name, std::uint8_t width, std::uint8_t height,
-                Refusal refuse = nullptr);
+    // program cuts the new file short before the headers are in it. A file
+    // that this process's standard output or standard error writes to is
+    // not replaced: it is left exactly as it was, and the object holds
+    // nothing (IsRefused, RefusedStreams); no exception.
+    cBitmapFile(const char* name, std::uint8_t width, std::uint8_t height);
 
     cBitmapFile(const cBitmapFile&) = delete;
     cBitmapFile& operator=(const cBitmapFile&) = delete;
@@ -50,14 +45,17 @@ public:
     const cMappedView& GetView() const { return view; }
     // The file the picture is stored in.
     const cFile& GetFile() const { return file; }
-    // True when the check given at creation refused the opened file.
-    bool IsRefused() const { return refused; }
+    // True when the file was refused as one of the standard streams.
+    bool IsRefused() const { return refusedStreams != 0; }
+    // The standard streams that write to the refused file (the bits of
+    // StandardStreams.h: kStandardOutput, kStandardError); 0 when none.
+    std::uint32_t RefusedStreams() const { return refusedStreams; }
 
     static constexpr std::uint32_t kHeaderSize = 118;  // file header, info header, palette
     static std::uint32_t FileSize(std::uint8_t width, std::uint8_t height);
 
 private:
-    void Create(const char* name, std::uint8_t width, std::uint8_t height, Refusal refuse);
+    void Create(const char* name, std::uint8_t width, std::uint8_t height);
     // Close for a failure path: releases everything, in the same order,
     // without raising.
     void CloseNoThrow() noexcept;
@@ -68,6 +66,6 @@ private:
     std::uint8_t* pixels = nullptr;
     std::uint8_t width = 0;
     std::uint8_t height = 0;
-    bool refused = false;
+    std::uint32_t refusedStreams = 0;
     UnwindState unwind;
 };

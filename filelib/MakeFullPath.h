@@ -4,14 +4,17 @@
 // Windows: GetFullPathNameA against the current drive and directory, then the
 // letter case corrected by the volume's rules (upper case on volumes that do
 // not preserve case, the last component as stored on the volume).
-// POSIX: the path made absolute against the working directory and lexically
-// normalised ("." and ".." components, repeated "/"), without resolving
-// symbolic links or checking that the file exists. POSIX volumes preserve
-// case and keep names as given, so nothing else changes.
+// POSIX: the name's folder as the system resolves it (made absolute against
+// the physical working directory, its links and "." and ".." followed as an
+// open follows them), then the name's last component as given, so that the
+// path names the very file an open of the name reaches; the file itself need
+// not exist. POSIX volumes preserve case and keep names as given, so nothing
+// else changes. Where the folder leads nowhere, the result is false and out
+// the name made absolute and normalised lexically, a name for the messages.
 //
 // Returns false when a step fails; out then holds the name unchanged (or the
-// full path, when only a later step failed). A path too long for the
-// platform's buffers takes the failure branch: out is the name, unchanged.
+// full path, when only a later step failed). On Windows a path too long for
+// the MAX_PATH buffers takes the failure branch: out is the name, unchanged.
 
 #include <string>
 

@@ -89,6 +89,7 @@ bool cFile::Open(const char* name, std::uint32_t flags, bool throwOnFailure) {
 
     os::OpenRequest request = DecodeFlags(flags);
     request.fullPath = madeFullPath ? fullPath.c_str() : nullptr;
+    request.refusedStreams = &refusedStreams;
     const os::FileHandle opened = os::OpenFile(name, request);
     if (opened == os::kInvalidFileHandle) {
         if (throwOnFailure) {

@@ -66,11 +66,19 @@ public:
 
     os::FileHandle GetHandle() const { return handle; }
 
+    // The standard streams (the bits of StandardStreams.h) that a
+    // create-always Open refused the file for: a file that this process's
+    // standard output or standard error writes to is never replaced; the
+    // open fails as for a sharing violation and leaves the file as it was.
+    // 0 after any other Open.
+    std::uint32_t RefusedStreams() const { return refusedStreams; }
+
 private:
     [[noreturn]] void Raise() const;
 
     os::FileHandle handle;
     bool owned;
     std::string fullPath;
+    std::uint32_t refusedStreams = 0;
     UnwindState unwind;
 };

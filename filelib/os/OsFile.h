@@ -29,6 +29,11 @@
 
 namespace os {
 
+// Bits of this process's standard streams (OpenRequest::refusedStreams,
+// StandardStreamsOfFile, StandardStreamsOfPath).
+constexpr std::uint32_t kStandardOutputStream = 1;
+constexpr std::uint32_t kStandardErrorStream = 2;
+
 // How CreateFileA treats an existing or missing file.
 enum class Disposition {
     OpenExisting,  // OPEN_EXISTING: the file must exist
@@ -46,9 +51,19 @@ struct OpenRequest {
     Disposition disposition = Disposition::OpenExisting;
     // The full path that MakeFullPath made of the name, or null where it
     // could not. Windows opens the name itself (CreateFileA normalises it
-    // the same way); POSIX opens this path, so that the path printed is the
-    // file opened.
+    // the same way); POSIX opens this path, which names the file the system
+    // resolves the name to, so that the path printed is the file opened, or
+    // the name itself where there is none.
     const char* fullPath = nullptr;
+    // Create-always never replaces a file that this process's standard
+    // output or standard error writes to: before anything in it changes
+    // (POSIX: after the open and its share check, before the truncation;
+    // Windows: a query-only open's comparison just before CreateFileA), such
+    // an open fails, with EBUSY (ERROR_SHARING_VIOLATION on Windows), the
+    // file left as it was. Where this points somewhere, it receives those
+    // streams' bits (kStandardOutputStream, kStandardErrorStream), 0 for any
+    // other outcome.
+    std::uint32_t* refusedStreams = nullptr;
 };
 
 // Where a seek counts from (FILE_BEGIN, FILE_CURRENT, FILE_END). The classes
@@ -119,9 +134,12 @@ bool SetEndOfFile(FileHandle file);
 bool LockRange(FileHandle file, std::uint32_t offset, std::uint32_t count);
 bool UnlockRange(FileHandle file, std::uint32_t offset, std::uint32_t count);
 
-// MakeFullPath: the absolute, normalised, case-corrected path of a name.
-// False (with out holding the name unchanged, or the full path where only a
-// later step failed) when a step fails.
+// MakeFullPath: the absolute, normalised, case-corrected path of a name
+// (Windows: normalised lexically; POSIX: the folder resolved as the system
+// resolves it, then the last component as given). False (with out holding
+// the name unchanged, or the full path where only a later step failed) when
+// a step fails; on POSIX when the folder leads nowhere, out then the lexical
+// full path.
 bool FullPath(std::string& out, const char* name);
 
 // PathFindFileNameA: the start of the last component of a path.
@@ -168,10 +186,6 @@ bool StampPath(const char* path, FileStamp* stamp);
 // gives the view's whole pages, which on Windows is the same promise, since
 // a file with a mapped view cannot be made shorter there.
 bool ViewSize(const void* base, std::uint64_t* size);
-
-// Bits of this process's standard streams, in the results below.
-constexpr std::uint32_t kStandardOutputStream = 1;
-constexpr std::uint32_t kStandardErrorStream = 2;
 
 // Which standard streams write to the very file an open file is (*streams):
 // the same device and inode (the same volume serial and file index on

@@ -487,8 +487,11 @@ class Workspace:
         return run_quorvex(args, cwd=self.path(cwd) if cwd else self.dir, **options)
 
     def full_path(self, name, cwd=None):
-        """The full path the program prints for a name, computed lexically
-        against the working directory, without resolving links."""
+        """The full path the program prints for a name. Windows: computed
+        lexically against the working directory. POSIX: the name's folder
+        as the system resolves it (links and ".." followed), then its last
+        component as given; lexically where the folder leads nowhere. Without
+        a trailing "/"."""
         base = self.path(cwd) if cwd else self.dir
         if os.name == "nt":
             return ntpath.normpath(ntpath.join(base, name))
@@ -496,7 +499,13 @@ class Workspace:
             drive = os.environ.get("QUORVEX_WINE_DRIVE", "Z:")
             win_base = drive + base.replace("/", "\\")
             return ntpath.normpath(ntpath.join(win_base, name.replace("/", "\\")))
-        return posixpath.normpath(posixpath.join(base, name))
+        joined = posixpath.join(base, name).rstrip("/") or "/"
+        folder, last = posixpath.split(joined)
+        if last in ("", ".", ".."):
+            folder, last = joined, ""
+        if not os.path.isdir(folder):
+            return posixpath.normpath(posixpath.join(base, name))
+        return posixpath.join(os.path.realpath(folder), last).rstrip("/") or "/"
 
 
 class QuorvexTestCase(unittest.TestCase):

@@ -3,6 +3,9 @@ unusable output names, and the input named again as the output."""
 
 import errno
 import os
+import shutil
+import stat
+import subprocess
 import unittest
 
 from quorvex_e2e import (
@@ -13,15 +16,17 @@ from quorvex_e2e import (
     SUCCESS,
     QuorvexTestCase,
     emulator_prefix,
+    exe_path,
     mapping_line,
     opened_lines,
     posix_only,
     scene_dump,
+    unnamed_error_text,
 )
 
 class InputPathTextTest(QuorvexTestCase):
-    """The open line names the input by its absolute, lexically normalised
-    path. A 10-byte input stops the run at the first block check."""
+    """The open line names the input by its absolute path: its folder as the
+    system resolves it, then its name. A 10-byte input stops the run at the first block check."""
 
     def prepare(self):
         ws = self.workspace()
@@ -63,11 +68,12 @@ class InputPathTextTest(QuorvexTestCase):
             (d + "/in.bin", None, d + "/in.bin"),
             (d + "/sub/.//../in.bin", None, d + "/in.bin"),
             (d + "/sub/deep.bin", "sub", d + "/sub/deep.bin"),
-            # links are named as given, not resolved
+            # a linked file is named as given; a linked folder as the
+            # system resolves it
             ("link.bin", None, d + "/link.bin"),
-            ("ldir/deep.bin", None, d + "/ldir/deep.bin"),
-            (d + "/ldir/./deep.bin", None, d + "/ldir/deep.bin"),
-            ("../ldir/deep.bin", "sub", d + "/ldir/deep.bin"),
+            ("ldir/deep.bin", None, d + "/sub/deep.bin"),
+            (d + "/ldir/./deep.bin", None, d + "/sub/deep.bin"),
+            ("../ldir/deep.bin", "sub", d + "/sub/deep.bin"),
         ]
         for name, cwd, expected_path in cases:
             with self.subTest(name=name, cwd=cwd):
@@ -75,14 +81,15 @@ class InputPathTextTest(QuorvexTestCase):
 
 
     @posix_only
-    def test_dot_dot_after_a_linked_folder_names_the_file_opened(self):
-        # "real/lnk/.." is "real" lexically, as Windows has it, even where
-        # "real/lnk" links to a folder elsewhere that holds a file of the
-        # same name: the file printed, and measured, is real/d.bin.
+    def test_dot_dot_after_a_linked_folder_is_what_the_system_resolves(self):
+        # "real/lnk/.." is where "real/lnk" leads, then up, as cat and every
+        # other program read it: with "real/lnk" a link to "elsewhere/sub",
+        # "real/lnk/../d.bin" is elsewhere/d.bin, printed and measured as
+        # such, not real/d.bin (20 bytes), a lexical reading's file.
         ws = self.workspace()
-        ws.write("real/d.bin", bytes(10))
+        ws.write("real/d.bin", bytes(20))
         ws.write("elsewhere/sub/placeholder", b"")
-        ws.write("elsewhere/d.bin", bytes(20))
+        ws.write("elsewhere/d.bin", bytes(10))
         os.symlink(ws.path("elsewhere/sub"), ws.path("real/lnk"))
         # The same below a folder deeper than one system call takes.
         parts = ["deep"] + ["f" * 200] * 25
@@ -94,18 +101,18 @@ class InputPathTextTest(QuorvexTestCase):
             os.close(fd)
             fd = next_fd
         with open(os.open("d.bin", os.O_WRONLY | os.O_CREAT, 0o644, dir_fd=fd), "wb") as f:
-            f.write(bytes(10))
+            f.write(bytes(20))
         os.symlink(ws.path("elsewhere/sub"), "lnk", dir_fd=fd)
         os.close(fd)
+        meant = ws.full_path("elsewhere/d.bin")
         cases = [
-            ("real/lnk/../d.bin", ws.full_path("real/d.bin")),
-            (ws.path("real/lnk/../d.bin"), ws.full_path("real/d.bin")),
+            "real/lnk/../d.bin",
+            ws.path("real/lnk/../d.bin"),
+            # QEMU's user-mode emulator (a cross build's) reads "/" as its
+            # system root (-L), which the step-by-step walk starts from.
+            None if emulator_prefix() else long_dir + "/lnk/../d.bin",
         ]
-        # QEMU's user-mode emulator (a cross build's) reads "/" as its
-        # system root (-L), which the step-by-step open starts from.
-        if not emulator_prefix():
-            cases.append((long_dir + "/lnk/../d.bin", ws.dir + "/" + long_dir + "/d.bin"))
-        for name, meant in cases:
+        for name in filter(None, cases):
             with self.subTest(name=name[:60]):
                 self.check_case(ws, name, None, meant)
 
@@ -212,6 +219,48 @@ class OutputFailureTest(QuorvexTestCase):
                 self.assertFileError(res, self.head(ws), shown, code)
                 self.assertEqual(ws.listing(), before, "no directory or file may be made")
                 self.assertEqual(os.listdir(ws.path("out.bmp")), [])
+                self.assertEqual(ws.read("in.bin"), self.dump)
+
+    @posix_only
+    def test_output_that_is_no_regular_file(self):
+        # Created as create-always does it: a device or a FIFO is opened,
+        # nothing truncates it, and the mapping that would grow it fails.
+        cases = [("/dev/null", "/dev/null"), ("fifo.bmp", None)]
+        for name, shown in cases:
+            with self.subTest(out=name):
+                ws = self.prepare()
+                if shown is None:
+                    os.mkfifo(ws.path(name))
+                before = ws.listing()
+                res = ws.run("in.bin", name)
+                self.assertRun(res, self.head(ws) + unnamed_error_text(errno.ENODEV), 1)
+                self.assertEqual(ws.listing(), before)
+                self.assertEqual(ws.read("in.bin"), self.dump)
+
+    @unittest.skipUnless(IS_WINDOWS and emulator_prefix(), "the Windows build under Wine's cmd")
+    def test_files_that_cmd_redirects_standard_output_to(self):
+        # cmd opens the file for writing, sharing reading and writing, so the
+        # run's own open would fail for a sharing violation, reported into
+        # the file itself. The identity is compared first: the refusal goes
+        # to standard error, and the file gets no line of the report.
+        rows = [
+            ("quorvex.exe in.bin x.bmp > x.bmp", "x.bmp", b"",
+             "!Output file is the program's standard output!"),
+            ("quorvex.exe /b:0 in.bin x.bmp >> in.bin", "in.bin", None,
+             "!Input file is the program's standard output!"),
+        ]
+        for command, redirected, left, refusal in rows:
+            with self.subTest(command=command):
+                ws = self.prepare()
+                shutil.copyfile(exe_path(), ws.path("quorvex.exe"))
+                os.chmod(ws.path("quorvex.exe"), stat.S_IRWXU)
+                done = subprocess.run(emulator_prefix() + ["cmd", "/c", command], cwd=ws.dir,
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, timeout=60)
+                self.assertEqual(done.returncode, 1, done.stdout)
+                self.assertEqual(done.stderr.decode("latin-1").replace("\r\n", "\n"),
+                                 refusal + "\n")
+                self.assertEqual(ws.read(redirected), self.dump if left is None else left)
                 self.assertEqual(ws.read("in.bin"), self.dump)
 
     def test_input_named_as_output(self):

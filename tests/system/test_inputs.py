@@ -1,11 +1,13 @@
 """Inputs that are no dump, or too big for one: a FIFO, and files of 4 GiB
-and more. Native POSIX builds only. Faults that a plain folder shows (missing
+and more; and a dump on a block device. Native POSIX builds only. Faults that a plain folder shows (missing
 or unusable names, a directory or /dev/null as input, the dump named as
 output, origins past the end) are in test_files and test_cave_job.
 """
 
 import errno
 import os
+import shutil
+import subprocess
 import unittest
 
 from quorvex_e2e import (
@@ -31,6 +33,30 @@ class InputKindTest(DumpTestCase):
         path = self.ws.full_path("fifo")
         self.assertFileError(result, 'Opened input file : "%s"' % path, path, errno.ESPIPE)
         self.assertEqual(self.ws.listing(), entries)
+
+
+class BlockDeviceInputTest(DumpTestCase):
+    """A dump on a block device (a loop device over a copy of in.bin) is
+    measured and drawn at the length the system reports, as a file is; an
+    output that is already there is replaced only by the picture. Needs root
+    and losetup; skipped otherwise."""
+
+    def test_dump_on_a_loop_device(self):
+        if os.geteuid() != 0 or shutil.which("losetup") is None:
+            self.skipTest("a loop device needs root and losetup")
+        image = self.ws.path("image.bin")
+        shutil.copyfile(self.ws.path("in.bin"), image)
+        made = subprocess.run(["losetup", "--find", "--show", "--read-only", image],
+                              capture_output=True, text=True)
+        if made.returncode != 0:
+            self.skipTest("no loop device: " + made.stderr.strip())
+        device = made.stdout.strip()
+        self.addCleanup(subprocess.run, ["losetup", "--detach", device])
+        self.ws.write("out.bmp", b"an older picture")
+        result = self.run_quorvex(device, "out.bmp")
+        self.assertRun(result, opened_lines(device, len(self.DUMP)) +
+                       mapping_line(0, len(self.DUMP)) + CREATING + SUCCESS, 0)
+        self.assertPictureOfDump("out.bmp")
 
 
 class SparseInputTest(DumpTestCase):

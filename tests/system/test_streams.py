@@ -113,6 +113,8 @@ class OutputIsStandardOutputTest(DumpTestCase):
         self.ws.write("report.txt", b"")
         os.link(self.ws.path("report.txt"), self.ws.path("hard.bmp"))
         os.symlink("report.txt", self.ws.path("soft.bmp"))
+        os.makedirs(self.ws.path("sub/deep"))
+        os.symlink("sub/deep", self.ws.path("ldir"))
         # The output's name; where standard output goes (a file's name, or
         # None for a pipe).
         rows = [
@@ -123,6 +125,8 @@ class OutputIsStandardOutputTest(DumpTestCase):
             ("report.txt", "report.txt"),
             ("hard.bmp", "report.txt"),
             ("soft.bmp", "report.txt"),
+            # Through a linked folder and "..", as the system resolves it.
+            ("ldir/../../report.txt", "report.txt"),
         ]
         for output, stdout in rows:
             with self.subTest(output=output, stdout=stdout or "a pipe"):
@@ -136,7 +140,7 @@ class OutputIsStandardOutputTest(DumpTestCase):
                         res = self.run_quorvex("/b:0", "in.bin", output, stdout=stream)
                     self.assertEqual(self.ws.read(stdout), b"kept")
                 self.assertEqual((res.status, res.error_text), (1, IS_STANDARD_OUTPUT))
-                self.assertEqual(self.ws.listing(), ["hard.bmp", "in.bin", "report.txt", "soft.bmp"])
+                self.assertEqual(self.ws.listing(), ["hard.bmp", "in.bin", "ldir", "report.txt", "soft.bmp", "sub"])
 
     def test_own_files_as_both_streams(self):
         # Standard output and standard error both one of the run's files:
@@ -166,23 +170,31 @@ class IdentityTest(DumpTestCase):
     standard output gets not one byte of the report."""
 
     def test_output_that_only_looks_like_standard_output(self):
-        # t/lnk/../o.bmp is t/o.bmp lexically, though t/lnk leads to real/.
+        # t/lnk/../o.bmp is real/o.bmp, as the system resolves it, where
+        # t/lnk leads to real/sub: t/o.bmp, its lexical reading, is another
+        # file. Standard output on t/o.bmp is no refusal; on real/o.bmp it is.
         os.makedirs(self.ws.path("t"))
         os.makedirs(self.ws.path("real/sub"))
         os.symlink("../real/sub", self.ws.path("t/lnk"))
-        with open(self.ws.path("real/o.bmp"), "wb") as stream:
+        with open(self.ws.path("t/o.bmp"), "wb") as stream:
             res = self.run_quorvex("in.bin", "t/lnk/../o.bmp", stdout=stream)
         self.assertRun(res, None, 0)
-        self.assertEqual(self.ws.read("real/o.bmp").decode("latin-1"), self.head() + SUCCESS)
-        self.assertPictureOfDump("t/o.bmp")
+        self.assertEqual(self.ws.read("t/o.bmp").decode("latin-1"), self.head() + SUCCESS)
+        self.assertPictureOfDump("real/o.bmp")
+        with open(self.ws.path("real/o.bmp"), "wb") as stream:
+            res = self.run_quorvex("in.bin", "t/lnk/../o.bmp", stdout=stream)
+        self.assertEqual((res.status, res.error_text), (1, IS_STANDARD_OUTPUT))
+        self.assertEqual(self.ws.read("real/o.bmp"), b"")
 
     def test_dump_that_is_standard_output_gets_nothing(self):
         os.link(self.ws.path("in.bin"), self.ws.path("hard.bin"))
+        os.makedirs(self.ws.path("sub"))
+        os.symlink("sub", self.ws.path("ldir"))
         rows = [
             ([], "in.bin"),
             (["/b:0", "/x:4003", "/v:2"], "in.bin"),
             (["/q:1", "/b:0", "/b:1"], "./in.bin"),  # an ignored and a repeated switch
-            ([], "nosuchdir/../in.bin"),
+            ([], "ldir/../in.bin"),
             (["/c:2413"], "hard.bin"),
             (["/b:0", "/x:zz"], "in.bin"),  # refused before the dump is opened
         ]

@@ -4,23 +4,12 @@
 
 #include <gtest/gtest.h>
 
-#ifdef _WIN32
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#else
-#include <fcntl.h>
-#include <unistd.h>
-#endif
-
 #include <cstdint>
-#include <cstdio>
 #include <filesystem>
-#include <iostream>
 #include <string>
 
 #include "StandardStreams.h"
+#include "StreamRedirect.h"
 #include "TempDir.h"
 #include "cFile.h"
 #include "cFileException.h"
@@ -31,104 +20,6 @@ namespace {
 // same file meanwhile, which Windows's share modes would refuse otherwise.
 constexpr std::uint32_t kSharedFlags = 0x0040;
 constexpr std::uint32_t kBothStreams = kStandardOutput | kStandardError;
-
-// Points one or both standard streams at a file, a pipe, or nothing, and puts
-// them back when destroyed (or at Restore). Nothing may be printed meanwhile:
-// a case collects its results, restores, then checks them.
-class Redirect {
-public:
-    enum class Target { File, Pipe, Closed };
-
-    Redirect(std::uint32_t streams, Target target, const std::string& path = "") {
-        std::cout.flush();
-        std::fflush(stdout);
-        std::fflush(stderr);
-#ifdef _WIN32
-        saved_[0] = ::GetStdHandle(STD_OUTPUT_HANDLE);
-        saved_[1] = ::GetStdHandle(STD_ERROR_HANDLE);
-        HANDLE to = INVALID_HANDLE_VALUE;
-        if (target == Target::File) {
-            to = ::CreateFileA(path.c_str(), GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE,
-                               nullptr, OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-            opened_[0] = to;
-        } else if (target == Target::Pipe) {
-            ::CreatePipe(&opened_[1], &opened_[0], nullptr, 0);
-            to = opened_[0];
-        }
-        if (streams & kStandardOutput) {
-            ::SetStdHandle(STD_OUTPUT_HANDLE, to);
-        }
-        if (streams & kStandardError) {
-            ::SetStdHandle(STD_ERROR_HANDLE, to);
-        }
-#else
-        saved_[0] = dup(STDOUT_FILENO);
-        saved_[1] = dup(STDERR_FILENO);
-        int to = -1;
-        if (target == Target::File) {
-            to = open(path.c_str(), O_WRONLY | O_CREAT | O_CLOEXEC, 0644);
-            opened_[0] = to;
-        } else if (target == Target::Pipe) {
-            if (pipe(opened_) == 0) {
-                to = opened_[1];
-            }
-        }
-        const int fds[] = {STDOUT_FILENO, STDERR_FILENO};
-        const std::uint32_t bits[] = {kStandardOutput, kStandardError};
-        for (int i = 0; i < 2; ++i) {
-            if ((streams & bits[i]) != 0) {
-                if (to >= 0) {
-                    dup2(to, fds[i]);
-                } else {
-                    close(fds[i]);
-                }
-            }
-        }
-#endif
-    }
-
-    ~Redirect() { Restore(); }
-    Redirect(const Redirect&) = delete;
-    Redirect& operator=(const Redirect&) = delete;
-
-    void Restore() {
-        if (restored_) {
-            return;
-        }
-        restored_ = true;
-#ifdef _WIN32
-        ::SetStdHandle(STD_OUTPUT_HANDLE, saved_[0]);
-        ::SetStdHandle(STD_ERROR_HANDLE, saved_[1]);
-        for (HANDLE handle : opened_) {
-            if (handle != INVALID_HANDLE_VALUE && handle != nullptr) {
-                ::CloseHandle(handle);
-            }
-        }
-#else
-        std::fflush(stdout);
-        std::fflush(stderr);
-        dup2(saved_[0], STDOUT_FILENO);
-        dup2(saved_[1], STDERR_FILENO);
-        close(saved_[0]);
-        close(saved_[1]);
-        for (int fd : opened_) {
-            if (fd >= 0) {
-                close(fd);
-            }
-        }
-#endif
-    }
-
-private:
-    bool restored_ = false;
-#ifdef _WIN32
-    HANDLE saved_[2];
-    HANDLE opened_[2] = {INVALID_HANDLE_VALUE, INVALID_HANDLE_VALUE};
-#else
-    int saved_[2];
-    int opened_[2] = {-1, -1};
-#endif
-};
 
 class StandardStreamsTest : public ::testing::Test {
 protected:
@@ -169,7 +60,7 @@ TEST_F(StandardStreamsTest, TellsEachStreamThatWritesToTheFile) {
         cFile unrelated(other.c_str(), kSharedFlags);
         Seen seen{};
         {
-            Redirect redirect(row.streams, Redirect::Target::File, target);
+            StreamRedirect redirect(row.streams, StreamRedirect::Target::File, target);
             seen.ofTarget = StandardStreamsOf(opened);
             seen.ofOther = StandardStreamsOf(unrelated);
             seen.namedTarget = StandardStreamsNamed(target.c_str());
@@ -201,7 +92,7 @@ TEST_F(StandardStreamsTest, GoesByTheFileNotTheName) {
     std::uint32_t named = 0;
     std::uint32_t linked = 0;
     {
-        Redirect redirect(kStandardOutput, Redirect::Target::File, target);
+        StreamRedirect redirect(kStandardOutput, StreamRedirect::Target::File, target);
         ofOpened = StandardStreamsOf(opened);
         named = StandardStreamsNamed(roundabout.c_str());
         if (!link.empty()) {
@@ -218,10 +109,10 @@ TEST_F(StandardStreamsTest, GoesByTheFileNotTheName) {
 TEST_F(StandardStreamsTest, StreamsThatAreNoFileWriteToNone) {
     const struct {
         const char* label;
-        Redirect::Target target;
+        StreamRedirect::Target target;
     } cases[] = {
-        {"a pipe", Redirect::Target::Pipe},
-        {"closed", Redirect::Target::Closed},
+        {"a pipe", StreamRedirect::Target::Pipe},
+        {"closed", StreamRedirect::Target::Closed},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.label);
@@ -230,7 +121,7 @@ TEST_F(StandardStreamsTest, StreamsThatAreNoFileWriteToNone) {
         std::uint32_t namedTarget = 1234;
         bool regularOutput = true;
         {
-            Redirect redirect(kBothStreams, row.target);
+            StreamRedirect redirect(kBothStreams, row.target);
             ofTarget = StandardStreamsOf(opened);
             namedTarget = StandardStreamsNamed(target.c_str());
             regularOutput = StandardOutputIsRegularFile();

@@ -5,10 +5,11 @@
 #include <string>
 #include <vector>
 
+#include "StandardStreams.h"
+#include "StreamRedirect.h"
 #include "TempDir.h"
 #include "cBitmapFile.h"
 #include "cFileException.h"
-#include "cFileStamp.h"
 
 namespace fs = std::filesystem;
 
@@ -74,31 +75,36 @@ TEST_F(BitmapTest, ExistingFileIsReplaced) {
     EXPECT_EQ(fs::file_size(name), 150u);
 }
 
-// The caller's look at the opened file comes before anything in it
-// changes: a refused file keeps every byte, and the object holds nothing.
-TEST_F(BitmapTest, RefusedFileIsLeftAsItWas) {
-    static int looks = 0;
-    static std::uint64_t seenLength = 0;
-    const cBitmapFile::Refusal refuse = [](const cFile& file) {
-        ++looks;
-        seenLength = cFileStamp(file).GetSize();
-        return true;
-    };
+// A file that a standard stream of this process writes to is refused before
+// anything in it changes: it keeps every byte, the object holds nothing, and
+// no exception leaves.
+TEST_F(BitmapTest, StandardStreamsFileIsLeftAsItWas) {
     const std::vector<std::uint8_t> old(5000, 0xAA);
-    WriteBytes(name, old);
-    {
-        cBitmapFile bitmap(name.c_str(), 80, 44, refuse);
-        EXPECT_TRUE(bitmap.IsRefused());
-        EXPECT_EQ(bitmap.GetView().GetBase(), nullptr);
-        bitmap.DrawChar(kPaletteBytes, 0, 0, 0, kPaletteBytes);  // nothing to draw on
+    for (const std::uint32_t streams :
+         {kStandardOutput, kStandardError, kStandardOutput | kStandardError}) {
+        SCOPED_TRACE(streams);
+        WriteBytes(name, old);
+        bool refused = false;
+        std::uint32_t refusedStreams = 0;
+        const void* base = nullptr;
+        {
+            StreamRedirect redirect(streams, StreamRedirect::Target::File, name);
+            cBitmapFile bitmap(name.c_str(), 80, 44);
+            refused = bitmap.IsRefused();
+            refusedStreams = bitmap.RefusedStreams();
+            base = bitmap.GetView().GetBase();
+            bitmap.DrawChar(kPaletteBytes, 0, 0, 0, kPaletteBytes);  // nothing to draw on
+        }
+        EXPECT_TRUE(refused);
+        EXPECT_EQ(refusedStreams, streams);
+        EXPECT_EQ(base, nullptr);
+        EXPECT_EQ(ReadBytes(name), old);
     }
-    EXPECT_EQ(looks, 1);
-    EXPECT_EQ(seenLength, old.size());  // seen before it was emptied
-    EXPECT_EQ(ReadBytes(name), old);
-
-    // Accepted, the same file is emptied and made the bitmap.
-    const cBitmapFile::Refusal accept = [](const cFile&) { return false; };
-    { cBitmapFile bitmap(name.c_str(), 1, 1, accept); }
+    // Once the streams write elsewhere, the same file is replaced by the bitmap.
+    cBitmapFile bitmap(name.c_str(), 1, 1);
+    EXPECT_FALSE(bitmap.IsRefused());
+    EXPECT_EQ(bitmap.RefusedStreams(), 0u);
+    bitmap.Close();
     EXPECT_EQ(ReadBytes(name).size(), 32u + 118u);
 }
 

@@ -2,6 +2,7 @@
 
 #ifndef _WIN32
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,6 +13,7 @@
 #include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <climits>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
@@ -33,8 +35,19 @@ namespace {
 constexpr std::uint32_t kInputFlags = 0x2020;   // read, share read, open existing
 constexpr std::uint32_t kOutputFlags = 0x1012;  // read-write, share none, create always
 
+// The full path of a file's name: made absolute, with "." and ".."
+// removed lexically on Windows; on POSIX its folder resolved as the system
+// resolves it (where it exists), then its last component as given.
 std::string ExpectedFullPath(const std::string& path) {
-    return fs::absolute(fs::path(path)).lexically_normal().string();
+    const fs::path lexical = fs::absolute(fs::path(path)).lexically_normal();
+#ifndef _WIN32
+    std::error_code error;
+    const fs::path folder = fs::canonical(fs::absolute(fs::path(path)).parent_path(), error);
+    if (!error && fs::path(path).filename() != "." && fs::path(path).filename() != "..") {
+        return (folder / fs::path(path).filename()).string();
+    }
+#endif
+    return lexical.string();
 }
 
 // Runs a body with the working directory set to dir, and puts it back.
@@ -88,9 +101,19 @@ TEST_F(cFileTest, RelativeNameGivesNormalisedAbsolutePath) {
 
 TEST_F(cFileTest, MakeFullPathNeedsNoExistingFile) {
     std::string out;
-    const std::string name = dir.File("not-yet/../new.bmp");
-    EXPECT_TRUE(MakeFullPath(out, name.c_str()));
+    EXPECT_TRUE(MakeFullPath(out, dir.File("new.bmp").c_str()));
     EXPECT_EQ(out, ExpectedFullPath(dir.File("new.bmp")));
+
+    // A folder that does not exist either: Windows reads the name lexically;
+    // POSIX has no folder to resolve, and gives the lexical path as a name
+    // for the messages (the open of the name fails as the system says).
+    const std::string name = dir.File("not-yet/../new.bmp");
+#ifdef _WIN32
+    EXPECT_TRUE(MakeFullPath(out, name.c_str()));
+#else
+    EXPECT_FALSE(MakeFullPath(out, name.c_str()));
+#endif
+    EXPECT_EQ(out, fs::absolute(dir.File("new.bmp")).lexically_normal().string());
 }
 
 TEST_F(cFileTest, MakeFullPathOfALongNameIsNeverCutShort) {
@@ -102,12 +125,93 @@ TEST_F(cFileTest, MakeFullPathOfALongNameIsNeverCutShort) {
     EXPECT_FALSE(MakeFullPath(out, name.c_str()));
     EXPECT_EQ(out, name);
 #else
-    // No length limit: the whole path is kept.
-    EXPECT_TRUE(MakeFullPath(out, name.c_str()));
-    EXPECT_EQ(out, ExpectedFullPath(name));
+    // No length limit: the whole path is kept, lexically, since no folder
+    // of that name can exist.
+    EXPECT_FALSE(MakeFullPath(out, name.c_str()));
+    EXPECT_EQ(out, fs::absolute(name).lexically_normal().string());
     EXPECT_GT(out.size(), 600u);
 #endif
 }
+
+#ifndef _WIN32
+// The folder of a name is what the system makes of it, links and ".."
+// included; the last component is named as given. cFile opens that file.
+TEST_F(cFileTest, FullPathIsTheFileTheSystemResolves) {
+    const fs::path root = fs::canonical(dir.Path());
+    fs::create_directories(root / "real" / "sub");
+    WriteBytes((root / "real" / "d.bin").string(), {'r'});
+    WriteBytes((root / "d.bin").string(), {'l'});  // where a lexical reading would go
+    fs::create_directory_symlink(root / "real" / "sub", root / "lnk");
+    fs::create_symlink("d.bin", root / "flink.bin");
+    WorkingDirectory here(root);
+    const struct {
+        const char* name;
+        std::string full;
+        char content;  // of the file opened, or 0: not opened here
+    } cases[] = {
+        {"lnk/../d.bin", (root / "real" / "d.bin").string(), 'r'},
+        {"./lnk/.././d.bin", (root / "real" / "d.bin").string(), 'r'},
+        {"lnk/x.bin", (root / "real" / "sub" / "x.bin").string(), 0},
+        {"flink.bin", (root / "flink.bin").string(), 'l'},
+        {"lnk", (root / "lnk").string(), 0},
+        {"lnk/", (root / "real" / "sub").string() + "/", 0},
+        {"lnk/..", (root / "real").string(), 0},
+        {"real/sub/../../d.bin", (root / "d.bin").string(), 'l'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        std::string out;
+        EXPECT_TRUE(MakeFullPath(out, c.name));
+        EXPECT_EQ(out, c.full);
+        if (c.content != 0) {
+            cFile file(c.name, kInputFlags);
+            EXPECT_EQ(file.GetFullPath(), c.full);
+            char byte = 0;
+            EXPECT_EQ(file.Read(&byte, 1), 1u);
+            EXPECT_EQ(byte, c.content);
+        }
+    }
+    // A link in the folder that leads nowhere: the open fails as the system's.
+    fs::create_directory_symlink(root / "gone", root / "dangling");
+    cFile file;
+    EXPECT_FALSE(file.Open("dangling/../d.bin", kInputFlags, false));
+    EXPECT_EQ(os::LastError(), static_cast<std::uint32_t>(ENOENT));
+}
+
+// A folder longer than one system call takes is resolved step by step, a
+// relative link in it included.
+TEST_F(cFileTest, FullPathOfAFolderLongerThanOneCallTakes) {
+    const fs::path root = fs::canonical(dir.Path());
+    fs::create_directories(root / "elsewhere" / "sub");
+    WriteBytes((root / "elsewhere" / "d.bin").string(), {'e'});
+    std::string relative;
+    int fd = open(root.c_str(), O_RDONLY | O_DIRECTORY);
+    ASSERT_GE(fd, 0);
+    std::string back;
+    for (int i = 0; i < 24; ++i) {
+        const std::string part(200, static_cast<char>('a' + i));
+        ASSERT_EQ(mkdirat(fd, part.c_str(), 0755), 0);
+        const int next = openat(fd, part.c_str(), O_RDONLY | O_DIRECTORY);
+        close(fd);
+        ASSERT_GE(next, 0);
+        fd = next;
+        relative += part + "/";
+        back += "../";
+    }
+    // lnk points back up the whole chain, then into elsewhere/sub.
+    ASSERT_EQ(symlinkat((back + "elsewhere/sub").c_str(), fd, "lnk"), 0);
+    close(fd);
+    const std::string name = (root / (relative + "lnk/../d.bin")).string();
+    ASSERT_GT(name.size(), static_cast<std::size_t>(PATH_MAX));
+    std::string out;
+    EXPECT_TRUE(MakeFullPath(out, name.c_str()));
+    EXPECT_EQ(out, (root / "elsewhere" / "d.bin").string());
+    cFile file(name.c_str(), kInputFlags);
+    char byte = 0;
+    EXPECT_EQ(file.Read(&byte, 1), 1u);
+    EXPECT_EQ(byte, 'e');
+}
+#endif
 
 TEST_F(cFileTest, ReadWriteSeekAndLength) {
     cFile file(data.c_str(), cFile::openReadWrite | cFile::openShareNone);

@@ -125,6 +125,15 @@ int AtSeam(SeamPoint point) QUORVEX_EXCLUDES(Registry::lock);
 // closed on exec unless inheritable (Files.cpp).
 int CopyDescriptor(int fd, bool inheritable);
 
+// The length of an open file as the system reports it: st_size, or for a
+// block device the end a seek finds (Stamps.cpp). errno is kept.
+std::uint64_t LengthOf(int fd, const struct stat& info);
+
+// The streams among standard output and standard error (kStandardOutputStream,
+// kStandardErrorStream) that write to the file info describes: the same
+// device and inode (StandardStreams.cpp).
+std::uint32_t StandardStreamsOfStat(const struct stat& info);
+
 // ---- The open of a path (Paths.cpp) ------------------------------------------
 
 // Opens a path: the normalised full path of the name where there is one

@@ -86,8 +86,8 @@ bool SeekKept(int fd, std::int32_t offset, SeekOrigin origin, std::uint32_t* pos
 
 // The rest of an open once its descriptor is tracked: the refusal of a
 // directory, blocking reads and writes again, the claim of its share mode,
-// and create-always's truncation. False (errno set) when any of them fails;
-// the caller then releases the descriptor.
+// and create-always's refusal of a standard stream and its truncation. False (errno set) when any
+// of them fails; the caller then releases the descriptor.
 bool SettleOpenLocked(Registry& registry, int fd, const struct stat& info,
                       const OpenRequest& request, const std::string& path, bool full, Access access,
                       bool keepsPosition) QUORVEX_REQUIRES(Registry::lock) {
@@ -111,8 +111,19 @@ bool SettleOpenLocked(Registry& registry, int fd, const struct stat& info,
             return false;
         }
     }
-    return request.disposition != Disposition::CreateAlways || !S_ISREG(info.st_mode) ||
-           TruncateForCreateLocked(registry, fd, path, full, key, access);
+    if (request.disposition != Disposition::CreateAlways) {
+        return true;
+    }
+    // Create-always: never over the process's own standard streams, and,
+    // as O_TRUNC does, the truncation of regular files only.
+    const std::uint32_t streams = StandardStreamsOfStat(info);
+    if (streams != 0) {
+        if (request.refusedStreams != nullptr) {
+            *request.refusedStreams = streams;
+        }
+        return Fail(EBUSY);
+    }
+    return !S_ISREG(info.st_mode) || TruncateForCreateLocked(registry, fd, path, full, key, access);
 }
 
 }  // namespace
@@ -133,6 +144,9 @@ int posix::CopyDescriptor(int fd, bool inheritable) {
 // ---- Open, close, duplicate, read, write, flush -----------------------------
 
 FileHandle OpenFile(const char* name, const OpenRequest& request) QUORVEX_EXCLUDES(Registry::lock) {
+    if (request.refusedStreams != nullptr) {
+        *request.refusedStreams = 0;
+    }
     // The path to open: the full path the caller made, or one made here.
     std::string path;
     bool full = true;

@@ -10,6 +10,8 @@
 //   ViewSize know a view's length.
 // - A mapping holds a descriptor of its own, a copy of the file's, so that it
 //   outlives a closed file as on Windows.
+// - A block device maps for reading at the length a seek to its end finds,
+//   the same length cFile::GetLength and a stamp give.
 
 #include <fcntl.h>
 #include <sys/mman.h>
@@ -125,10 +127,14 @@ MappingHandle CreateMapping(FileHandle file, Protection protection, std::uint64_
     if (fstat(fd, &info) != 0) {
         return kNullMapping;
     }
-    if (!S_ISREG(info.st_mode)) {
-        return Fail(ENODEV, kNullMapping);  // only regular files can be mapped
+    // Regular files can be mapped, and a block device for reading (a dump
+    // on a loop device), at its length as the system reports it; a device
+    // is never written through a mapping.
+    const bool device = S_ISBLK(info.st_mode) && protection == Protection::ReadOnly;
+    if (!S_ISREG(info.st_mode) && !device) {
+        return Fail(ENODEV, kNullMapping);
     }
-    const auto length = static_cast<std::uint64_t>(info.st_size);
+    const std::uint64_t length = LengthOf(fd, info);
     std::uint64_t size = maximumSize;
     if (size == 0) {
         if (length == 0) {

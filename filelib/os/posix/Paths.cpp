@@ -1,11 +1,17 @@
 // Paths for the POSIX backend: the full path, file name and title of a
-// name as Windows makes them, and the open of a path.
+// name, and the open of a path.
 //
-// - Windows makes a name absolute and removes "." and ".." lexically before
-//   it opens it, so "lnk/../d.bin" is "d.bin" beside "lnk" even where "lnk"
-//   is a symbolic link elsewhere. This layer opens that same normalised full
-//   path (step by step from the root when it is longer than the system
-//   allows in one call), so the path printed is the file opened.
+// - A name means what the system makes of it: "lnk/../d.bin", where "lnk"
+//   links to "real/sub", is "real/d.bin", as cat and every other program
+//   read it. The full path is the name's folder resolved as the system
+//   resolves it (realpath; step by step from the root where the folder is
+//   longer than one call takes), then the name's last component as given, so
+//   a link there is named, not followed. That path has no link and no ".."
+//   before its last component, so opening it, even step by step from the
+//   root, opens the very file the system would. A folder that leads nowhere
+//   gives the name's lexical full path for the messages, and the open then
+//   goes to the name itself, for the system's own error. (Windows reads "."
+//   and ".." lexically, and so does its backend: the system itself does.)
 // - A FIFO would block the open until a writer comes, so files are opened
 //   non-blocking (OpenFile switches them back afterwards), and never with
 //   O_TRUNC: truncation waits for the share check.
@@ -25,6 +31,7 @@
 
 #include <cerrno>
 #include <climits>
+#include <cstdlib>
 #include <cstring>
 #include <string>
 #include <vector>
@@ -36,28 +43,33 @@ namespace os {
 
 using namespace posix;
 
-bool FullPath(std::string& out, const char* name) {
-    if (name == nullptr || *name == '\0') {
-        out = name != nullptr ? name : "";
-        return Fail(ENOENT);
-    }
-    std::string path;
-    if (name[0] != '/') {
-        std::vector<char> cwd(256);
-        while (getcwd(cwd.data(), cwd.size()) == nullptr) {
-            if (errno != ERANGE) {
-                out = name;
-                return false;
-            }
-            cwd.resize(cwd.size() * 2);
-        }
-        path = cwd.data();
-        path += '/';
-    }
-    path += name;
+namespace {
 
-    // Lexical normalisation: no symbolic link is followed and nothing needs
-    // to exist, as with GetFullPathNameA. ".." at the root stays at the root.
+// The most links a resolution follows before it gives up (ELOOP), as Linux.
+constexpr int kMaxLinks = 40;
+
+#if QUORVEX_USE_O_PATH
+constexpr int kStepFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kStepFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+// The physical working directory, whatever its length.
+bool WorkingDirectory(std::string& cwd) {
+    std::vector<char> buffer(256);
+    while (getcwd(buffer.data(), buffer.size()) == nullptr) {
+        if (errno != ERANGE) {
+            return false;
+        }
+        buffer.resize(buffer.size() * 2);
+    }
+    cwd = buffer.data();
+    return true;
+}
+
+// An absolute path with "." and ".." taken away lexically and repeated "/"
+// made one; ".." at the root stays at the root, and a trailing "/" stays.
+std::string Lexical(const std::string& path) {
     std::vector<std::string> parts;
     std::size_t start = 0;
     while (start <= path.size()) {
@@ -85,7 +97,180 @@ bool FullPath(std::string& out, const char* name) {
     } else if (path.back() == '/') {
         full += '/';  // a trailing separator names a directory and stays
     }
-    out = full;
+    return full;
+}
+
+// Pushes the components of a path onto a stack, the first one on top.
+void PushComponents(const std::string& path, std::vector<std::string>& pending) {
+    std::size_t stop = path.size();
+    while (stop > 0) {
+        const std::size_t slash = path.rfind('/', stop - 1);
+        const std::size_t start = slash == std::string::npos ? 0 : slash + 1;
+        if (stop > start) {
+            pending.push_back(path.substr(start, stop - start));
+        }
+        if (slash == std::string::npos) {
+            break;
+        }
+        stop = slash;
+    }
+}
+
+// The system's resolution of an absolute folder, one component at a time
+// through descriptors, for folders too long for realpath: each link is
+// read and its target put in its place, and ".." steps back over the
+// resolved part, which holds no link.
+bool ResolveStepByStep(const std::string& folder, std::string& resolved) {
+    std::vector<std::string> pending;
+    PushComponents(folder, pending);
+    std::string prefix;  // empty: the root
+    int dir = open("/", kStepFlags);
+    int links = 0;
+    while (dir >= 0 && !pending.empty()) {
+        const std::string part = pending.back();
+        pending.pop_back();
+        if (part == ".") {
+            continue;
+        }
+        int next = -1;
+        if (part == "..") {
+            if (prefix.empty()) {
+                continue;  // the root's parent is the root
+            }
+            next = openat(dir, "..", kStepFlags);
+            if (next >= 0) {
+                prefix.erase(prefix.rfind('/'));
+            }
+        } else {
+            char target[PATH_MAX];
+            const ssize_t length = readlinkat(dir, part.c_str(), target, sizeof target);
+            if (length >= 0) {
+                if (++links > kMaxLinks || length == static_cast<ssize_t>(sizeof target)) {
+                    ErrnoKeeper keep;
+                    errno = links > kMaxLinks ? ELOOP : ENAMETOOLONG;
+                    close(dir);
+                    return false;
+                }
+                const std::string link(target, static_cast<std::size_t>(length));
+                PushComponents(link, pending);
+                if (link[0] == '/') {
+                    next = open("/", kStepFlags);
+                    prefix.clear();
+                } else {
+                    continue;  // from the same folder
+                }
+            } else if (errno == EINVAL) {  // no link: a folder, or not one
+                next = openat(dir, part.c_str(), kStepFlags);
+                if (next >= 0) {
+                    prefix += '/';
+                    prefix += part;
+                }
+            }
+        }
+        {
+            ErrnoKeeper keep;
+            close(dir);
+        }
+        dir = next;
+    }
+    if (dir < 0) {
+        return false;
+    }
+    close(dir);
+    resolved = prefix.empty() ? "/" : prefix;
+    return true;
+}
+
+// The absolute path of a folder as the system resolves it: without links,
+// "." or "..".
+bool ResolveFolder(const std::string& folder, std::string& resolved) {
+    if (folder.size() < PATH_MAX) {
+        char* real = realpath(folder.c_str(), nullptr);
+        if (real != nullptr) {
+            resolved = real;
+            std::free(real);
+            return true;
+        }
+        if (errno != ENAMETOOLONG) {
+            return false;
+        }
+    }
+    return ResolveStepByStep(folder, resolved);
+}
+
+// Runs last(directory, name) on the last component of a path: from the
+// working directory when the path fits one call (the name is then the whole
+// path, and a name that is no full path goes there as given), otherwise from
+// the root down, one directory at a time. The path is normalised, so each
+// step names a real child, never "." or "..".
+template <class LastStep>
+int WalkPath(const std::string& path, bool full, LastStep last) {
+    if (!full || path.size() < PATH_MAX) {
+        return last(AT_FDCWD, path.c_str());
+    }
+    int directory = open("/", kStepFlags);
+    std::size_t start = 1;
+    while (directory >= 0) {
+        const std::size_t stop = path.find('/', start);
+        const bool isLast = stop == std::string::npos || stop + 1 == path.size();
+        const std::string part = path.substr(start, isLast ? std::string::npos : stop - start);
+        const int next =
+            isLast ? last(directory, part.c_str()) : openat(directory, part.c_str(), kStepFlags);
+        {
+            ErrnoKeeper keep;
+            close(directory);
+        }
+        if (isLast) {
+            return next;
+        }
+        directory = next;
+        start = stop + 1;
+    }
+    return -1;
+}
+
+}  // namespace
+
+bool FullPath(std::string& out, const char* name) {
+    if (name == nullptr || *name == '\0') {
+        out = name != nullptr ? name : "";
+        return Fail(ENOENT);
+    }
+    std::string path;
+    if (name[0] != '/') {
+        if (!WorkingDirectory(path)) {
+            out = name;
+            return false;
+        }
+        path += '/';
+    }
+    path += name;
+
+    // The last component, and the folder it is in. A trailing "/", or a
+    // last component of "." or "..", makes the whole name a folder.
+    std::size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/') {
+        --end;
+    }
+    const bool trailing = end < path.size();
+    const std::size_t slash = path.rfind('/', end - 1);
+    const std::string last = path.substr(slash + 1, end - slash - 1);
+    const bool wholeFolder = trailing || last.empty() || last == "." || last == "..";
+    const std::string folder =
+        wholeFolder ? path.substr(0, end) : path.substr(0, slash == 0 ? 1 : slash);
+
+    std::string resolved;
+    if (!ResolveFolder(folder, resolved)) {
+        // The folder leads nowhere: a name for the messages, and the open
+        // that follows goes to the name itself for the system's error.
+        out = Lexical(path);
+        return false;
+    }
+    if (wholeFolder) {
+        out = trailing && resolved != "/" ? resolved + '/' : resolved;
+    } else {
+        out = (resolved == "/" ? std::string() : resolved) + '/' + last;
+    }
     return true;
 }
 
@@ -110,46 +295,6 @@ bool FileTitle(const char* path, std::string& title) {
     title = name;
     return true;
 }
-
-namespace {
-
-// Runs last(directory, name) on the last component of a path: from the
-// working directory when the path fits one call (the name is then the whole
-// path, and a name that is no full path goes there as given), otherwise from
-// the root down, one directory at a time. The path is normalised, so each
-// step names a real child, never "." or "..".
-template <class LastStep>
-int WalkPath(const std::string& path, bool full, LastStep last) {
-    if (!full || path.size() < PATH_MAX) {
-        return last(AT_FDCWD, path.c_str());
-    }
-#if QUORVEX_USE_O_PATH
-    constexpr int kStepFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-#else
-    constexpr int kStepFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-#endif
-    int directory = open("/", kStepFlags);
-    std::size_t start = 1;
-    while (directory >= 0) {
-        const std::size_t stop = path.find('/', start);
-        const bool isLast = stop == std::string::npos || stop + 1 == path.size();
-        const std::string part = path.substr(start, isLast ? std::string::npos : stop - start);
-        const int next =
-            isLast ? last(directory, part.c_str()) : openat(directory, part.c_str(), kStepFlags);
-        {
-            ErrnoKeeper keep;
-            close(directory);
-        }
-        if (isLast) {
-            return next;
-        }
-        directory = next;
-        start = stop + 1;
-    }
-    return -1;
-}
-
-}  // namespace
 
 int posix::OpenPath(const std::string& path, bool full, int flags, mode_t mode) {
     return WalkPath(path, full, [flags, mode](int directory, const char* name) {

@@ -16,12 +16,9 @@ namespace os {
 
 using namespace posix;
 
-namespace {
-
-// The streams among standard output and standard error that are the file
-// described by info. A stream that is closed or cannot be examined is
-// none; errno is kept, since that is an answer, not a failure.
-std::uint32_t StreamsOf(const struct stat& info) {
+// A stream that is closed or cannot be examined is none; errno is kept,
+// since that is an answer, not a failure.
+std::uint32_t posix::StandardStreamsOfStat(const struct stat& info) {
     ErrnoKeeper keep;
     std::uint32_t streams = 0;
     const struct {
@@ -38,8 +35,6 @@ std::uint32_t StreamsOf(const struct stat& info) {
     return streams;
 }
 
-}  // namespace
-
 bool StandardStreamsOfFile(FileHandle file, std::uint32_t* streams) {
     *streams = 0;
     int fd = -1;
@@ -50,7 +45,7 @@ bool StandardStreamsOfFile(FileHandle file, std::uint32_t* streams) {
     if (fstat(fd, &opened) != 0) {
         return false;
     }
-    *streams = StreamsOf(opened);
+    *streams = StandardStreamsOfStat(opened);
     return true;
 }
 
@@ -65,7 +60,7 @@ bool StandardStreamsOfPath(const char* name, std::uint32_t* streams) {
     if (StatPath(path, named) != 0) {
         return false;
     }
-    *streams = StreamsOf(named);
+    *streams = StandardStreamsOfStat(named);
     return true;
 }
 

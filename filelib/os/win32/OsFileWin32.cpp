@@ -125,6 +125,23 @@ bool DescribeError(std::uint32_t code, std::string& description) {
 }
 
 FileHandle OpenFile(const char* name, const OpenRequest& request) {
+    if (request.refusedStreams != nullptr) {
+        *request.refusedStreams = 0;
+    }
+    // Create-always would empty a file that a standard stream writes to, or
+    // fail for a sharing violation whose report then goes into that file
+    // (cmd's redirections share reading and writing): a query-only open
+    // compares them first, and such a file is refused untouched.
+    if (request.disposition == Disposition::CreateAlways) {
+        std::uint32_t streams = 0;
+        if (StandardStreamsOfPath(name, &streams) && streams != 0) {
+            if (request.refusedStreams != nullptr) {
+                *request.refusedStreams = streams;
+            }
+            ::SetLastError(ERROR_SHARING_VIOLATION);
+            return kInvalidFileHandle;
+        }
+    }
     DWORD access = 0;  // 0: neither read nor write; attributes may still be queried
     if (request.read) {
         access |= GENERIC_READ;
