@@ -26,7 +26,7 @@ import zipfile
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 LAUNCHER = os.path.join(ROOT, "cmake", "wine-run.sh")
 SAMPLE = os.path.join(ROOT, "samples", "sample.bin")
-SNAPSHOT = os.path.join(ROOT, "tests", "vice", "fixtures", "3.10-x64sc.vsf.gz")
+SNAPSHOT = os.path.join(ROOT, "tests", "fixtures", "vice", "3.10-x64sc.vsf.gz")
 PROGRAMS = ["quorvex.exe", "quorvex-origin.exe"]
 TEXTS = ["README.txt", "LICENSE.txt", "quorvex.txt", "quorvex-origin.txt"]
 # The DLLs that every Windows system has, which a program may import.

@@ -129,6 +129,9 @@ bool ReadSwitches(cCommandLine& commandLine, DumpLayout& layout) {
         if (rule.field == &DumpLayout::origin) {
             layout.origin_given = true;
         }
+        if (rule.field == &DumpLayout::excave) {
+            layout.excave_given = true;
+        }
         EchoHex(rule.echo, rule.form, number);
     }
     return true;

@@ -9,13 +9,16 @@
 # quorvex renders the same cave from dumps of 64 KiB, 1 GiB and 4 GiB - 1
 # bytes (the two big ones are sparse files: the sample dump followed by a
 # hole), so a cost that grows with the dump shows up as a difference between
-# them. The script prints hyperfine's medians, the peak resident set size of
+# them, and from the sample's VICE snapshot, plain and gzip-compressed
+# (samples/sample.vsf.gz), so the cost of the unpacking shows up against
+# the plain snapshot's. The script prints hyperfine's medians, the peak resident set size of
 # each program (GNU time), the instruction count of one run (callgrind) and
 # the ratios against the targets:
 #
 #   median wall time  <= 1.3 x the floor's and <= 0.75 x cp's, at every size;
 #   the three dump sizes within 5 % of each other;
-#   peak RSS          <= 2 MiB at every size.
+#   peak RSS          <= 2 MiB at every size;
+#   the compressed snapshot <= 2.5 x the plain one's median wall time.
 #
 # Usage: bench/run.sh            (from anywhere; builds the release preset)
 # Environment:
@@ -96,6 +99,16 @@ truncate -s 1G "$dump1g"
 cp "$dump64k" "$dump4g"
 truncate -s 4294967295 "$dump4g"
 
+# The sample's snapshot as VICE wrote it, and compressed.
+snapshot=$work/sample.vsf
+gzip -dc "$root/samples/sample.vsf.gz" >"$snapshot"
+cp "$root/samples/sample.vsf.gz" "$work/sample.vsf.gz"
+"$quorvex" "$snapshot" "$work/check-vsf.bmp" >"$work/check-vsf.log" ||
+    { cat "$work/check-vsf.log" >&2; die "quorvex failed on the snapshot"; }
+"$quorvex" "$work/sample.vsf.gz" "$work/check-gz.bmp" >"$work/check-gz.log" ||
+    { cat "$work/check-gz.log" >&2; die "quorvex failed on the compressed snapshot"; }
+cmp -s "$work/check-vsf.bmp" "$work/check-gz.bmp" || die "the compressed snapshot renders differently"
+
 # Every dump must render, to the same picture.
 for size in 64k 1g 4g; do
     "$quorvex" "$work/dump-$size.bin" "$work/check-$size.bmp" >"$work/check-$size.log" ||
@@ -107,11 +120,13 @@ cmp -s "$work/check-64k.bmp" "$work/check-4g.bmp" || die "the 4 GiB - 1 dump ren
 cp "$work/check-64k.bmp" "$work/picture.bmp"
 
 # The commands, by name. Each writes its own output file, anew every run.
-names=(quorvex-64KiB quorvex-1GiB quorvex-4GiB-1 cp floor)
+names=(quorvex-64KiB quorvex-1GiB quorvex-4GiB-1 quorvex-vsf quorvex-vsf.gz cp floor)
 commands=(
     "$quorvex $dump64k $work/out-64k.bmp"
     "$quorvex $dump1g $work/out-1g.bmp"
     "$quorvex $dump4g $work/out-4g.bmp"
+    "$quorvex $snapshot $work/out-vsf.bmp"
+    "$quorvex $work/sample.vsf.gz $work/out-gz.bmp"
     "cp $work/picture.bmp $work/copy.bmp"
     "$floor $work/floor.bmp"
 )
@@ -242,6 +257,7 @@ END {
         f64[n] = q64 / t[r, "floor"]; f1g[n] = q1g / t[r, "floor"]; f4g[n] = q4g / t[r, "floor"]
         c64[n] = q64 / t[r, "cp"]; c1g[n] = q1g / t[r, "cp"]; c4g[n] = q4g / t[r, "cp"]
         s1g[n] = q1g / q64; s4g[n] = q4g / q64
+        gz[n] = t[r, "quorvex-vsf.gz"] / t[r, "quorvex-vsf"]
     }
     floor = max3(median(f64, n), median(f1g, n), median(f4g, n))
     cp = max3(median(c64, n), median(c1g, n), median(c4g, n))
@@ -253,5 +269,7 @@ END {
     printf "quorvex / cp         %6.3f   target <= 0.75   %s\n", cp, verdict(cp <= 0.75)
     printf "dump size spread     %5.1f %%   target <= 5 %%    %s   (1 GiB %.3f, 4 GiB - 1 %.3f x 64 KiB)\n", spread * 100, verdict(spread <= 0.05), a, b
     printf "peak RSS             %5d KiB target <= 2048   %s\n", peak, verdict(peak <= 2048)
+    g = median(gz, n)
+    printf "vsf.gz / vsf         %6.3f   target <= 2.50   %s\n", g, verdict(g <= 2.5)
     exit missed ? 3 : 0
 }' "$work/times.csv"

@@ -7,8 +7,10 @@
 
 #include "DumpWindow.h"
 #include "GuardMappedAccess.h"
+#include "InputReader.h"
 #include "InputSnapshot.h"
 #include "StandardStreams.h"
+#include "VersionHint.h"
 #include "cBitmapFile.h"
 #include "cFile.h"
 #include "cFileException.h"
@@ -75,6 +77,11 @@ struct Drawing {
     bool markBoxes;  // the lattice lies inside the window
     Blocks blocks;
     bool unchanged = false;  // the mapped blocks still equal the copy after drawing
+    // The other game version's expanded cave, when the version hint may be
+    // given and the window holds it; whether either cave shows a frame.
+    const std::uint8_t* otherCave = nullptr;
+    bool caveShowsFrame = false;
+    bool otherShowsFrame = false;
 };
 
 // Where a block lies in the mapped dump and in the copy.
@@ -147,6 +154,12 @@ void DrawCave(void* context) noexcept {
         }
     }
     drawing.unchanged = SameAsCopy(drawing);
+    // The other version's cave is looked at only when this one shows no
+    // frame.
+    if (drawing.otherCave != nullptr) {
+        drawing.caveShowsFrame = ShowsCaveFrame(blocks.cave);
+        drawing.otherShowsFrame = !drawing.caveShowsFrame && ShowsCaveFrame(drawing.otherCave);
+    }
 }
 
 void Say(const char* line) { std::cout << line << std::endl; }
@@ -168,7 +181,15 @@ struct CaveRun {
     cFile& input;
     std::uint32_t length = 0;
     std::unique_ptr<cFileStamp> measured;  // the input as it was measured
+    // What the input is, unless /o said where the dump starts.
+    InputContents contents;
     DumpWindow window;
+
+    // Whether the dump is a snapshot's RAM rather than the file from origin.
+    bool IsContainer() const {
+        return contents.kind == InputContents::ramInFile ||
+               contents.kind == InputContents::ramUnpacked;
+    }
 };
 
 // A dump or a picture that is one of the program's standard streams: the
@@ -244,22 +265,21 @@ bool MeasureInput(CaveRun& run) {
     return run.length != 0 || Refuse("!Input file is empty!");
 }
 
-// Where the window starts in the file: at origin, or, without /o, at the
-// RAM of a VICE snapshot, as if /o had named its offset.
-bool LocateRam(CaveRun& run, std::uint16_t& origin) {
+// What the input is, told by its content unless /o gave the origin: a raw
+// dump, read from origin; or a snapshot, compressed or not, whose RAM is
+// the dump, with its report line. One that cannot be read is refused here,
+// before any output exists.
+bool ReadContents(CaveRun& run, std::uint16_t& origin) {
     origin = run.layout.origin;
-    if (!run.layout.origin_given && InputIsSnapshot(run.input, run.length)) {
-        const SnapshotOrigin snapshot = FindInputSnapshotRam(run.input, run.length);
-        if (!snapshot.found) {
-            std::cout << "!Input file is a VICE snapshot that cannot be read: " << snapshot.reason
-                      << '!' << std::endl;
-            return false;
+    if (!run.layout.origin_given) {
+        run.contents = ReadInput(InputSource(run.input, run.length));
+        if (run.contents.kind == InputContents::refused) {
+            return Refuse(RefusalLine(run.contents).c_str());
         }
-        origin = static_cast<std::uint16_t>(snapshot.ramOffset);
-        char found[64];
-        std::snprintf(found, sizeof found, "Reading VICE snapshot: RAM at offset $%x",
-                      static_cast<unsigned>(origin));
-        Say(found);
+        if (run.IsContainer()) {
+            Say(run.contents.line.c_str());
+            return true;
+        }
     }
     // The window would end before it starts.
     return origin <= run.length || Refuse("!Origin is beyond the end of the input file!");
@@ -270,9 +290,15 @@ bool LocateRam(CaveRun& run, std::uint16_t& origin) {
 bool CheckBlocks(CaveRun& run, std::uint16_t origin) {
     const DumpLayout& layout = run.layout;
     DumpWindow& window = run.window;
-    window.origin = origin;
     window.base_addr = layout.base_addr;
-    window.end = std::uint64_t{layout.base_addr} + (run.length - origin);
+    if (run.IsContainer()) {
+        // A snapshot's window ends with its RAM.
+        window.origin = 0;
+        window.end = std::uint64_t{layout.base_addr} + run.contents.ramLength;
+    } else {
+        window.origin = origin;
+        window.end = std::uint64_t{layout.base_addr} + (run.length - origin);
+    }
 
     char range[64];
     // The last address in 32 bits: an empty window from $0000 shows $ffffffff.
@@ -310,13 +336,36 @@ bool MapInputAsMeasured(CaveRun& run, cFileMapping& mapping) {
     return true;
 }
 
-// The window may only cover bytes the view really holds.
+// The window may only cover bytes the view really holds. It starts at the
+// view's first byte, at the RAM of a snapshot in the file, or at the RAM
+// unpacked from a compressed one.
 bool ViewHoldsInput(CaveRun& run, const cMappedView& view) {
     if (view.GetSize() < run.length) {
         return Refuse(kInputShrank);
     }
-    run.window.bytes = static_cast<const std::uint8_t*>(view.GetBase());
+    const auto* base = static_cast<const std::uint8_t*>(view.GetBase());
+    switch (run.contents.kind) {
+        case InputContents::ramInFile:
+            run.window.bytes = base + run.contents.ramOffset;
+            break;
+        case InputContents::ramUnpacked:
+            run.window.bytes = run.contents.ram.data();
+            break;
+        default:
+            run.window.bytes = base;
+            break;
+    }
     return true;
+}
+
+// Where the other game version's expanded cave is, for the hint: only when
+// /x did not name the address and the window holds it.
+const std::uint8_t* OtherVersionCave(const CaveRun& run) {
+    const std::uint16_t other = OtherVersionExcave(run.layout.version_no);
+    if (run.layout.excave_given || !run.window.Covers(other, kExpandedCaveBytes)) {
+        return nullptr;
+    }
+    return run.window.PointerAt(other);
 }
 
 // Draws from the private copy under the guard of both mappings: a page of
@@ -337,10 +386,23 @@ bool DrawFromPrivateCopy(Drawing& drawing, const cMappedView& inputView) {
 // The bytes drawn from, then the file's size and modification time: a
 // rewrite that the comparison missed (made and undone while the run drew)
 // still moves the time.
+// A snapshot is read again, as the file is now: a program that saved it
+// anew through a mapping of its own may have moved the RAM without moving
+// the time, and the RAM unpacked from a compressed file is not the file's
+// bytes. A raw dump is not read twice.
 bool InputUnchanged(const CaveRun& run, const Drawing& drawing) {
     return (drawing.unchanged && run.measured->GetSize() == run.length &&
+            (!run.IsContainer() ||
+             SameContents(run.contents, ReadInput(InputSource(run.input, run.length)))) &&
             cFileStamp(run.input).SameContents(*run.measured)) ||
            Refuse(kInputChanged);
+}
+
+// The hint at the other game version for the cave drawn, or null.
+const char* HintOf(const Drawing& drawing, const DumpLayout& layout) {
+    return drawing.otherCave == nullptr
+               ? nullptr
+               : VersionHint(layout.version_no, drawing.caveShowsFrame, drawing.otherShowsFrame);
 }
 
 // A picture that nobody can find is no success either.
@@ -359,12 +421,15 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
     cFile input(inputName, kInputFlags);
     CaveRun run(layout, report, input);
     std::uint16_t origin = 0;
-    if (!ReleaseReport(run) || !MeasureInput(run) || !LocateRam(run, origin) ||
+    if (!ReleaseReport(run) || !MeasureInput(run) || !ReadContents(run, origin) ||
         !CheckBlocks(run, origin)) {
         return 1;
     }
 
     Say("Creating bitmap...");
+    // The version hint goes to standard error once the report is done and
+    // the picture complete; standard output and the status stay as they are.
+    const char* hint = nullptr;
     {
         cBitmapFile bitmap(outputName, kCaveWidth, kCaveHeight);
         if (!CheckOpenedOutput(run, bitmap)) {
@@ -381,12 +446,21 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
                             &layout,
                             run.window.Covers(layout.lattice, kLatticeBytes),
                             {}};
-            if (!ViewHoldsInput(run, inputView) || !DrawFromPrivateCopy(drawing, inputView) ||
-                !InputUnchanged(run, drawing) || !OutputStillNamed(bitmap)) {
+            if (!ViewHoldsInput(run, inputView)) {
+                return 1;
+            }
+            drawing.otherCave = OtherVersionCave(run);
+            if (!DrawFromPrivateCopy(drawing, inputView) || !InputUnchanged(run, drawing) ||
+                !OutputStillNamed(bitmap)) {
                 return 1;
             }
             Say("Bitmap created successfully.");
+            hint = HintOf(drawing, layout);
         }  // the input's view, then its mapping
     }      // the bitmap, which completes the output file
+    // Not on a standard error that is one of the run's files.
+    if (hint != nullptr && !report.IsBarred(kStandardError)) {
+        std::cerr << hint << std::endl;
+    }
     return 0;
 }

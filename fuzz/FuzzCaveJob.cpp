@@ -3,9 +3,10 @@
 //
 // Input layout, one of two:
 // - An input that begins with the VICE snapshot signature ("VICE Snapshot
-//   File" and 0x1A) is the dump itself, run with the default layout and no
-//   /o switch, as "quorvex cave.vsf cave.bmp" runs: a real snapshot file is
-//   a seed as it is.
+//   File" and 0x1A), the gzip signature, RetroArch's rzip or container
+//   signatures or a Frodo snapshot's is the dump itself, run with the
+//   default layout and no /o switch, as "quorvex cave.vsf cave.bmp" runs: a
+//   real snapshot file, compressed or not, is a seed as it is.
 // - Any other input:
 //   bytes 0-13   the seven DumpLayout fields, 16-bit little-endian each, in
 //                the order base_addr, origin, version_no, excave, coldata,
@@ -19,11 +20,14 @@
 //                there are none).
 //
 // What every run must show, checked against a plain model of the job:
-// - without /o, for a dump that begins with the signature, the RAM offset
-//   that a plain model of the module chain finds, announced in the exact
-//   line, and then everything below as for that origin; or, when the model
-//   finds none, status 1 with the exact refusal line and the reason that
-//   quorvex-origin's own reading of the same bytes gives;
+// - without /o, for a dump that begins with the VICE signature, the RAM
+//   offset that a plain model of the module chain finds, announced in the
+//   exact line, and then everything below for the 64 KiB window of that
+//   RAM; or, when the model finds none, status 1 with the exact refusal line
+//   and the reason that quorvex-origin's own reading of the same bytes
+//   gives; for the other formats the same with the input reader's own
+//   answer (its line or its refusal, and the RAM it found), against which
+//   the picture is checked;
 // - status 1 with the exact refusal text for an empty dump, an origin past
 //   its end and each block outside the window, and then no picture file;
 // - status 0 otherwise, with the exact report (including the lattice
@@ -47,6 +51,7 @@
 
 #include "DumpLayout.h"
 #include "FuzzSupport.h"
+#include "InputReader.h"
 #include "RenderCave.h"
 #include "StreamSnapshot.h"
 #include "cFileException.h"
@@ -64,21 +69,43 @@ bool StartsWithSignature(const std::uint8_t* data, std::size_t size) {
     return size >= kSignatureSize && std::memcmp(data, kSignature, kSignatureSize) == 0;
 }
 
+// The other formats' first bytes: gzip, rzip, RetroArch's container, Frodo.
+bool StartsWithOtherFormat(const std::uint8_t* data, std::size_t size) {
+    const auto starts = [&](const char* magic, std::size_t count) {
+        return size >= count && std::memcmp(data, magic, count) == 0;
+    };
+    return starts("\x1F\x8B", 2) || starts("#RZIPv\x01#", 8) || starts("RASTATE\x01", 8) ||
+           starts("FrodoSnapshot4\x01", 16);
+}
+
+bool ReadString(void* file, std::uint64_t offset, unsigned char* out, std::size_t count) {
+    const std::string& bytes = *static_cast<const std::string*>(file);
+    if (offset > bytes.size() || count > bytes.size() - offset) {
+        fuzz::Fail("the input reader read past the end of the file");
+    }
+    std::memcpy(out, bytes.data() + offset, count);
+    return true;
+}
+
 // The model of a snapshot's module chain: the file offset of the RAM, or -1
 // when the snapshot gives none. The header is 37 bytes, 58 with the version
 // block; each module names itself in 16 NUL-padded bytes and counts its own
 // 22-byte header in its little-endian size; the chain ends exactly at the
-// end of the file; the RAM follows C64MEM's header and 4 port bytes.
-long long ModelSnapshotRam(const std::string& file) {
+// end of the file; the RAM follows C64MEM's header and 4 port bytes, or, in
+// a C128's snapshot, C128MEM's header and the MMU's 11 registers.
+long long ModelSnapshotRam(const std::string& file, std::string& machine) {
     const auto byte = [&file](std::size_t at) { return static_cast<unsigned char>(file[at]); };
     const auto named = [&file](std::size_t at, const char* name) {
         char field[16] = {};
         std::memcpy(field, name, std::strlen(name));
         return file.compare(at, 16, field, 16) == 0;
     };
-    if (file.size() < 37 || !(named(21, "C64") || named(21, "C64SC"))) {
+    if (file.size() < 37 || !(named(21, "C64") || named(21, "C64SC") || named(21, "C128"))) {
         return -1;
     }
+    machine = named(21, "C128") ? "C128" : named(21, "C64") ? "C64" : "C64SC";
+    const char* memoryName = machine == "C128" ? "C128MEM" : "C64MEM";
+    const std::uint64_t before = machine == "C128" ? 33 : 26;
     std::size_t at = 37;
     if (file.compare(37, 13, "VICE Version\x1A", 13) == 0) {
         if (file.size() < 58) {
@@ -97,16 +124,16 @@ long long ModelSnapshotRam(const std::string& file) {
         if (moduleSize < 22 || moduleSize > file.size() - at) {
             return -1;
         }
-        if (memory < 0 && named(at, "C64MEM")) {
+        if (memory < 0 && named(at, memoryName)) {
             memory = static_cast<long long>(at);
             memorySize = moduleSize;
         }
         at += moduleSize;
     }
-    if (memory < 0 || memorySize < 22 + 4 + 65536 || memory + 26 > 0xFFFF) {
+    if (memory < 0 || memorySize < before + 65536) {
         return -1;
     }
-    return memory + 26;
+    return memory + static_cast<long long>(before);
 }
 
 std::uint16_t Field(const std::uint8_t* data, std::size_t size, std::size_t index) {
@@ -117,17 +144,19 @@ std::uint16_t Field(const std::uint8_t* data, std::size_t size, std::size_t inde
 }
 
 // The model: the window and the blocks in 64-bit arithmetic, read straight
-// from the bytes the dump file was made of.
+// from the bytes the dump file was made of (or the RAM the reader unpacked),
+// from origin on.
 struct Model {
     const std::string& dump;
     const DumpLayout& layout;
+    std::uint64_t origin;
     std::uint64_t end;  // one past the last covered address
 
     bool Covers(std::uint64_t address, std::uint64_t count) const {
         return address >= layout.base_addr && address + count <= end;
     }
     std::uint8_t At(std::uint64_t address) const {
-        return static_cast<std::uint8_t>(dump[layout.origin + (address - layout.base_addr)]);
+        return static_cast<std::uint8_t>(dump[origin + (address - layout.base_addr)]);
     }
     // The palette index of picture pixel (x, y).
     unsigned Pixel(unsigned x, unsigned y, bool boxes) const {
@@ -168,7 +197,7 @@ std::string Hex(const char* format, std::uint64_t value) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     DumpLayout layout;
     std::string dump;
-    if (StartsWithSignature(data, size)) {
+    if (StartsWithSignature(data, size) || StartsWithOtherFormat(data, size)) {
         dump.assign(reinterpret_cast<const char*>(data), size);
     } else {
         layout.base_addr = Field(data, size, 0);
@@ -214,7 +243,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     {
         fuzz::CoutCapture capture;
         try {
-            cHeldOutput report(std::cout);
+            cHeldOutput report(std::cout, std::cerr);
             status = RenderCave(layout, input.c_str(), output.c_str(), report);
         } catch (const cFileException& failure) {
             fuzz::Fail(std::string("cFileException out of the cave job: ") + failure.what());
@@ -222,15 +251,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         report = capture.Text();
     }
 
-    // The report and status the model expects, and the layout the job reads:
-    // a snapshot's RAM offset as its origin.
-    DumpLayout read = layout;
+    // The report and status the model expects, and the bytes the job reads:
+    // a snapshot's 64 KiB of RAM from its offset.
+    const DumpLayout& read = layout;
     std::string expected = "Opened input file : \"" + input.string() + "\"\n : Length is " +
                            std::to_string(length) + "\n";
     std::string snapshotRefusal;
-    if (length > 0 && !read.origin_given &&
-        StartsWithSignature(reinterpret_cast<const std::uint8_t*>(dump.data()), dump.size())) {
-        const long long ram = ModelSnapshotRam(dump);
+    const std::string* bytes = &dump;
+    std::uint64_t origin = layout.origin;
+    std::uint64_t end = std::uint64_t{read.base_addr} + length - origin;
+    std::string unpacked;
+    const auto* start = reinterpret_cast<const std::uint8_t*>(dump.data());
+    if (length > 0 && !read.origin_given && StartsWithSignature(start, dump.size())) {
+        std::string machine;
+        const long long ram = ModelSnapshotRam(dump, machine);
         std::istringstream stream(dump, std::ios::binary);
         const SnapshotOrigin walked = FindSnapshotRamInStream(stream);
         if (ram < 0) {
@@ -248,18 +282,39 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                 fuzz::Fail("quorvex-origin's walk does not find the RAM where the model does: " +
                            walked.reason);
             }
-            read.origin = static_cast<std::uint16_t>(ram);
-            expected += "Reading VICE snapshot: RAM at offset $" + Hex("%llx", read.origin) + "\n";
+            origin = static_cast<std::uint64_t>(ram);
+            end = std::uint64_t{read.base_addr} + 65536;
+            expected += "Reading VICE snapshot (" + machine + "): RAM" +
+                        (machine == "C128" ? " bank 0" : "") + " at offset $" +
+                        Hex("%llx", origin) + "\n";
+        }
+    } else if (length > 0 && !read.origin_given) {
+        // The other formats: the input reader's answer is the model's.
+        const SnapshotSource source{dump.size(), ReadString, &dump};
+        const InputContents contents = ReadInput(source);
+        if (contents.kind == InputContents::refused) {
+            snapshotRefusal = RefusalLine(contents);
+        } else if (contents.kind != InputContents::rawDump) {
+            expected += contents.line + "\n";
+            end = std::uint64_t{read.base_addr} + contents.ramLength;
+            if (contents.kind == InputContents::ramUnpacked) {
+                unpacked.assign(contents.ram.begin(), contents.ram.end());
+                bytes = &unpacked;
+                origin = 0;
+            } else {
+                origin = contents.ramOffset;
+            }
+        } else if (StartsWithOtherFormat(start, dump.size())) {
+            fuzz::Fail("the input reader calls a file with a format's signature a raw dump");
         }
     }
-    const Model model{dump, read,
-                      static_cast<std::uint64_t>(read.base_addr) + length - read.origin};
+    const Model model{*bytes, read, origin, end};
     const char* refusal = nullptr;
     if (length == 0) {
         refusal = "!Input file is empty!";
     } else if (!snapshotRefusal.empty()) {
         refusal = snapshotRefusal.c_str();
-    } else if (read.origin > length) {
+    } else if (origin > length) {
         refusal = "!Origin is beyond the end of the input file!";
     } else {
         expected += "Active mapping : $" + Hex("%04llx", read.base_addr) + " - $" +

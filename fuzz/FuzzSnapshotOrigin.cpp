@@ -2,10 +2,11 @@
 // run: the fuzzer's bytes as a snapshot file, read through a stream.
 //
 // What every run must show:
-// - a found RAM offset within what /o can express, with 64 KiB of RAM after
-//   it inside the file, 26 bytes after the start of a module named exactly
-//   "C64MEM" (NUL-padded to 16 bytes), and its switch "/o:" and that offset
-//   in lowercase hexadecimal;
+// - a found RAM offset with 64 KiB of RAM after it inside the file, 26 bytes
+//   after the start of a module named exactly "C64MEM" (NUL-padded to 16
+//   bytes), or 33 after "C128MEM" in a C128's snapshot (bank 0), and, where
+//   /o can express it, its switch "/o:" and that offset in lowercase
+//   hexadecimal;
 // - a refusal with a reason of one line that is not empty;
 // - the same answer when the same bytes are walked again.
 
@@ -38,20 +39,23 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::string bytes(reinterpret_cast<const char*>(data), size);
     const SnapshotOrigin result = Walk(bytes);
     if (result.found) {
-        constexpr std::uint32_t kModuleToRam = 26;
-        constexpr char kName[16] = {'C', '6', '4', 'M', 'E', 'M'};
-        if (result.ramOffset > kMaxOrigin || result.ramOffset < kModuleToRam) {
+        const bool c128 = result.machine == "C128";
+        const std::uint64_t moduleToRam = c128 ? 33 : 26;
+        char name[16] = {};
+        std::memcpy(name, c128 ? "C128MEM" : "C64MEM", c128 ? 7 : 6);
+        if (result.bankZero != c128 || result.ramOffset < moduleToRam) {
             Fail("RAM offset out of range");
         }
-        if (static_cast<std::uint64_t>(result.ramOffset) + 65536 > size) {
+        if (result.ramOffset + 65536 > size) {
             Fail("RAM runs past the end of the file");
         }
-        if (std::memcmp(data + result.ramOffset - kModuleToRam, kName, sizeof kName) != 0) {
-            Fail("RAM not in a module named C64MEM");
+        if (std::memcmp(data + result.ramOffset - moduleToRam, name, sizeof name) != 0) {
+            Fail("RAM not in the machine's memory module");
         }
         char expected[16];
         std::snprintf(expected, sizeof expected, "/o:%x", static_cast<unsigned>(result.ramOffset));
-        if (OriginSwitch(result.ramOffset) != expected) {
+        if (result.ramOffset <= kMaxOrigin &&
+            OriginSwitch(static_cast<std::uint32_t>(result.ramOffset)) != expected) {
             Fail("switch text");
         }
     } else if (result.reason.empty() || result.reason.find('\n') != std::string::npos) {
@@ -59,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
     const SnapshotOrigin again = Walk(bytes);
     if (again.found != result.found || again.ramOffset != result.ramOffset ||
-        again.reason != result.reason) {
+        again.reason != result.reason || again.machine != result.machine) {
         Fail("a second walk gave another answer");
     }
     return 0;

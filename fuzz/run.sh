@@ -48,16 +48,25 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 failed=0
-for target in command_line cave_job snapshot_origin; do
+for target in command_line cave_job snapshot_origin input_reader; do
     work=$run/$target
     mkdir -p "$work/corpus" "$work/findings"
     cp "$root/fuzz/corpus/$target/"* "$work/corpus/"
-    if [ "$target" = snapshot_origin ] || [ "$target" = cave_job ]; then
-        # The snapshots and the save file that real VICE builds wrote (the
-        # cave job reads an input that begins with the snapshot signature as
-        # a snapshot, run with no switch).
-        for fixture in "$root"/tests/vice/fixtures/*.gz; do
-            gzip -dc "$fixture" >"$work/corpus/$(basename "$fixture" .gz)"
+    if [ "$target" != command_line ]; then
+        # The snapshots and the save file that real VICE builds wrote, and
+        # the fan files of other emulators, unpacked (the cave job reads an
+        # input that begins with a format's signature as that format, run
+        # with no switch).
+        for fixture in "$root"/tests/fixtures/vice/*.gz "$root"/tests/fixtures/fan/*.gz \
+            "$root"/tests/fixtures/fan/*.vsz; do
+            gzip -dc "$fixture" >"$work/corpus/$(basename "$fixture").unpacked"
+        done
+    fi
+    if [ "$target" = input_reader ] || [ "$target" = cave_job ]; then
+        # And the compressed files as they are.
+        for fixture in "$root"/tests/fixtures/vice/*.vsf.gz "$root"/tests/fixtures/fan/*.gz \
+            "$root"/tests/fixtures/fan/*.vsz; do
+            cp "$fixture" "$work/corpus/"
         done
     fi
     fork=

@@ -34,7 +34,9 @@ bool ReadInputAt(void* file, std::uint64_t offset, unsigned char* out, std::size
     return true;
 }
 
-SnapshotSource SourceOf(cFile& input, std::uint32_t length) {
+}  // namespace
+
+SnapshotSource InputSource(cFile& input, std::uint64_t length) {
     SnapshotSource source;
     source.size = length;
     source.readAt = ReadInputAt;
@@ -42,12 +44,10 @@ SnapshotSource SourceOf(cFile& input, std::uint32_t length) {
     return source;
 }
 
-}  // namespace
-
 bool InputIsSnapshot(cFile& input, std::uint32_t length) {
-    return HasSnapshotSignature(SourceOf(input, length));
+    return HasSnapshotSignature(InputSource(input, length));
 }
 
 SnapshotOrigin FindInputSnapshotRam(cFile& input, std::uint32_t length) {
-    return FindSnapshotRam(SourceOf(input, length));
+    return FindSnapshotRam(InputSource(input, length));
 }

@@ -13,6 +13,10 @@
 
 class cFile;
 
+// The input, of the given measured length, as the bytes the readers read:
+// each read seeks and reads the file. The file must outlive the source.
+SnapshotSource InputSource(cFile& input, std::uint64_t length);
+
 // Whether the input, of the given measured length, begins with the snapshot
 // signature.
 bool InputIsSnapshot(cFile& input, std::uint32_t length);

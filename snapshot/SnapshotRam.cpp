@@ -1,10 +1,11 @@
 #include "SnapshotRam.h"
 
+#include <algorithm>
 #include <array>
-#include <cstddef>
-#include <cstdio>
 #include <cstring>
 #include <utility>
+
+#include "HexText.h"
 
 namespace {
 
@@ -12,17 +13,27 @@ using Bytes = const unsigned char*;
 
 constexpr std::size_t kMagicSize = kSnapshotSignatureSize;  // 19
 constexpr std::size_t kNameSize = 16;
-// Magic, two format version bytes, machine name.
-constexpr std::size_t kHeaderSize = kMagicSize + 2 + kNameSize;  // 37
+// Two format version bytes, machine name.
+constexpr std::size_t kHeaderRest = 2 + kNameSize;
 constexpr char kVersionMagic[] = "VICE Version\x1A";
 constexpr std::size_t kVersionMagicSize = sizeof kVersionMagic - 1;  // 13
 // Its magic, four version bytes and a four-byte revision.
 constexpr std::size_t kVersionBlockSize = kVersionMagicSize + 4 + 4;  // 21
 // Name, major, minor, size.
 constexpr std::size_t kModuleHeaderSize = kNameSize + 1 + 1 + 4;  // 22
-// CPU port data and direction, EXROM, GAME.
-constexpr std::uint32_t kRamInBody = 4;
-constexpr std::uint32_t kRamSize = 0x10000;
+
+// A machine whose RAM the walk reads: its memory module, and the bytes of
+// that module's body before the RAM.
+struct Machine {
+    const char* name;
+    const char* memoryModule;
+    std::uint32_t ramInBody;
+    bool bankZero;  // the RAM is the first of several banks
+};
+// C64MEM: CPU port data and direction, EXROM, GAME. C128MEM: the MMU's 11
+// registers.
+constexpr Machine kMachines[] = {
+    {"C64", "C64MEM", 4, false}, {"C64SC", "C64MEM", 4, false}, {"C128", "C128MEM", 11, true}};
 
 std::uint32_t LittleEndian32(Bytes p) {
     return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
@@ -54,16 +65,31 @@ std::string NameText(Bytes field) {
     return text;
 }
 
-std::string Hex(std::uint64_t value) {
-    char text[24];
-    std::snprintf(text, sizeof text, "$%llx", static_cast<unsigned long long>(value));
-    return text;
-}
-
 SnapshotOrigin Refuse(std::string reason) {
     SnapshotOrigin result;
     result.reason = std::move(reason);
     return result;
+}
+
+// The refusal for bytes that ended early: the stream's own failure, or the
+// walk's reason when the bytes simply ran out.
+SnapshotOrigin Short(const ByteStream& bytes, std::string reason) {
+    return Refuse(bytes.Failed() ? bytes.failure : std::move(reason));
+}
+
+// Whether every byte left in the stream is zero (reads them all).
+bool RestIsZero(ByteStream& bytes) {
+    std::array<unsigned char, 4096> chunk{};
+    for (;;) {
+        const std::uint64_t got = bytes.Read(chunk.data(), chunk.size());
+        if (std::any_of(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got),
+                        [](unsigned char c) { return c != 0; })) {
+            return false;
+        }
+        if (got < chunk.size()) {
+            return true;
+        }
+    }
 }
 
 }  // namespace
@@ -74,85 +100,115 @@ bool HasSnapshotSignature(const SnapshotSource& file) {
            std::memcmp(magic.data(), kSnapshotSignature, kMagicSize) == 0;
 }
 
-SnapshotOrigin FindSnapshotRam(const SnapshotSource& bytes) {
-    const std::uint64_t size = bytes.size;
-
-    std::array<unsigned char, kHeaderSize + kVersionBlockSize> header{};
-    if (size < kMagicSize) {
-        return Refuse("not a VICE snapshot (the file is shorter than the snapshot header)");
-    }
-    if (!bytes.ReadAt(0, header.data(), kMagicSize)) {
-        return Refuse("cannot read the file");
+SnapshotOrigin FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk) {
+    std::array<unsigned char, kMagicSize + kHeaderRest> header{};
+    if (bytes.Read(header.data(), kMagicSize) < kMagicSize) {
+        return Short(bytes, "not a VICE snapshot (the file is shorter than the snapshot header)");
     }
     if (std::memcmp(header.data(), kSnapshotSignature, kMagicSize) != 0) {
         return Refuse("not a VICE snapshot (no \"VICE Snapshot File\" header)");
     }
-    if (size < kHeaderSize || !bytes.ReadAt(0, header.data(), kHeaderSize)) {
-        return Refuse("snapshot cut short in its header");
+    if (bytes.Read(header.data() + kMagicSize, kHeaderRest) < kHeaderRest) {
+        return Short(bytes, "snapshot cut short in its header");
     }
-    Bytes machine = header.data() + kMagicSize + 2;
-    if (!NameIs(machine, "C64") && !NameIs(machine, "C64SC")) {
-        return Refuse("snapshot of a \"" + NameText(machine) +
-                      "\", not of a C64 (VICE's x64 or x64sc)");
+    Bytes name = header.data() + kMagicSize + 2;
+    const Machine* machine = nullptr;
+    for (const Machine& known : kMachines) {
+        if (NameIs(name, known.name)) {
+            machine = &known;
+        }
+    }
+    if (machine == nullptr) {
+        return Refuse("snapshot of a \"" + NameText(name) +
+                      "\", not of a C64 or C128 (VICE's x64, x64sc or x128)");
     }
 
     // The version block, written since VICE 3.0, comes before the modules.
-    std::uint64_t offset = kHeaderSize;
-    if (size >= kHeaderSize + kVersionMagicSize &&
-        bytes.ReadAt(kHeaderSize, header.data() + kHeaderSize, kVersionMagicSize) &&
-        std::memcmp(header.data() + kHeaderSize, kVersionMagic, kVersionMagicSize) == 0) {
-        if (size < kHeaderSize + kVersionBlockSize) {
-            return Refuse("snapshot cut short in its version block");
-        }
-        offset += kVersionBlockSize;
+    std::array<unsigned char, kVersionBlockSize> version{};
+    if (bytes.Peek(version.data(), kVersionMagicSize) == kVersionMagicSize &&
+        std::memcmp(version.data(), kVersionMagic, kVersionMagicSize) == 0 &&
+        bytes.Read(version.data(), kVersionBlockSize) < kVersionBlockSize) {
+        return Short(bytes, "snapshot cut short in its version block");
+    }
+    if (bytes.Failed()) {
+        return Refuse(bytes.failure);
     }
 
-    // Every module of the chain must fit the file, and the last one must end
-    // where the file ends: a file cut short anywhere is refused.
+    // Every module of the chain must fit the stream, and the last one must
+    // end where the stream ends: a file cut short anywhere is refused.
+    const std::uint32_t ramStart = kModuleHeaderSize + machine->ramInBody;
     bool haveMemory = false;
     std::uint64_t memoryOffset = 0;
     std::uint32_t memorySize = 0;
-    while (offset < size) {
+    for (;;) {
+        const std::uint64_t offset = bytes.position;
         std::array<unsigned char, kModuleHeaderSize> module{};
-        if (size - offset < kModuleHeaderSize) {
-            return Refuse("broken module chain: " + std::to_string(size - offset) + " bytes at " +
-                          Hex(offset) + " are too few for a module header");
+        const std::uint64_t got = bytes.Read(module.data(), kModuleHeaderSize);
+        if (bytes.Failed()) {
+            return Refuse(bytes.failure);
         }
-        if (!bytes.ReadAt(offset, module.data(), kModuleHeaderSize)) {
-            return Refuse("cannot read the file");
+        if (got == 0) {
+            break;
+        }
+        if (walk.zeroPadding &&
+            std::all_of(module.begin(), module.begin() + static_cast<std::ptrdiff_t>(got),
+                        [](unsigned char c) { return c == 0; })) {
+            if (!RestIsZero(bytes)) {
+                return Short(bytes,
+                             "broken module chain: bytes other than zero in the padding "
+                             "after the modules at " +
+                                 HexText(offset));
+            }
+            break;
+        }
+        if (got < kModuleHeaderSize) {
+            return Refuse("broken module chain: " + std::to_string(got) + " bytes at " +
+                          HexText(offset) + " are too few for a module header");
         }
         const std::uint32_t moduleSize = LittleEndian32(module.data() + kNameSize + 2);
-        const std::string where = "module \"" + NameText(module.data()) + "\" at " + Hex(offset);
+        const std::string where = "module \"" + NameText(module.data()) + "\" at " + HexText(offset);
         if (moduleSize < kModuleHeaderSize) {
             return Refuse("broken module chain: " + where + " gives a size of " +
                           std::to_string(moduleSize) + " bytes, less than its header");
         }
-        if (moduleSize > size - offset) {
-            return Refuse("broken module chain: " + where + " gives a size of " +
-                          std::to_string(moduleSize) + " bytes, past the end of the file");
-        }
-        if (!haveMemory && NameIs(module.data(), "C64MEM")) {
+        std::uint64_t body = moduleSize - kModuleHeaderSize;
+        std::uint64_t read = 0;
+        if (!haveMemory && NameIs(module.data(), machine->memoryModule)) {
             haveMemory = true;
             memoryOffset = offset;
             memorySize = moduleSize;
+            if (moduleSize >= ramStart + kRamSize) {
+                read = bytes.Skip(machine->ramInBody);
+                if (read == machine->ramInBody) {
+                    read += bytes.Read(walk.ram, kRamSize);
+                }
+            }
         }
-        offset += moduleSize;
+        read += bytes.Skip(body - read);
+        if (read < body) {
+            return Short(bytes, "broken module chain: " + where + " gives a size of " +
+                                    std::to_string(moduleSize) +
+                                    " bytes, past the end of the file");
+        }
     }
 
+    const std::string memoryName = machine->memoryModule;
     if (!haveMemory) {
-        return Refuse("no C64MEM module in the snapshot");
+        return Refuse("no " + memoryName + " module in the snapshot");
     }
-    if (memorySize < kModuleHeaderSize + kRamInBody + kRamSize) {
-        return Refuse("module \"C64MEM\" at " + Hex(memoryOffset) + " is too small (" +
+    if (memorySize < ramStart + kRamSize) {
+        return Refuse("module \"" + memoryName + "\" at " + HexText(memoryOffset) + " is too small (" +
                       std::to_string(memorySize) + " bytes) to hold 64 KiB of RAM");
-    }
-    const std::uint64_t ram = memoryOffset + kModuleHeaderSize + kRamInBody;
-    if (ram > kMaxOrigin) {
-        return Refuse("the RAM starts at " + Hex(ram) + ", beyond what /o can reach (" +
-                      Hex(kMaxOrigin) + ")");
     }
     SnapshotOrigin result;
     result.found = true;
-    result.ramOffset = static_cast<std::uint32_t>(ram);
+    result.ramOffset = memoryOffset + ramStart;
+    result.machine = machine->name;
+    result.bankZero = machine->bankZero;
     return result;
+}
+
+SnapshotOrigin FindSnapshotRam(const SnapshotSource& file) {
+    cSourceStream stream(file);
+    return FindSnapshotRam(stream.Stream(), SnapshotWalk{});
 }

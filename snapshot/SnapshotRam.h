@@ -1,40 +1,53 @@
 #pragma once
-// Finds the C64's RAM in a snapshot file of the VICE emulator (.vsf): the
-// file offset that quorvex reads as C64 address $0000.
+// Finds the C64's RAM in a snapshot file of the VICE emulator (.vsf).
 //
 // A snapshot is a file header followed by a chain of modules:
 //
 //   header  19 bytes "VICE Snapshot File" and 0x1A, 2 format version bytes,
 //           16 bytes machine name, NUL-padded ("C64" from x64, "C64SC" from
-//           x64sc); since VICE 3.0 followed by 13 bytes "VICE Version" and
-//           0x1A, 4 version bytes and a 4-byte revision
+//           x64sc, "C128" from x128); since VICE 3.0 followed by 13 bytes
+//           "VICE Version" and 0x1A, 4 version bytes and a 4-byte revision
 //   module  16 bytes name, NUL-padded; major and minor version; a 4-byte
 //           little-endian size that counts these 22 bytes too; the body
 //
 // The chain runs to the end of the file. Module C64MEM's body starts with
 // the CPU port's data and direction bytes, EXROM and GAME, then the 65536
 // bytes of RAM from $0000: the RAM begins 26 bytes after the module's start.
+// A C128's module C128MEM starts with the 11 registers of its memory
+// management unit, then its RAM, bank 0 first: bank 0, 33 bytes after the
+// module's start, is the C64's RAM in C64 mode as in C128 mode (the file
+// does not say which mode ran).
 //
 // Every field is read byte by byte, so the result is the same on machines of
-// either byte order. Only the headers are read, never the modules' bodies,
-// so a large file costs a few small reads.
+// either byte order. The walk reads the stream once, from its start to its
+// end; over a file it reads only the headers, never the modules' bodies, so
+// a large file costs a few small reads.
 
 #include <cstddef>
 #include <cstdint>
 #include <string>
 
+#include "ByteStream.h"
 #include "SnapshotSource.h"
 
-// What the search found: the file offset of C64 address $0000, or why the
-// file gives none.
+// What the search found: where C64 address $0000 is, or why the file gives
+// none.
 struct SnapshotOrigin {
     bool found = false;
-    std::uint32_t ramOffset = 0;  // valid when found; at most kMaxOrigin
-    std::string reason;           // valid when not found: one line, no newline
+    // Valid when found: the stream position of the RAM's first byte.
+    std::uint64_t ramOffset = 0;
+    // Valid when found: the machine name of the header, and whether the RAM
+    // is a C128's bank 0.
+    std::string machine;
+    bool bankZero = false;
+    // Valid when not found: one line, no newline.
+    std::string reason;
 };
 
 // The largest file offset quorvex's /o switch can express (16 bits).
 constexpr std::uint32_t kMaxOrigin = 0xFFFF;
+// The bytes of the C64's RAM.
+constexpr std::uint32_t kRamSize = 0x10000;
 
 // The 19 bytes every snapshot begins with: "VICE Snapshot File" and 0x1A.
 constexpr char kSnapshotSignature[] = "VICE Snapshot File\x1A";
@@ -44,9 +57,25 @@ constexpr std::size_t kSnapshotSignatureSize = sizeof kSnapshotSignature - 1;
 // and for one whose first bytes cannot be read).
 bool HasSnapshotSignature(const SnapshotSource& file);
 
-// Walks the whole module chain of the snapshot in `file` and finds the RAM
-// of module C64MEM. Refuses, with a reason, a file that is not a snapshot, a
-// snapshot of a machine other than the C64, a chain whose header or sizes do
-// not fit the file exactly, a chain without C64MEM, a C64MEM too small for
-// 64 KiB of RAM, and RAM that starts beyond kMaxOrigin.
+// How the walk reads the chain.
+struct SnapshotWalk {
+    // When given, receives the 65536 bytes of RAM; otherwise they are
+    // skipped.
+    std::uint8_t* ram = nullptr;
+    // Whether zero bytes after the last module are padding (the data of an
+    // emulator core that saves into a buffer of its own size) rather than a
+    // broken chain.
+    bool zeroPadding = false;
+};
+
+// Walks the whole module chain of the snapshot from the stream's position to
+// its end and finds the RAM of module C64MEM (C128MEM's bank 0 for a C128).
+// Refuses, with a reason, a stream that is not a snapshot, a snapshot of
+// another machine, a chain whose header or sizes do not fit the stream
+// exactly, a chain without the memory module, and a memory module too small
+// for 64 KiB of RAM; a stream that fails gives its own failure as the
+// reason.
+SnapshotOrigin FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk);
+
+// The same over the bytes of a file, from offset 0.
 SnapshotOrigin FindSnapshotRam(const SnapshotSource& file);

@@ -1,9 +1,10 @@
 #pragma once
-// The bytes of a file as the snapshot walk reads them: the file's length and
-// one way to read a few bytes at an offset. Each program hands the walk what
-// it already has open (quorvex-origin a stream, the cave job its input file)
-// through a read function of its own, so that this library needs nothing but
-// the standard library.
+// The bytes of a file as the readers read them: the file's length and one
+// way to read a few bytes at an offset. Each program hands the readers the
+// file it already holds open with the file library (quorvex-origin its
+// snapshot, the cave job its input: InputSnapshot.h), and the tests and fuzz
+// targets bytes in memory, through a read function of their own, so that
+// this library needs nothing but the standard library.
 
 #include <cstddef>
 #include <cstdint>

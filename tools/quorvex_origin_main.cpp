@@ -1,17 +1,22 @@
 // quorvex-origin SNAPSHOT
 //
-// Prints the quorvex switch that makes quorvex read the C64's RAM in a VICE
-// snapshot file, for example "/o:d1", and a newline, and ends with status 0.
+// Prints the quorvex switch that makes quorvex read the C64's RAM in a
+// snapshot file, for example "/o:d1", and a newline, and ends with status 0:
+// a VICE snapshot (of a C64, or a C128's bank 0) or a Frodo snapshot.
 // Anything else (a file that cannot be read, is no snapshot, comes from
-// another machine, has a broken module chain, or holds the RAM where /o
-// cannot reach it) prints one line "quorvex-origin: FILE: reason" on the
-// error stream and ends with status 1; standard output stays empty, so that
-// a shell's "o=$(quorvex-origin cave.vsf) && quorvex $o ..." stops there.
+// another machine, has a broken module chain, holds the RAM where /o cannot
+// reach it, or is compressed or wrapped, whose RAM no file offset holds)
+// prints one line "quorvex-origin: FILE: reason" on the error stream and
+// ends with status 1; standard output stays empty, so that a shell's
+// "o=$(quorvex-origin cave.vsf) && quorvex $o ..." stops there.
 
+#include <cstdint>
+#include <cstdio>
 #include <iostream>
 #include <string>
 
 #include "FileErrors.h"
+#include "InputReader.h"
 #include "InputSnapshot.h"
 #include "OriginSwitch.h"
 #include "WriteSignals.h"
@@ -36,10 +41,38 @@ std::string LastErrorLine() {
     return text;
 }
 
-// Walks the snapshot's chain through the file library: the open never waits
-// (a FIFO or a device opens at once and is refused here, before any read
-// could block), only a regular file is walked, and only its headers are
-// read, whatever its size.
+// The RAM's offset in a file that holds it as it is, or why there is none.
+SnapshotOrigin OriginIn(cFile& file) {
+    const std::uint32_t length = file.GetLength();
+    const InputContents contents = ReadInput(InputSource(file, length), InputDepth::fileOnly);
+    SnapshotOrigin origin;
+    switch (contents.kind) {
+        case InputContents::rawDump:
+            // No snapshot at all: the VICE walk says how it is none.
+            return FindInputSnapshotRam(file, length);
+        case InputContents::refused:
+            origin.reason = contents.reason;
+            return origin;
+        default:
+            break;
+    }
+    if (contents.ramOffset > kMaxOrigin) {
+        char reason[96];
+        std::snprintf(reason, sizeof reason,
+                      "the RAM starts at $%llx, beyond what /o can reach ($%x)",
+                      static_cast<unsigned long long>(contents.ramOffset), kMaxOrigin);
+        origin.reason = reason;
+        return origin;
+    }
+    origin.found = true;
+    origin.ramOffset = contents.ramOffset;
+    return origin;
+}
+
+// Reads the snapshot through the file library: the open never waits (a FIFO
+// or a device opens at once and is refused here, before any read could
+// block), only a regular file is read, and only its headers, whatever its
+// size.
 SnapshotOrigin WalkSnapshot(const char* name) {
     SnapshotOrigin refused;
     cFile file;
@@ -52,7 +85,7 @@ SnapshotOrigin WalkSnapshot(const char* name) {
             refused.reason = "not a regular file";
             return refused;
         }
-        return FindInputSnapshotRam(file, file.GetLength());
+        return OriginIn(file);
     } catch (const cFileException&) {
         // The failed call's code is the last error again (ThrowLastError).
         refused.reason = "cannot read: " + LastErrorLine();
@@ -77,7 +110,7 @@ int main(int argc, char** argv) {
     if (!origin.found) {
         return Fail(name, origin.reason);
     }
-    std::cout << OriginSwitch(origin.ramOffset) << std::endl;
+    std::cout << OriginSwitch(static_cast<std::uint32_t>(origin.ramOffset)) << std::endl;
     if (!std::cout) {
         return Fail(name, "cannot write the switch to standard output");
     }

@@ -15,4 +15,7 @@ struct DumpLayout {
     // Whether /o gave origin. Without it the cave job reads a VICE snapshot's
     // RAM where the snapshot says; a file that is no snapshot is read from 0.
     bool origin_given = false;
+    // Whether /x gave excave. Without it the cave job may hint at the other
+    // game version when the cave is found at the other version's address.
+    bool excave_given = false;
 };

@@ -13,6 +13,10 @@
 //   save-input          truncate the input, then write it anew, inverted, in
 //                       4 KiB pieces, as stdio saves a file
 //   touch-input         write the input's own bytes back over it, in place
+//   resave-input        write the bytes of INPUT.next over the input, in
+//                       place, and put its modification time back, as a
+//                       save through a shared mapping whose pages were dirty
+//                       already leaves it
 //   truncate-input      cut the input to 0 bytes
 //   chmod-input         make the input read-only for everyone (its bytes stay)
 //   link-input          give the input a second name, INPUT.link
@@ -100,6 +104,10 @@ void Act() {
         }
     } else if (seam.action == "touch-input") {
         WriteInPlace(seam.input, ReadAll(seam.input));
+    } else if (seam.action == "resave-input") {
+        const fs::file_time_type time = fs::last_write_time(seam.input);
+        WriteInPlace(seam.input, ReadAll((std::string(seam.input) + ".next").c_str()));
+        fs::last_write_time(seam.input, time);
     } else if (seam.action == "truncate-input") {
         fs::resize_file(seam.input, 0);
     } else if (seam.action == "chmod-input") {
@@ -170,10 +178,10 @@ bool ParseSeam(const std::string& text) {
     seam.visit = std::strtol(parts[1].c_str(), nullptr, 10);
     seam.action = parts[2];
     const bool sized = seam.action == "shrink-input" || seam.action == "grow-input";
-    static const char* const kPlain[] = {"rewrite-input",  "save-input",        "touch-input",
-                                         "truncate-input", "chmod-input",       "link-input",
-                                         "replace-input",  "truncate-output",   "remove-output",
-                                         "replace-output", "move-output-folder"};
+    static const char* const kPlain[] = {"rewrite-input", "save-input",     "touch-input",
+                                         "resave-input",  "truncate-input", "chmod-input",
+                                         "link-input",    "replace-input",  "truncate-output",
+                                         "remove-output", "replace-output", "move-output-folder"};
     const bool known =
         sized || std::find(std::begin(kPlain), std::end(kPlain), seam.action) != std::end(kPlain);
     if (!known || seam.visit < 1 || parts.size() != (sized ? 4u : 3u)) {

@@ -21,8 +21,10 @@ harness's RACE_ROUNDS), within SECONDS.
 """
 
 import collections
+import gzip
 import os
 import shutil
+import struct
 import subprocess
 import sys
 import time
@@ -32,10 +34,12 @@ from quorvex_e2e import (
     BMP_SIZE,
     CHARSET_FAIL,
     COLOUR_FAIL,
+    CREATING,
     EMPTY_INPUT,
     EXCAVE_FAIL,
     PIXEL_OFFSET,
     RACE_ROUNDS,
+    ROOT,
     RUN_TIMEOUT,
     SUCCESS,
     DumpTestCase,
@@ -170,6 +174,44 @@ class SeamTest(ChangedFileCase):
                     # Refused before the first read: not one pixel drawn.
                     self.assertEqual(len(picture), BMP_SIZE)
                     self.assertEqual(picture[PIXEL_OFFSET:].count(0), BMP_SIZE - PIXEL_OFFSET)
+
+
+class SnapshotSavedAgain(ChangedFileCase):
+    """A program that holds the snapshot mapped shared saves a new one
+    through the mapping while the run draws: the same length and RAM, but
+    the RAM 256 bytes later, and the modification time left as it was. The
+    private copy and the stamps agree with the file; reading the snapshot
+    again does not."""
+
+    def test_the_ram_moved_under_the_run(self):
+        try:
+            seams = helper_program("QUORVEX_SEAMS_EXE", "tests", "support", "quorvex_seams")
+        except AssertionError as missing:
+            self.skipTest("no quorvex_seams: %s" % missing)
+        with gzip.open(os.path.join(ROOT, "tests", "fixtures", "vice", "3.10-x64sc.vsf.gz")) as f:
+            snapshot = f.read()
+        # MAINCPU, the first module at $3a, 256 bytes longer; the largest
+        # module after C64MEM 256 bytes shorter, so the length stays.
+        chain = []
+        offset = 0x3A
+        while offset < len(snapshot):
+            size = struct.unpack_from("<I", snapshot, offset + 18)[0]
+            chain.append(bytearray(snapshot[offset:offset + size]))
+            offset += size
+        chain[0] += bytes(256)
+        largest = max(chain[2:], key=len)
+        del largest[-256:]
+        for module in (chain[0], largest):
+            struct.pack_into("<I", module, 18, len(module))
+        moved = snapshot[:0x3A] + b"".join(chain)
+        self.assertEqual(len(moved), len(snapshot))
+        self.ws.write("in.vsf", snapshot)
+        self.ws.write("in.vsf.next", moved)
+        res = run_program(seams, ["guard-armed:2:resave-input", "in.vsf", "out.bmp"], self.ws.dir,
+                          timeout=RUN_TIMEOUT)
+        self.assertTrue(res.stdout.endswith(CREATING + CHANGED), res.stdout)
+        self.assertEqual(res.status, 1)
+        self.assertEqual(self.ws.read("in.vsf"), moved)
 
 
 class RaceTest(ChangedFileCase):

@@ -1,9 +1,9 @@
 """Files written by real VICE builds, and the recipes of README.md and
 doc/quorvex.1 that read them.
 
-tests/vice/fixtures/ holds three snapshots (VICE 3.10 x64sc, 3.8 x64, 2.4
+tests/fixtures/vice/ holds three snapshots (VICE 3.10 x64sc, 3.8 x64, 2.4
 x64) and a monitor `save` file, each written with samples/sample.bin in the
-emulated RAM (see tests/vice/fixtures/MANIFEST.md). Each recipe, quorvex on a
+emulated RAM (see tests/fixtures/vice/MANIFEST.md). Each recipe, quorvex on a
 snapshot with no switch, and quorvex-origin must make quorvex draw exactly
 the picture of samples/sample.bin from them; quorvex-origin must refuse, with
 one line on the error stream and status 1, whatever it cannot use, and
@@ -28,14 +28,17 @@ from quorvex_e2e import (CREATING, EMPTY_INPUT, IS_WINDOWS, ON_NODE, ROOT, SUCCE
                          emulator_prefix, exe_path, layout, mapping_line, opened_lines,
                          origin_exe_path, reference_bmp, run_program, sample_bytes)
 
-FIXTURES = os.path.join(ROOT, "tests", "vice", "fixtures")
+FIXTURES = os.path.join(ROOT, "tests", "fixtures", "vice")
 
-# (fixture, the switch quorvex-origin prints for it)
-SNAPSHOTS = [("3.10-x64sc.vsf", "/o:d1"), ("3.8-x64.vsf", "/o:b1"), ("2.4-x64.vsf", "/o:84")]
+# (fixture, the switch quorvex-origin prints for it, its machine)
+SNAPSHOTS = [("3.10-x64sc.vsf", "/o:d1", "C64SC"), ("3.8-x64.vsf", "/o:b1", "C64"),
+             ("2.4-x64.vsf", "/o:84", "C64")]
 SAVE_FILE = "3.10-x64sc-save.prg"
 
 # quorvex's lines for a snapshot read with no /o switch.
-SNAPSHOT_READ = "Reading VICE snapshot: RAM at offset $%x\n"
+SNAPSHOT_READ = "Reading VICE snapshot (%s): RAM at offset $%x\n"
+# A snapshot's window is its RAM: 64 KiB from $0000.
+RAM_WINDOW = mapping_line(0, 0x10000)
 SNAPSHOT_REFUSED = "!Input file is a VICE snapshot that cannot be read: %s!\n"
 
 # The recipes as the README and the man page give them, word for word.
@@ -176,7 +179,7 @@ class OriginOfViceFiles(ViceTestCase):
         self.assertRenders(ws, ["sample.bin"])
 
     def test_each_snapshot_gives_its_switch_and_the_sample_picture(self):
-        for name, switch in SNAPSHOTS:
+        for name, switch, _ in SNAPSHOTS:
             with self.subTest(snapshot=name):
                 ws = self.workspace()
                 ws.write(name, fixture(name))
@@ -186,7 +189,7 @@ class OriginOfViceFiles(ViceTestCase):
 
     def test_snapshot_without_the_version_block(self):
         # As VICE wrote them before 3.0: the modules follow the machine name.
-        for name, switch in SNAPSHOTS[:2]:
+        for name, switch, _ in SNAPSHOTS[:2]:
             with self.subTest(snapshot=name):
                 data = fixture(name)
                 self.assertEqual(data[37:50], b"VICE Version\x1a")
@@ -253,8 +256,10 @@ class OriginOfViceFiles(ViceTestCase):
              'broken module chain: module "MAINCPU" at $3a gives a size of'),
             ("a chain that steps into the middle of a module",
              with_module_size(x64sc, "MAINCPU", 0x7D + 1), "broken module chain"),
-            ("another machine", x64sc[:21] + b"C128".ljust(16, b"\0") + x64sc[37:],
-             'snapshot of a "C128", not of a C64'),
+            ("another machine", x64sc[:21] + b"VIC20".ljust(16, b"\0") + x64sc[37:],
+             'snapshot of a "VIC20", not of a C64 or C128'),
+            ("a C128 without its memory module", x64sc[:21] + b"C128".ljust(16, b"\0") + x64sc[37:],
+             "no C128MEM module in the snapshot"),
             ("a C64MEM too small", with_module_cut(x64sc, "C64MEM", 22 + 4 + 0xFFFF),
              'module "C64MEM" at $b7 is too small (65561 bytes) to hold 64 KiB of RAM'),
             ("no C64MEM", bytes(renamed), "no C64MEM module in the snapshot"),
@@ -328,20 +333,21 @@ class SnapshotsWithNoSwitch(ViceTestCase):
     def test_each_snapshot_renders_the_sample_with_no_switch(self):
         old = fixture("3.8-x64.vsf")
         old = old[:37] + old[37 + VERSION_BLOCK:]
-        files = [(name, fixture(name), int(switch[3:], 16)) for name, switch in SNAPSHOTS]
-        files.append(("3.8 without its version block", old, 0xB1 - VERSION_BLOCK))
+        files = [(name, fixture(name), int(switch[3:], 16), machine)
+                 for name, switch, machine in SNAPSHOTS]
+        files.append(("3.8 without its version block", old, 0xB1 - VERSION_BLOCK, "C64"))
         # /b and /v do not turn the snapshot reading off.
         switches = [([], ""), (["/b:0"], "Parsed option /b with address $0000\n"),
                     (["-v:1"], "Parsed option /v 1 as the version\n")]
-        for what, data, offset in files:
+        for what, data, offset, machine in files:
             for args, echo in switches:
                 with self.subTest(snapshot=what, switches=args):
                     ws = self.workspace()
                     ws.write("cave.vsf", data)
                     res = ws.run(*(args + ["cave.vsf", "cave.bmp"]))
                     self.assertRun(res, echo + opened_lines(ws.full_path("cave.vsf"), len(data)) +
-                                   SNAPSHOT_READ % offset + mapping_line(0, len(data) - offset) +
-                                   CREATING + SUCCESS, 0)
+                                   SNAPSHOT_READ % (machine, offset) + RAM_WINDOW + CREATING +
+                                   SUCCESS, 0)
                     self.assertPicture(ws.read("cave.bmp"), self.picture)
 
     def test_an_explicit_origin_reads_the_file_raw(self):
@@ -395,8 +401,7 @@ class SnapshotsWithNoSwitch(ViceTestCase):
                     self.skipTest("this file system makes no sparse files")
                 res = ws.run(name, "cave.bmp")
                 opened = opened_lines(ws.full_path(name), info.st_size)
-                head = (opened + SNAPSHOT_READ % 0xD1 + mapping_line(0, info.st_size - 0xD1) +
-                        CREATING)
+                head = opened + SNAPSHOT_READ % ("C64SC", 0xD1) + RAM_WINDOW + CREATING
                 if reason is None and ON_NODE:
                     # A node build's memory ends at 2 GiB, so the copy that
                     # stands for the mapping of a 3 GiB dump cannot be made:
@@ -471,7 +476,7 @@ class ShellRecipes(ViceTestCase):
                     self.assertTrue(words(recipe) in words(documents[name]), name + " lacks it")
 
     def test_snapshot_recipes(self):
-        for name, _ in SNAPSHOTS:
+        for name, _, _ in SNAPSHOTS:
             for recipe in (PLAIN_SNAPSHOT_RECIPE, SNAPSHOT_RECIPE):
                 with self.subTest(snapshot=name, recipe=recipe):
                     ws = self.workspace()
@@ -569,7 +574,7 @@ class WindowsRecipe(ViceTestCase):
     the working directory."""
 
     def test_for_recipe(self):
-        for name, _ in SNAPSHOTS:
+        for name, _, _ in SNAPSHOTS:
             with self.subTest(snapshot=name):
                 ws = self.workspace()
                 ws.write("cave.vsf", fixture(name))

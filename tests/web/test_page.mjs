@@ -22,7 +22,7 @@
 // Prints one line per case and "N passed, N failed"; exit status 0 when
 // every case passed.
 
-import {execFileSync} from 'node:child_process';
+import {spawnSync} from 'node:child_process';
 import fs from 'node:fs';
 import {createRequire} from 'node:module';
 import os from 'node:os';
@@ -71,7 +71,7 @@ const puppeteer = require('puppeteer-core');
 
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvex-page-'));
 const SAMPLE = path.join(root, 'samples', 'sample.bin');
-const FIXTURES = path.join(root, 'tests', 'vice', 'fixtures');
+const FIXTURES = path.join(root, 'tests', 'fixtures', 'vice');
 const MiB = 1024 * 1024;
 
 // ---- The reference ---------------------------------------------------------------
@@ -79,6 +79,8 @@ const MiB = 1024 * 1024;
 // Runs the native quorvex on a copy of the file named `name` in a folder
 // "input" of its own, as the page runs it. Returns its status, its report
 // with the folder's path cut down to the page's "/input/...", and its bitmap.
+// The page shows both streams as one report: standard error's lines (the
+// version hint) come after standard output's.
 let nativeRuns = 0;
 function nativeRun(source, name, switches) {
   const base = path.join(work, 'native' + ++nativeRuns);
@@ -87,18 +89,12 @@ function nativeRun(source, name, switches) {
   const input = path.join(base, 'input', name);
   fs.copyFileSync(source, input);
   const output = path.join(base, 'output', 'out.bmp');
-  let status = 0;
-  let stdout;
-  try {
-    stdout = execFileSync(options.native, [...switches, input, output],
-                          {cwd: path.join(base, 'input'), encoding: 'latin1'});
-  } catch (failure) {
-    status = failure.status;
-    stdout = failure.stdout;
-  }
+  const run = spawnSync(options.native, [...switches, input, output],
+                        {cwd: path.join(base, 'input'), encoding: 'latin1'});
+  const status = run.status;
   const result = {
     status: status,
-    report: stdout.split(base).join(''),
+    report: (run.stdout + run.stderr).split(base).join(''),
     bmp: status === 0 ? fs.readFileSync(output) : null,
   };
   fs.rmSync(base, {recursive: true, force: true});

@@ -9,48 +9,26 @@
 #include <sstream>
 #include <string>
 
+#include "MadeFiles.h"
 #include "OriginSwitch.h"
 #include "SnapshotRam.h"
 #include "StreamSnapshot.h"
 
 namespace {
 
-// A NUL-padded 16-byte name field.
-std::string Name(const std::string& name) {
-    std::string field = name.substr(0, 16);
-    field.resize(16, '\0');
-    return field;
-}
+using made::LittleEndian32;
+using made::Name;
 
-std::string LittleEndian32(std::uint32_t value) {
-    std::string bytes;
-    for (int i = 0; i < 4; ++i) {
-        bytes += static_cast<char>((value >> (8 * i)) & 0xFF);
-    }
-    return bytes;
-}
-
-// The file header; with the version block VICE writes since 3.0.
 std::string Header(const std::string& machine, bool versionBlock = true) {
-    std::string header =
-        std::string("VICE Snapshot File\x1A", 19) + '\x02' + '\x00' + Name(machine);
-    if (versionBlock) {
-        header += std::string("VICE Version\x1A", 13) + std::string("\x03\x0A\x00\x00", 4) +
-                  LittleEndian32(0);
-    }
-    return header;
+    return made::ViceHeader(machine, versionBlock);
 }
 
-// A module of `total` bytes in all, header included, whose size field says
-// `declared` (normally the same).
 std::string Module(const std::string& name, std::uint32_t total, std::uint32_t declared) {
-    std::string module = Name(name) + '\x01' + '\x04' + LittleEndian32(declared);
-    module.resize(total, '\x5A');
-    return module;
+    return made::ViceModule(name, total, declared);
 }
 
 std::string Module(const std::string& name, std::uint32_t total) {
-    return Module(name, total, total);
+    return made::ViceModule(name, total);
 }
 
 // C64MEM as VICE writes it: port bytes, EXROM, GAME, RAM, then further state.
@@ -108,12 +86,25 @@ TEST(SnapshotOrigin, FindsTheRamInTheLayoutsViceWrites) {
          58 + 26},
         {"RAM at the last offset /o reaches",
          Header("C64SC") + Module("PAD", 0xFFFF - 26 - 58) + Module("C64MEM", kMemory), 0xFFFF},
+        {"RAM beyond what /o reaches, which only quorvex-origin refuses",
+         Header("C64SC") + Module("PAD", 0x10000 - 26 - 58) + Module("C64MEM", kMemory), 0x10000},
+        {"x128: C128MEM's bank 0 after the MMU's 11 registers",
+         Header("C128") + Module("MAINCPU", 101) + Module("C128MEM", 22 + 11 + 4 * 0x10000) +
+             Module("CIA1", 60),
+         58 + 101 + 33},
+        {"x128: a C64MEM in it is another module",
+         Header("C128") + Module("C64MEM", kMemory) + Module("C128MEM", 22 + 11 + 0x10000),
+         58 + kMemory + 33},
     };
     for (const Case& c : cases) {
         const SnapshotOrigin origin = Find(c.bytes);
         EXPECT_TRUE(origin.found) << c.what << ": " << origin.reason;
         EXPECT_EQ(origin.ramOffset, c.ramOffset) << c.what;
         EXPECT_EQ(origin.reason, "") << c.what;
+        // The machine is the header's; a C128's RAM is its bank 0.
+        const std::string machine = c.bytes.substr(21, c.bytes.find('\0', 21) - 21);
+        EXPECT_EQ(origin.machine, machine) << c.what;
+        EXPECT_EQ(origin.bankZero, machine == "C128") << c.what;
     }
 }
 
@@ -133,7 +124,12 @@ TEST(SnapshotOrigin, RefusesWithTheReason) {
         {"a header cut short", good.substr(0, 30), "snapshot cut short in its header"},
         {"a version block cut short", good.substr(0, 37 + 13 + 5),
          "snapshot cut short in its version block"},
-        {"a C128 snapshot", Header("C128") + chain, "snapshot of a \"C128\", not of a C64"},
+        {"a VIC-20 snapshot", Header("VIC20") + chain,
+         "snapshot of a \"VIC20\", not of a C64 or C128 (VICE's x64, x64sc or x128)"},
+        {"a C128 snapshot with a C64's memory module", Header("C128") + chain,
+         "no C128MEM module in the snapshot"},
+        {"a C128MEM too small for bank 0", Header("C128") + Module("C128MEM", 22 + 11 + 0xFFFF),
+         "module \"C128MEM\" at $3a is too small (65568 bytes) to hold 64 KiB of RAM"},
         {"a machine name that only starts with C64", Header("C64DTV") + chain,
          "snapshot of a \"C64DTV\""},
         {"a machine name with bytes after its NUL", Header(std::string("C64\0X", 5)) + chain,
@@ -165,9 +161,6 @@ TEST(SnapshotOrigin, RefusesWithTheReason) {
         {"a C64MEM too small for the RAM",
          Header("C64SC") + Module("C64MEM", 22 + 4 + 0xFFFF) + Module("CIA1", 60),
          "module \"C64MEM\" at $3a is too small (65561 bytes) to hold 64 KiB of RAM"},
-        {"RAM one byte beyond what /o reaches",
-         Header("C64SC") + Module("PAD", 0x10000 - 26 - 58) + Module("C64MEM", kMemory),
-         "the RAM starts at $10000, beyond what /o can reach ($ffff)"},
     };
     for (const Case& c : cases) {
         const SnapshotOrigin origin = Find(c.bytes);
