@@ -235,7 +235,12 @@ class LinesAsTheyComeTest(DumpTestCase):
             ["strace", "-qq", "-s", "256", "-e", "trace=open,openat,write", "-o", trace, exe_path()]
             + list(args),
             cwd=self.ws.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-            stderr=subprocess.PIPE, timeout=RUN_TIMEOUT)
+            stderr=subprocess.PIPE, timeout=RUN_TIMEOUT,
+            # LeakSanitizer cannot run under a tracer; the leak checks have
+            # the other runs.
+            env=dict(os.environ,
+                     ASAN_OPTIONS=":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
+                                                         "detect_leaks=0"]))))
         with open(trace, encoding="latin-1") as f:
             return done, f.read()
 
