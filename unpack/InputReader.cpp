@@ -83,22 +83,37 @@ void Found(InputContents& out, const std::string& name, const std::string& detai
     out.line = line;
 }
 
+// The size of a program file of the whole memory, as VICE's monitor saves
+// it (save "f" 0 0000 ffff): the load address $0000, then the 64 KiB.
+constexpr std::uint64_t kWholeMemoryProgram = 2 + kRamSize;
+
+// A compressed file that is none of the formats: the memory itself. One of
+// exactly the size of a whole-memory program file that loads at $0000 is
+// that program file, and its RAM follows the load address; any other is a
+// raw dump from its first byte. (A file read in place is never looked at so:
+// an uncompressed raw dump is read from offset 0, or from /o.)
 void ReadDump(ByteStream& bytes, const Reading& reading, InputContents& out) {
-    const std::string name = reading.prefix + "memory dump";
     out.ram.resize(kKeptDump);
     const std::uint64_t kept = bytes.Read(out.ram.data(), kKeptDump);
     out.ram.resize(kept);
     bytes.Skip(~std::uint64_t{0});
+    const bool program = bytes.position == kWholeMemoryProgram && kept >= 2 &&
+                         out.ram[0] == 0 && out.ram[1] == 0;
+    const std::string name = reading.prefix + (program ? "program file" : "memory dump");
     if (bytes.Failed()) {
         Refuse(out, kept == 0 ? reading.prefix + "file" : name, bytes.failure);
         return;
     }
     out.kind = InputContents::ramUnpacked;
     out.name = name;
-    out.ramOffset = 0;
-    out.ramLength = bytes.position;
+    out.ramOffset = program ? 2 : 0;
+    out.ramLength = bytes.position - out.ramOffset;
     out.unpackedSize = bytes.position;
-    out.line = "Reading " + name + ": RAM at offset $0 of " + std::to_string(bytes.position) +
+    if (program) {
+        out.ram.erase(out.ram.begin(), out.ram.begin() + 2);
+    }
+    out.line = "Reading " + name + (program ? " (load address $0000)" : "") + ": RAM at offset " +
+               HexText(out.ramOffset) + " of " + std::to_string(bytes.position) +
                " unpacked bytes";
 }
 

@@ -146,6 +146,9 @@ class FilesFansHave(FormatTestCase):
              vice_line("gzip-compressed VICE snapshot", "C64", 0xB1, 230327)),
             ((VICE, "2.4-x64.vsf.gz"),
              vice_line("gzip-compressed VICE snapshot", "C64", 0x84, 69948)),
+            ((VICE, "3.10-x64sc-save.prg.gz"),
+             "Reading gzip-compressed program file (load address $0000): RAM at offset $2 of "
+             "65538 unpacked bytes\n"),
         ]
         for path, line in cases:
             with self.subTest(path[1]):
@@ -280,6 +283,26 @@ class MadeCases(FormatTestCase):
         data = packed(self.DUMP)
         self.assertRenders(data, "Reading gzip-compressed memory dump: RAM at offset $0 of 65536 "
                            "unpacked bytes\n", "cave.bin.gz")
+
+    def test_whole_memory_program_file(self):
+        # Compressed, 2 + 64 KiB that load at $0000 are the monitor's save of
+        # the whole memory. Any other load address or length is a dump from
+        # byte 0; and a program file read in place is a raw dump as ever.
+        program = b"\x00\x00" + self.DUMP
+        rows = [
+            (packed(b"\x01\x08" + self.DUMP), "gzip-compressed memory dump", 0, 0x10002),
+            (packed(program + b"\x00"), "gzip-compressed memory dump", 0, 0x10003),
+            (program, None, 0, 0x10002),
+        ]
+        for data, name, offset, size in rows:
+            with self.subTest(name=name, size=size):
+                ws = self.workspace()
+                ws.write("cave.prg", data)
+                res = ws.run("cave.prg", "cave.bmp")
+                line = ("Reading %s: RAM at offset $%x of %d unpacked bytes\n" % (name, offset, size)
+                        if name else "")
+                self.assertRun(res, opened_lines(ws.full_path("cave.prg"), len(data)) + line +
+                               mapping_line(0, size) + CREATING + SUCCESS, 0)
 
     def test_bomb_is_refused_in_bounded_time_and_memory(self):
         data = bomb()
