@@ -164,10 +164,12 @@
     return text.split(/\s+/).filter((word) => word.length > 0);
   }
 
-  // cave.vsf gives cave.bmp; a name without an extension keeps its name.
+  // cave.vsf and cave.vsf.gz give cave.bmp; a name without an extension
+  // keeps its name.
   function pictureName(inputName, extension) {
-    const dot = inputName.lastIndexOf('.');
-    const stem = dot > 0 ? inputName.slice(0, dot) : inputName;
+    const name = inputName.replace(/(.)\.gz$/i, '$1');
+    const dot = name.lastIndexOf('.');
+    const stem = dot > 0 ? name.slice(0, dot) : name;
     return (stem || 'cave') + '.' + extension;
   }
 
@@ -208,9 +210,10 @@
       return 'A switch has a value that quorvex cannot take: /v takes 1 or 2, the others a ' +
           'hexadecimal number, as in /x:4003.';
     }
-    if (/^!Input file is a VICE snapshot that cannot be read/m.test(report)) {
-      return 'This VICE snapshot cannot be read, so there is no C64 memory in it to draw: ' +
-          'save the snapshot again in the emulator, or pick a memory dump.';
+    const unreadable = /^!Input file is an? (.+?) that cannot be read/m.exec(report);
+    if (unreadable) {
+      return 'This ' + unreadable[1] + ' cannot be read, so there is no C64 memory in it to ' +
+          'draw: save it again in the emulator, or pick a memory dump.';
     }
     if (/^!Input file is empty!/m.test(report)) {
       return 'The file is empty: a C64 memory dump holds 65,536 bytes.';

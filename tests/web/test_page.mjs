@@ -72,6 +72,7 @@ const puppeteer = require('puppeteer-core');
 const work = fs.mkdtempSync(path.join(os.tmpdir(), 'quorvex-page-'));
 const SAMPLE = path.join(root, 'samples', 'sample.bin');
 const FIXTURES = path.join(root, 'tests', 'fixtures', 'vice');
+const FAN_FIXTURES = path.join(root, 'tests', 'fixtures', 'fan');
 const MiB = 1024 * 1024;
 
 // ---- The reference ---------------------------------------------------------------
@@ -423,6 +424,17 @@ testCase('a VICE snapshot with no switch gives the sample\'s picture, named afte
       checkEqual(shown.state, 'drawn', fixture + ': page state');
       checkEqual(shown.cards[0].report, native.report, fixture + ': report');
       checkEqual(shown.cards[0].links.join(' '), 'cave.bmp cave.png', fixture + ': links');
+      checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), reference, fixture + ': BMP');
+    }
+    // A fan's compressed files as they are: the picture is named after the
+    // file without its extensions.
+    for (const [fixture, stem] of [['x64sc.vsz', 'x64sc'], ['x128_c64mode.vsf.gz', 'x128_c64mode']]) {
+      const file = workFile(fixture, fs.readFileSync(path.join(FAN_FIXTURES, fixture)));
+      const shown = await pickFiles(page, [file]);
+      checkEqual(shown.state, 'drawn', fixture + ': page state');
+      checkEqual(shown.cards[0].report, nativeRun(file, fixture, []).report, fixture + ': report');
+      checkEqual(shown.cards[0].links.join(' '), stem + '.bmp ' + stem + '.png',
+                 fixture + ': links');
       checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), reference, fixture + ': BMP');
     }
   } finally {
