@@ -156,6 +156,13 @@ class OutputIsStandardOutputTest(DumpTestCase):
                 self.assertDumpIntact()
                 self.assertEqual(self.ws.read("old.bmp"), b"old picture")
                 self.assertAbsent("x.bmp")
+        # The picture where only standard error writes: the file stays as it
+        # is, and the report says why on standard output.
+        with open(self.ws.path("old.bmp"), "ab") as stream:
+            res = self.run_quorvex("in.bin", "old.bmp", stderr=stream)
+        self.assertEqual((res.status, res.stdout),
+                         (1, self.head() + "!Output file is the program's standard error!\n"))
+        self.assertEqual(self.ws.read("old.bmp"), b"old picture")
         with open(self.ws.path("in.bin"), "ab") as stream:
             res = self.run_quorvex("/b:0", "in.bin", "x.bmp", stderr=stream)
         self.assertEqual((res.status, res.stdout),
