@@ -166,7 +166,8 @@ SnapshotOrigin FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk) {
                           HexText(offset) + " are too few for a module header");
         }
         const std::uint32_t moduleSize = LittleEndian32(module.data() + kNameSize + 2);
-        const std::string where = "module \"" + NameText(module.data()) + "\" at " + HexText(offset);
+        const std::string where =
+            "module \"" + NameText(module.data()) + "\" at " + HexText(offset);
         if (moduleSize < kModuleHeaderSize) {
             return Refuse("broken module chain: " + where + " gives a size of " +
                           std::to_string(moduleSize) + " bytes, less than its header");
@@ -197,8 +198,9 @@ SnapshotOrigin FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk) {
         return Refuse("no " + memoryName + " module in the snapshot");
     }
     if (memorySize < ramStart + kRamSize) {
-        return Refuse("module \"" + memoryName + "\" at " + HexText(memoryOffset) + " is too small (" +
-                      std::to_string(memorySize) + " bytes) to hold 64 KiB of RAM");
+        return Refuse("module \"" + memoryName + "\" at " + HexText(memoryOffset) +
+                      " is too small (" + std::to_string(memorySize) +
+                      " bytes) to hold 64 KiB of RAM");
     }
     SnapshotOrigin result;
     result.found = true;

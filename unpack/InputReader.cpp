@@ -97,8 +97,8 @@ void ReadDump(ByteStream& bytes, const Reading& reading, InputContents& out) {
     const std::uint64_t kept = bytes.Read(out.ram.data(), kKeptDump);
     out.ram.resize(kept);
     bytes.Skip(~std::uint64_t{0});
-    const bool program = bytes.position == kWholeMemoryProgram && kept >= 2 &&
-                         out.ram[0] == 0 && out.ram[1] == 0;
+    const bool program =
+        bytes.position == kWholeMemoryProgram && kept >= 2 && out.ram[0] == 0 && out.ram[1] == 0;
     const std::string name = reading.prefix + (program ? "program file" : "memory dump");
     if (bytes.Failed()) {
         Refuse(out, kept == 0 ? reading.prefix + "file" : name, bytes.failure);
@@ -113,8 +113,7 @@ void ReadDump(ByteStream& bytes, const Reading& reading, InputContents& out) {
         out.ram.erase(out.ram.begin(), out.ram.begin() + 2);
     }
     out.line = "Reading " + name + (program ? " (load address $0000)" : "") + ": RAM at offset " +
-               HexText(out.ramOffset) + " of " + std::to_string(bytes.position) +
-               " unpacked bytes";
+               HexText(out.ramOffset) + " of " + std::to_string(bytes.position) + " unpacked bytes";
 }
 
 void ReadStream(ByteStream& bytes, Reading reading, InputContents& out) {
