@@ -551,32 +551,49 @@ bool ViewSize(const void* base, std::uint64_t* size) {
 
 namespace {
 
-// The streams among standard output and standard error that are the file
-// with the stamp opened: the same volume serial and file index, both regular
-// files. A stream that is missing or cannot be examined is none; the last
-// error is kept, since that is an answer, not a failure. (Under Wine a
-// standard stream inherited from the POSIX side may be a handle without a
-// file index, and so never the same.)
-std::uint32_t StreamsOf(const FileStamp& opened) {
-    if (!opened.regular) {
-        return 0;
-    }
+// The stamps of standard output and standard error. A stream that is
+// missing or cannot be examined has none (known false); the last error is
+// kept, since that is an answer, not a failure. (Under Wine a standard
+// stream inherited from the POSIX side may be a handle without a file index,
+// and so has none.)
+struct StreamStamp {
+    std::uint32_t bit;
+    bool known;
+    FileStamp stamp;
+};
+
+void StampStreams(StreamStamp (&streams)[2]) {
     const DWORD error = ::GetLastError();
-    std::uint32_t streams = 0;
     const struct {
         DWORD which;
         std::uint32_t bit;
     } kStreams[] = {{STD_OUTPUT_HANDLE, kStandardOutputStream},
                     {STD_ERROR_HANDLE, kStandardErrorStream}};
-    for (const auto& stream : kStreams) {
-        HANDLE handle = ::GetStdHandle(stream.which);
-        FileStamp written;
-        if (handle != nullptr && handle != INVALID_HANDLE_VALUE && StampHandle(handle, &written) &&
-            written.regular && written.device == opened.device && written.inode == opened.inode) {
+    for (std::size_t i = 0; i < 2; ++i) {
+        HANDLE handle = ::GetStdHandle(kStreams[i].which);
+        streams[i].bit = kStreams[i].bit;
+        streams[i].known = handle != nullptr && handle != INVALID_HANDLE_VALUE &&
+                           StampHandle(handle, &streams[i].stamp);
+    }
+    ::SetLastError(error);
+}
+
+// The streams among standard output and standard error that are the file
+// with the stamp opened: the same volume serial and file index, both regular
+// files.
+std::uint32_t StreamsOf(const FileStamp& opened) {
+    if (!opened.regular) {
+        return 0;
+    }
+    StreamStamp written[2];
+    StampStreams(written);
+    std::uint32_t streams = 0;
+    for (const StreamStamp& stream : written) {
+        if (stream.known && stream.stamp.regular && stream.stamp.device == opened.device &&
+            stream.stamp.inode == opened.inode) {
             streams |= stream.bit;
         }
     }
-    ::SetLastError(error);
     return streams;
 }
 
@@ -607,22 +624,14 @@ bool StandardOutputIsRegularFile() {
 }
 
 std::uint32_t RegularStandardStreams() {
-    const DWORD error = ::GetLastError();
+    StreamStamp written[2];
+    StampStreams(written);
     std::uint32_t streams = 0;
-    const struct {
-        DWORD which;
-        std::uint32_t bit;
-    } handles[] = {{STD_OUTPUT_HANDLE, kStandardOutputStream},
-                   {STD_ERROR_HANDLE, kStandardErrorStream}};
-    for (const auto& handle : handles) {
-        HANDLE stream = ::GetStdHandle(handle.which);
-        FileStamp written;
-        if (stream != nullptr && stream != INVALID_HANDLE_VALUE && StampHandle(stream, &written) &&
-            written.regular) {
-            streams |= handle.bit;
+    for (const StreamStamp& stream : written) {
+        if (stream.known && stream.stamp.regular) {
+            streams |= stream.bit;
         }
     }
-    ::SetLastError(error);
     return streams;
 }
 
