@@ -239,7 +239,7 @@ class LinesAsTheyComeTest(DumpTestCase):
     def traced(self, *args):
         trace = self.ws.path("trace.txt")
         done = subprocess.run(
-            ["strace", "-qq", "-s", "256", "-e", "trace=open,openat,write", "-o", trace, exe_path()]
+            ["strace", "-qq", "-s", "256", "-e", "trace=open,openat,write,writev", "-o", trace, exe_path()]
             + list(args),
             cwd=self.ws.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
             stderr=subprocess.PIPE, timeout=RUN_TIMEOUT,
@@ -262,8 +262,13 @@ class LinesAsTheyComeTest(DumpTestCase):
         for args, echo, opens in rows:
             with self.subTest(args=args):
                 done, trace = self.traced(*args)
-                writes = re.findall(r'^write\(1, "((?:[^"\\]|\\.)*)\\n"', trace, re.M)
-                self.assertEqual(writes[:len(echo)], echo, trace)
+                # What each write to standard output carried (musl's stdio
+                # writes with writev, its buffer and the rest as two pieces).
+                writes = []
+                for call in re.finditer(r"^(writev?)\(1, (.*)$", trace, re.M):
+                    pieces = re.findall(r'"((?:[^"\\]|\\.)*)"', call.group(2))
+                    writes.append("".join(pieces) if call.group(1) == "writev" else pieces[0])
+                self.assertEqual(writes[:len(echo)], [line + "\\n" for line in echo], trace)
                 self.assertEqual(re.search(r'open(at)?\(.*in\.bin"', trace) is not None, opens,
                                  trace)
                 self.assertEqual(done.stderr, b"")
