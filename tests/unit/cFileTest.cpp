@@ -181,6 +181,12 @@ TEST_F(cFileTest, FullPathIsTheFileTheSystemResolves) {
 // A folder longer than one system call takes is resolved step by step, a
 // relative link in it included.
 TEST_F(cFileTest, FullPathOfAFolderLongerThanOneCallTakes) {
+#ifdef QUORVEX_TESTS_UNDER_EMULATOR
+    // QEMU's user-mode emulator opens "/" as the root of the guest's system
+    // folder (its -L prefix), so a walk from the root does not reach the
+    // host's /tmp.
+    GTEST_SKIP() << "the emulator moves the root of an absolute path";
+#endif
     const fs::path root = fs::canonical(dir.Path());
     fs::create_directories(root / "elsewhere" / "sub");
     WriteBytes((root / "elsewhere" / "d.bin").string(), {'e'});
