@@ -155,8 +155,8 @@ int Run(std::int32_t argc, const char* const* argv) {
     // picture, which must get none of the report: the switches' echo lines
     // wait until the cave job knows. Any other standard output (a console,
     // a pipe, a terminal) gets every line as it is written.
-    cHeldOutput report(std::cout, std::cerr);
-    if (StandardOutputIsRegularFile()) {
+    cHeldOutput report(std::cout, std::cerr, RegularStandardStreams());
+    if ((report.RegularStreams() & kStandardOutput) != 0) {
         report.Hold();
     }
     try {

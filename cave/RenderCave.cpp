@@ -209,8 +209,9 @@ bool RefuseStreams(cHeldOutput& report, std::uint32_t streams, const char* refus
 
 bool CheckStreamsByName(cHeldOutput& report, const char* inputName, const char* outputName) {
     // A console, a pipe or a terminal can never be one of the run's files:
-    // only a stream that writes to a regular file is looked at.
-    const std::uint32_t regular = RegularStandardStreams();
+    // only a stream that writes to a regular file (as the entry measured
+    // them for the report) is looked at.
+    const std::uint32_t regular = report.RegularStreams();
     if (regular == 0) {
         return true;
     }

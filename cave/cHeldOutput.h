@@ -24,7 +24,11 @@
 
 class cHeldOutput {
 public:
-    cHeldOutput(std::ostream& output, std::ostream& error) : output(output), error(error) {}
+    // regularStreams: the standard streams (kStandardOutput, kStandardError)
+    // that write to regular files, as the caller measured them once for the
+    // run; only those can be one of the run's own files.
+    cHeldOutput(std::ostream& output, std::ostream& error, std::uint32_t regularStreams = 0)
+        : output(output), error(error), regular(regularStreams) {}
     cHeldOutput(const cHeldOutput&) = delete;
     cHeldOutput& operator=(const cHeldOutput&) = delete;
     // Gives the streams their own buffers back. A path that neither released
@@ -43,6 +47,8 @@ public:
     // own files: from now on they get nothing.
     void Bar(std::uint32_t streams);
     bool IsBarred(std::uint32_t stream) const { return (barred & stream) != 0; }
+    // The streams given at construction as writing to regular files.
+    std::uint32_t RegularStreams() const { return regular; }
 
     // A refusal that concerns the streams themselves: on standard error when
     // it is free, else on standard output when that is free, else nowhere.
@@ -66,5 +72,6 @@ private:
     std::streambuf* realOutput = nullptr;    // standard output's own buffer while holding
     std::streambuf* barredOutput = nullptr;  // its own buffer while barred
     std::streambuf* barredError = nullptr;   // standard error's own buffer while barred
+    std::uint32_t regular;
     std::uint32_t barred = 0;
 };
