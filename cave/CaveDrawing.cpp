@@ -1,0 +1,124 @@
+#include "CaveDrawing.h"
+
+#include <cstring>
+
+#include "GuardMappedAccess.h"
+#include "VersionHint.h"
+#include "cBitmapFile.h"
+#include "cMappedView.h"
+
+namespace {
+
+constexpr std::uint8_t kWhite = 1;
+constexpr const char* kInputFault = "!Input file was cut short or could not be read!";
+constexpr const char* kOutputFault = "!Output file was cut short or could not be written!";
+
+bool IsOutBox(std::uint8_t tile) { return tile == 4 || tile == 5; }
+
+// Outlines the tile at lattice (column, row) when it is an out-box.
+void MarkTile(cBitmapFile& bitmap, const Blocks& blocks, std::uint32_t column, std::uint32_t row) {
+    if (IsOutBox(blocks.lattice[row * kLatticeWidth + column])) {
+        const auto x = static_cast<std::uint8_t>(2 * column);
+        const auto y = static_cast<std::uint8_t>(2 * row);
+        bitmap.DrawBox(x, y, static_cast<std::uint8_t>(x + 1), static_cast<std::uint8_t>(y + 1),
+                       kWhite);
+    }
+}
+
+// Where a block lies in the mapped dump and in the copy.
+struct BlockPlace {
+    const std::uint8_t* mapped;
+    std::uint8_t* copy;
+    std::uint32_t count;
+};
+
+// The places of the blocks the picture is made from; returns their number
+// (the lattice only when it lies inside the window).
+std::size_t PlacesOf(Drawing& drawing, BlockPlace (&places)[4]) {
+    const DumpWindow& window = *drawing.window;
+    const DumpLayout& layout = *drawing.layout;
+    Blocks& blocks = drawing.blocks;
+    places[0] = {window.PointerAt(layout.coldata), blocks.colours, kColourBytes};
+    places[1] = {window.PointerAt(layout.chardata), blocks.charSet, kCharSetBytes};
+    places[2] = {window.PointerAt(layout.excave), blocks.cave, kCaveBytes};
+    if (!drawing.markBoxes) {
+        return 3;
+    }
+    places[3] = {window.PointerAt(layout.lattice), blocks.lattice, kLatticeBytes};
+    return 4;
+}
+
+void TakeCopy(Drawing& drawing) {
+    BlockPlace places[4];
+    const std::size_t count = PlacesOf(drawing, places);
+    for (std::size_t i = 0; i < count; ++i) {
+        std::memcpy(places[i].copy, places[i].mapped, places[i].count);
+    }
+}
+
+bool SameAsCopy(Drawing& drawing) {
+    BlockPlace places[4];
+    const std::size_t count = PlacesOf(drawing, places);
+    for (std::size_t i = 0; i < count; ++i) {
+        if (std::memcmp(places[i].copy, places[i].mapped, places[i].count) != 0) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Copies the blocks, draws the 3520 cells from the copy, row by row, and
+// outlines the out-boxes on the border, then compares the mapped blocks
+// with the copy.
+void DrawCave(void* context) noexcept {
+    Drawing& drawing = *static_cast<Drawing*>(context);
+    cBitmapFile& bitmap = *drawing.bitmap;
+    const Blocks& blocks = drawing.blocks;
+    TakeCopy(drawing);
+
+    const std::uint8_t colours[4] = {0, blocks.colours[0], blocks.colours[1], blocks.colours[2]};
+    const std::uint8_t* cave = blocks.cave;
+    for (std::uint8_t row = 0; row < kCaveHeight; ++row) {
+        for (std::uint8_t col = 0; col < kCaveWidth; ++col) {
+            bitmap.DrawChar(blocks.charSet, *cave++, col, row, colours);
+        }
+    }
+
+    if (drawing.markBoxes) {
+        for (std::uint32_t column = 0; column < kLatticeWidth; ++column) {
+            MarkTile(bitmap, blocks, column, 0);
+            MarkTile(bitmap, blocks, column, kLatticeHeight - 1);
+        }
+        for (std::uint32_t row = 1; row < kLatticeHeight - 1; ++row) {
+            MarkTile(bitmap, blocks, 0, row);
+            MarkTile(bitmap, blocks, kLatticeWidth - 1, row);
+        }
+    }
+    drawing.unchanged = SameAsCopy(drawing);
+    // The other version's cave is looked at only when this one shows no
+    // frame.
+    if (drawing.otherCave != nullptr) {
+        drawing.caveShowsFrame = ShowsCaveFrame(blocks.cave);
+        drawing.otherShowsFrame = !drawing.caveShowsFrame && ShowsCaveFrame(drawing.otherCave);
+    }
+}
+
+}  // namespace
+
+bool DrawFromPrivateCopy(Drawing& drawing, const cMappedView& inputView) {
+    const cMappedView* faulted =
+        GuardMappedAccess({&inputView, &drawing.bitmap->GetView()}, DrawCave, &drawing);
+    if (faulted != nullptr) {
+        return Refuse(faulted == &inputView ? kInputFault : kOutputFault);
+    }
+    if (!drawing.markBoxes) {
+        Say("Lattice not in mapping, no out-boxes marked.");
+    }
+    return true;
+}
+
+const char* HintOf(const Drawing& drawing, const DumpLayout& layout) {
+    return drawing.otherCave == nullptr
+               ? nullptr
+               : VersionHint(layout.version_no, drawing.caveShowsFrame, drawing.otherShowsFrame);
+}

@@ -1,0 +1,139 @@
+#include "CaveInput.h"
+
+#include <cstdio>
+#include <iostream>
+
+#include "InputSnapshot.h"
+#include "VersionHint.h"
+#include "cFile.h"
+#include "cFileException.h"
+#include "cFileMapping.h"
+#include "cFileStamp.h"
+#include "cMappedView.h"
+
+namespace {
+
+constexpr const char* kInputShrank = "!Input file shrank before it could be read!";
+constexpr const char* kInputChanged = "!Input file changed during the run!";
+
+}  // namespace
+
+bool MeasureInput(CaveRun& run) {
+    std::cout << "Opened input file : \"" << run.input.GetFullPath() << '"';
+    run.length = run.input.GetLength();
+    // A later stamp with other contents marks means another program changed
+    // the file during the run.
+    run.measured = std::make_unique<cFileStamp>(run.input);
+    std::cout << std::endl;
+    std::cout << " : Length is " << run.length << std::endl;
+    return run.length != 0 || Refuse("!Input file is empty!");
+}
+
+bool ReadContents(CaveRun& run, std::uint16_t& origin) {
+    origin = run.layout.origin;
+    if (!run.layout.origin_given) {
+        run.contents = ReadInput(InputSource(run.input, run.length));
+        if (run.contents.kind == InputContents::refused) {
+            return Refuse(RefusalLine(run.contents).c_str());
+        }
+        if (run.IsContainer()) {
+            Say(run.contents.line.c_str());
+            return true;
+        }
+    }
+    // The window would end before it starts.
+    return origin <= run.length || Refuse("!Origin is beyond the end of the input file!");
+}
+
+bool CheckBlocks(CaveRun& run, std::uint16_t origin) {
+    const DumpLayout& layout = run.layout;
+    DumpWindow& window = run.window;
+    window.base_addr = layout.base_addr;
+    if (run.IsContainer()) {
+        // A snapshot's window ends with its RAM.
+        window.origin = 0;
+        window.end = std::uint64_t{layout.base_addr} + run.contents.ramLength;
+    } else {
+        window.origin = origin;
+        window.end = std::uint64_t{layout.base_addr} + (run.length - origin);
+    }
+
+    char range[64];
+    // The last address in 32 bits: an empty window from $0000 shows $ffffffff.
+    std::snprintf(range, sizeof range, "Active mapping : $%04x - $%x",
+                  static_cast<unsigned>(window.base_addr),
+                  static_cast<unsigned>(static_cast<std::uint32_t>(window.end - 1)));
+    Say(range);
+
+    if (!window.Covers(layout.coldata, kColourBytes)) {
+        return Refuse("!Buffered colour info not in mapping!");
+    }
+    if (!window.Covers(layout.chardata, kCharSetBytes)) {
+        return Refuse("!Character set not in mapping!");
+    }
+    return window.Covers(layout.excave, kCaveBytes) || Refuse("!Expanded cave not in mapping!");
+}
+
+// A dump emptied since it was measured cannot be mapped at all, and may be
+// filled again by now, as a program saving it anew does: a dump that is not
+// as measured was changed under the run.
+bool MapInputAsMeasured(CaveRun& run, cFileMapping& mapping) {
+    try {
+        mapping.Create(run.input, kPageReadOnly, 0, false, nullptr, true);
+    } catch (const cFileException&) {
+        const cFileStamp now(run.input);
+        if (now.GetSize() < run.length) {
+            return Refuse(kInputShrank);
+        }
+        if (!now.SameContents(*run.measured)) {
+            return Refuse(kInputChanged);
+        }
+        throw;
+    }
+    return true;
+}
+
+// The window may only cover bytes the view really holds. It starts at the
+// view's first byte, at the RAM of a snapshot in the file, or at the RAM
+// unpacked from a compressed one.
+bool ViewHoldsInput(CaveRun& run, const cMappedView& view) {
+    if (view.GetSize() < run.length) {
+        return Refuse(kInputShrank);
+    }
+    const auto* base = static_cast<const std::uint8_t*>(view.GetBase());
+    switch (run.contents.kind) {
+        case InputContents::ramInFile:
+            run.window.bytes = base + run.contents.ramOffset;
+            break;
+        case InputContents::ramUnpacked:
+            run.window.bytes = run.contents.ram.data();
+            break;
+        default:
+            run.window.bytes = base;
+            break;
+    }
+    return true;
+}
+
+const std::uint8_t* OtherVersionCave(const CaveRun& run) {
+    const std::uint16_t other = OtherVersionExcave(run.layout.version_no);
+    if (run.layout.excave_given || !run.window.Covers(other, kExpandedCaveBytes)) {
+        return nullptr;
+    }
+    return run.window.PointerAt(other);
+}
+
+// The bytes drawn from, then the file's size and modification time: a
+// rewrite that the comparison missed (made and undone while the run drew)
+// still moves the time.
+// A snapshot is read again, as the file is now: a program that saved it
+// anew through a mapping of its own may have moved the RAM without moving
+// the time, and the RAM unpacked from a compressed file is not the file's
+// bytes. A raw dump is not read twice.
+bool InputUnchanged(const CaveRun& run, bool blocksUnchanged) {
+    return (blocksUnchanged && run.measured->GetSize() == run.length &&
+            (!run.IsContainer() ||
+             SameContents(run.contents, ReadInput(InputSource(run.input, run.length)))) &&
+            cFileStamp(run.input).SameContents(*run.measured)) ||
+           Refuse(kInputChanged);
+}

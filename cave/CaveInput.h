@@ -1,0 +1,42 @@
+#pragma once
+// The cave job's input steps: the dump measured, told by its content, its
+// window and the blocks' checks, mapped as it was measured, and found
+// unchanged after the drawing.
+
+#include <cstdint>
+
+#include "CaveRun.h"
+
+class cFileMapping;
+class cMappedView;
+
+// The open line and the length line; a failure to take the length is
+// reported right after the open line's closing quotation mark.
+bool MeasureInput(CaveRun& run);
+
+// What the input is, told by its content unless /o gave the origin: a raw
+// dump, read from origin; or a snapshot, compressed or not, whose RAM is
+// the dump, with its report line. One that cannot be read is refused here,
+// before any output exists.
+bool ReadContents(CaveRun& run, std::uint16_t& origin);
+
+// The window the dump supplies, its Active mapping line, and the checks that
+// the three blocks the picture needs lie inside it.
+bool CheckBlocks(CaveRun& run, std::uint16_t origin);
+
+// Maps the whole input read-only; a dump changed or emptied since it was
+// measured is refused. Any other failure passes on as raised.
+bool MapInputAsMeasured(CaveRun& run, cFileMapping& mapping);
+
+// Points the window at the bytes the view (or the unpacked RAM) holds;
+// false when the view is shorter than the measured input.
+bool ViewHoldsInput(CaveRun& run, const cMappedView& view);
+
+// Where the other game version's expanded cave is, for the hint: only when
+// /x did not name the address and the window holds it; else null.
+const std::uint8_t* OtherVersionCave(const CaveRun& run);
+
+// After the drawing: whether the input is still the one drawn from.
+// blocksUnchanged tells whether the mapped blocks still equal the copy the
+// picture was drawn from. Refuses the run when not.
+bool InputUnchanged(const CaveRun& run, bool blocksUnchanged);
