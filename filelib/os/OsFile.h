@@ -135,8 +135,9 @@ bool LockRange(FileHandle file, std::uint32_t offset, std::uint32_t count);
 bool UnlockRange(FileHandle file, std::uint32_t offset, std::uint32_t count);
 
 // MakeFullPath: the absolute, normalised, case-corrected path of a name
-// (Windows: normalised lexically; POSIX: the folder resolved as the system
-// resolves it, then the last component as given). False (with out holding
+// (normalised lexically; on POSIX, where a ".." steps back over a link, the
+// folder resolved as the system resolves it, then the last component as
+// given). False (with out holding
 // the name unchanged, or the full path where only a later step failed) when
 // a step fails; on POSIX when the folder leads nowhere, out then the lexical
 // full path.

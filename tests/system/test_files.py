@@ -67,12 +67,14 @@ class InputPathTextTest(QuorvexTestCase):
             (d + "/in.bin", None, d + "/in.bin"),
             (d + "/sub/.//../in.bin", None, d + "/in.bin"),
             (d + "/sub/deep.bin", "sub", d + "/sub/deep.bin"),
-            # a linked file is named as given; a linked folder as the
-            # system resolves it
+            # a linked file and a linked folder are named as given, made
+            # absolute; so is a ".." after a link that leads where its text
+            # says
             ("link.bin", None, d + "/link.bin"),
-            ("ldir/deep.bin", None, d + "/sub/deep.bin"),
-            (d + "/ldir/./deep.bin", None, d + "/sub/deep.bin"),
-            ("../ldir/deep.bin", "sub", d + "/sub/deep.bin"),
+            ("ldir/deep.bin", None, d + "/ldir/deep.bin"),
+            (d + "/ldir/./deep.bin", None, d + "/ldir/deep.bin"),
+            ("../ldir/deep.bin", "sub", d + "/ldir/deep.bin"),
+            ("ldir/../ldir/deep.bin", None, d + "/ldir/deep.bin"),
         ]
         for name, cwd, expected_path in cases:
             with self.subTest(name=name, cwd=cwd):
