@@ -11,7 +11,8 @@ class cBitmapFile;
 // then the held report may go out. False when the run is refused.
 bool ReleaseReport(CaveRun& run);
 
-// The output as opened: the file library never replaces a file that a
-// standard stream writes to (also one that a name leads to only since it
-// was looked at): such a file is left as it was, and the run refused.
+// The output as opened: the file library never replaces a file that
+// standard output writes to (also one that a name leads to only since it
+// was looked at): such a file is left as it was, and the run refused. A
+// picture that standard error writes to bars that stream; the run goes on.
 bool CheckOpenedOutput(CaveRun& run, const cBitmapFile& bitmap);
