@@ -38,10 +38,8 @@ bool CheckStreamsByName(cHeldOutput& report, const char* inputName, const char* 
     // Before the dump is opened: an open that fails (on Windows the dump
     // that the console appends the report to cannot be opened denying
     // writers) would otherwise write its report into the dump.
-    return RefuseStreams(report, StandardStreamsNamed(inputName) & named,
-                         kInputIsStandardOutput) &&
-           RefuseStreams(report, StandardStreamsNamed(outputName) & named,
-                         kOutputIsStandardOutput);
+    return RefuseStreams(report, StandardStreamsNamed(inputName) & named, kInputIsStandardOutput) &&
+           RefuseStreams(report, StandardStreamsNamed(outputName) & named, kOutputIsStandardOutput);
 }
 
 bool ReleaseReport(CaveRun& run) {
