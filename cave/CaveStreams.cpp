@@ -2,7 +2,7 @@
 
 #include "RenderCave.h"
 #include "StandardStreams.h"
-#include "cBitmapFile.h"
+#include "cFile.h"
 #include "cHeldOutput.h"
 
 namespace {
@@ -50,13 +50,13 @@ bool ReleaseReport(CaveRun& run) {
     return true;
 }
 
-bool CheckOpenedOutput(CaveRun& run, const cBitmapFile& bitmap) {
-    // The file library refuses to replace standard output's file; a picture
+bool CheckOpenedOutput(CaveRun& run, const cFile& output) {
+    // The file library refuses to replace standard output's file; an output
     // it did open may still be standard error's (a name that leads there
     // only since it was looked at), which then gets nothing more.
-    const std::uint32_t refused = bitmap.RefusedStreams();
+    const std::uint32_t refused = output.RefusedStreams();
     if (refused != 0) {
         return RefuseStreams(run.report, refused, kOutputIsStandardOutput);
     }
-    return RefuseStreams(run.report, StandardStreamsOf(bitmap.GetFile()), kOutputIsStandardOutput);
+    return RefuseStreams(run.report, StandardStreamsOf(output), kOutputIsStandardOutput);
 }
