@@ -9,6 +9,7 @@
 #include "DumpLayout.h"
 #include "DumpWindow.h"
 #include "InputReader.h"
+#include "ReportLine.h"
 
 class cFile;
 class cFileStamp;
@@ -42,9 +43,6 @@ struct CaveRun {
                contents.kind == InputContents::ramUnpacked;
     }
 };
-
-// One line of the report on standard output, flushed.
-void Say(const char* line);
 
 // A refusal: its line, and the job ends with status 1 (always false).
 bool Refuse(const char* line);

@@ -48,7 +48,7 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
     const char* hint = nullptr;
     {
         cBitmapFile bitmap(outputName, kCaveWidth, kCaveHeight);
-        if (!CheckOpenedOutput(run, bitmap)) {
+        if (!CheckOpenedOutput(run, bitmap.GetFile())) {
             return 1;
         }
         {
