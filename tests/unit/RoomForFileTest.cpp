@@ -44,11 +44,7 @@ constexpr std::uint32_t kDiskFull = ENOSPC;
 
 // No disk holds an exbibyte: refused with the full disk's error, naming the
 // file, whether or not a file of the name is there; the last error is kept.
-// Under Emscripten there is nothing to check.
 TEST(EnsureRoomForFile, AFileLargerThanTheDiskIsRefusedAsAFullDisk) {
-#ifdef __EMSCRIPTEN__
-    GTEST_SKIP() << "no room to check";
-#endif
     TempDir dir;
     const std::string path = dir.File("cave.bmp");
     std::string fullPath;
