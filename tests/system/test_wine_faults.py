@@ -9,7 +9,6 @@ build's own cases are test_disk_full and test_changed_files.
 
 import collections
 import os
-import shutil
 import subprocess
 import sys
 import time
@@ -20,6 +19,7 @@ from quorvex_e2e import (
     RUN_TIMEOUT,
     SUCCESS,
     DumpTestCase,
+    mount_small_tmpfs,
 )
 
 NEIGHBOUR = os.path.join(os.path.dirname(os.path.abspath(__file__)), "neighbour.py")
@@ -47,22 +47,7 @@ class WineFaultTest(DumpTestCase):
         self.assertTrue(res.stdout.endswith("!\n") or res.stdout.endswith(SUCCESS), res.stdout)
 
     def test_new_picture_on_a_full_file_system(self):
-        if os.geteuid() != 0:
-            self.skipTest("mounting a tmpfs needs root")
-        mount = shutil.which("mount")
-        umount = shutil.which("umount")
-        if not mount or not umount:
-            self.skipTest("no mount command")
-        point = self.ws.path("small")
-        os.mkdir(point)
-        mounted = subprocess.run(
-            [mount, "-t", "tmpfs", "-o", "size=64k,mode=0700", "quorvex-faults", point],
-            capture_output=True,
-        )
-        if mounted.returncode != 0:
-            self.skipTest("mount refused: %s" % mounted.stderr.decode(errors="replace").strip())
-        self.addCleanup(subprocess.run, [umount, point], capture_output=True)
-
+        mount_small_tmpfs(self, self.ws.path("small"))
         res = self.run_quorvex("in.bin", "small/new.bmp")
         self.assertEndsCleanly(res)
         self.assertEqual(res.status, 1, res.stdout)

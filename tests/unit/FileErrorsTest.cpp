@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -181,7 +181,7 @@ TEST(BuildErrorText, TheSystemsTextWithItsOwnLineEnd) {
     }
 }
 
-#if !defined(_WIN32) && !defined(__EMSCRIPTEN__)
+#ifndef _WIN32
 // A write that stores only part of its bytes (here under a file-size limit
 // of 100 bytes, its signal ignored as the programs ignore it) raises the
 // library's own text naming the file, and what fitted stays in the file.

@@ -97,12 +97,8 @@ TEST_F(GuardTest, WorkThatMeetsNoFaultRunsToItsEnd) {
 // inside the view; Windows: an access violation inside it, as Wine also
 // reports the host's SIGBUS of a view whose file was cut short or could not
 // be written): the guard ends the work at that store, names the view, and
-// the program carries on. Under Emscripten a view is a copy that never
-// faults.
+// the program carries on.
 TEST_F(GuardTest, AStoreToAReadOnlyGuardedViewEndsTheWorkAndNamesTheView) {
-#ifdef __EMSCRIPTEN__
-    GTEST_SKIP() << "a view is a copy in the program's memory: nothing faults";
-#endif
     SKIP_WHERE_FAULTS_ARE_NOT_EMULATED();
     const MappedFile input(dir.File("in.bin"), false);
     const MappedFile output(dir.File("out.bin"), true);
@@ -137,24 +133,6 @@ TEST_F(GuardTest, OneGuardAtATime) {
     EXPECT_FALSE(inner);
     EXPECT_EQ(os::LastError(), kBusy);
 }
-
-#ifndef __EMSCRIPTEN__
-// A store to a read-only view that the guard does not watch ends the
-// process as it would without the guard.
-using GuardDeathTest = GuardTest;
-
-TEST_F(GuardDeathTest, AFaultOutsideTheGuardedViewsStillEndsTheProcess) {
-    SKIP_WHERE_FAULTS_ARE_NOT_EMULATED();
-    GTEST_FLAG_SET(death_test_style, "threadsafe");
-    const auto storeToAnUnguardedView = [this] {
-        const MappedFile guarded(dir.File("in.bin"), false);
-        const MappedFile other(dir.File("other.bin"), false);
-        Touch touch{other.Bytes(), true};
-        GuardMappedAccess({&guarded.View()}, TouchAll, &touch);
-    };
-    EXPECT_DEATH(storeToAnUnguardedView(), "");
-}
-#endif
 
 #ifndef _WIN32  // Windows refuses to cut short a file with a mapped view
 
@@ -193,14 +171,30 @@ TEST_F(GuardTest, ThePreviousHandlersComeBack) {
     EXPECT_EQ(std::signal(SIGSEGV, segv), Marker);
 }
 
-// Faults the guard does not own end the process as they would without it.
+// A fault the guard does not own, in a work of its own.
 void TouchOther(void* context) noexcept { TouchAll(context); }
 
 void RaiseBus(void* /*context*/) noexcept { std::raise(SIGBUS); }
 
+#endif
+
+// Faults the guard does not own end the process as they would without it:
+// a store to a read-only view that the guard does not watch, and on POSIX a
+// fault on a view cut short that it does not watch and a SIGBUS sent by
+// raise.
+using GuardDeathTest = GuardTest;
+
 TEST_F(GuardDeathTest, OtherFaultsStillEndTheProcess) {
     SKIP_WHERE_FAULTS_ARE_NOT_EMULATED();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto storeToAnUnguardedView = [this] {
+        const MappedFile guarded(dir.File("in.bin"), false);
+        const MappedFile other(dir.File("other.bin"), false);
+        Touch touch{other.Bytes(), true};
+        GuardMappedAccess({&guarded.View()}, TouchAll, &touch);
+    };
+    EXPECT_DEATH(storeToAnUnguardedView(), "");
+#ifndef _WIN32
     const auto faultOnAnUnguardedView = [this] {
         const MappedFile guarded(dir.File("in.bin"), false);
         const MappedFile other(dir.File("other.bin"), false);
@@ -214,8 +208,7 @@ TEST_F(GuardDeathTest, OtherFaultsStillEndTheProcess) {
         GuardMappedAccess({&guarded.View()}, RaiseBus, nullptr);
     };
     EXPECT_DEATH(sentSignal(), "");
-}
-
 #endif
+}
 
 }  // namespace
