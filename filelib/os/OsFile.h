@@ -231,6 +231,19 @@ using GuardedWork = void (*)(void* context) noexcept;
 bool RunGuarded(const GuardedRange* ranges, std::size_t count, GuardedWork work, void* context,
                 std::size_t* faulted);
 
+// ---- Room for a new file ----------------------------------------------------
+//
+// Whether a file of size bytes can be written at a full path (the path that
+// FullPath made): false, with the last error set to the error the system
+// would give for the write that does not fit, when the process's file-size
+// limit is below size (POSIX: EFBIG) or the file system that would hold the
+// file has less room than size, the blocks of an existing file there that a
+// create-always open frees counted as room (POSIX: ENOSPC; Windows:
+// ERROR_DISK_FULL). True when there is room, and when it cannot be judged;
+// the last error is then unspecified. Emscripten's file systems have no
+// limit to check: true there.
+bool RoomForFile(const char* fullPath, std::uint64_t size);
+
 // ---- Signals of failed writes ---------------------------------------------
 //
 // Ignores the signals by which POSIX ends a process whose write fails
