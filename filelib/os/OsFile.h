@@ -2,8 +2,9 @@
 // The file library's platform layer: every operating-system call that cFile,
 // cFileMapping, cMappedView and the error helpers make goes through this
 // interface, and nothing above it includes a platform header. There is one
-// backend per platform: win32/OsFileWin32.cpp, and the POSIX one of Linux,
-// macOS and the BSDs (the units of posix/, whose map is posix/Backend.h).
+// backend per platform: the Windows one (the units of win32/) and the POSIX
+// one of Linux, macOS and the BSDs (the units of posix/); each folder's
+// Backend.h maps its units, named alike where the concern is the same.
 //
 // The classes above were written against the Win32 calls, so each call here
 // is named after the Win32 call whose effect it gives, and its comment says

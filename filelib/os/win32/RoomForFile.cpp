@@ -1,15 +1,7 @@
 // The Windows backend's room for a new file: the free space of the volume
 // that would hold it. Windows has no file-size limit of a process.
 
-#include "OsFile.h"
-
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#include <windows.h>
+#include "Backend.h"
 
 #include <cstdint>
 #include <string>
