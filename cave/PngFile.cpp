@@ -2,10 +2,18 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <memory>
 #include <new>
 #include <vector>
 
 namespace {
+
+// zlib's fastest level that still looks for repeats: a cave's filtered
+// rows deflate to about a tenth in a few tenths of a millisecond, where the
+// lazy levels gain a fifth of the size at several times the cost of the
+// whole run.
+constexpr int kDeflateLevel = 1;
 
 void PutBigEndian(std::string& out, std::uint32_t value) {
     out += static_cast<char>((value >> 24) & 0xFF);
@@ -24,24 +32,35 @@ void PutChunk(std::string& out, const char* type, const std::string& data) {
     PutBigEndian(out, static_cast<std::uint32_t>(crc));
 }
 
-// The rows, each after its filter byte 0 (none), as one zlib stream.
+// The rows, each after its filter byte 2 ("up": every byte less the one
+// above it, above the top row 0), as one zlib stream. A cave's tiles repeat
+// down the picture, so most of the filtered bytes are 0, which deflate
+// packs faster and smaller than the rows themselves.
 std::string DeflatedRows(const std::uint8_t* pixels, std::uint32_t stride, std::uint32_t height) {
-    std::vector<Bytef> raw;
-    raw.reserve(static_cast<std::size_t>(stride + 1) * height);
+    const std::size_t rowBytes = static_cast<std::size_t>(stride) + 1;
+    std::vector<Bytef> raw(rowBytes * height);
     for (std::uint32_t row = 0; row < height; ++row) {
-        raw.push_back(0);
-        const std::uint8_t* first = pixels + static_cast<std::size_t>(row) * stride;
-        raw.insert(raw.end(), first, first + stride);
+        Bytef* out = &raw[row * rowBytes];
+        const std::uint8_t* line = pixels + static_cast<std::size_t>(row) * stride;
+        out[0] = 2;
+        if (row == 0) {
+            std::copy(line, line + stride, out + 1);
+            continue;
+        }
+        const std::uint8_t* above = line - stride;
+        for (std::uint32_t x = 0; x < stride; ++x) {
+            out[1 + x] = static_cast<Bytef>(line[x] - above[x]);
+        }
     }
     uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<Bytef> deflated(size);
+    const std::unique_ptr<Bytef[]> deflated(new Bytef[size]);
     // With the room compressBound gives, deflating fails only for want of
     // memory, as the buffers' allocation would.
-    if (compress2(deflated.data(), &size, raw.data(), static_cast<uLong>(raw.size()),
-                  Z_BEST_COMPRESSION) != Z_OK) {
+    if (compress2(deflated.get(), &size, raw.data(), static_cast<uLong>(raw.size()),
+                  kDeflateLevel) != Z_OK) {
         throw std::bad_alloc();
     }
-    return std::string(reinterpret_cast<const char*>(deflated.data()), size);
+    return std::string(reinterpret_cast<const char*>(deflated.get()), size);
 }
 
 }  // namespace

@@ -19,7 +19,8 @@
 // - the cave file: refused, naming the first unused code in row order and
 //   its tile, exactly when the lattice holds one; otherwise the sections in
 //   order and 22 rows of 40, each tile what the model makes of its code;
-// - the PNG: its chunks and CRCs, and the rows inflated again the pixels.
+// - the PNG: its chunks and CRCs, and the rows inflated and unfiltered again
+//   the pixels.
 
 #include <zlib.h>
 
@@ -312,10 +313,17 @@ void CheckPng(const std::vector<std::uint8_t>& pixels, std::uint32_t width, std:
         size != (stride + 1) * height) {
         fuzz::Fail("the PNG's rows do not inflate to the picture's size");
     }
+    // Each row after its filter byte: 2, "up", every byte less the one above.
     for (std::uint32_t row = 0; row < height; ++row) {
-        if (raw[row * (stride + 1)] != 0 ||
-            std::memcmp(&raw[row * (stride + 1) + 1], &pixels[row * stride], stride) != 0) {
-            fuzz::Fail("PNG row " + std::to_string(row) + " differs from the picture");
+        if (raw[row * (stride + 1)] != 2) {
+            fuzz::Fail("PNG row " + std::to_string(row) + " has another filter");
+        }
+        for (std::uint32_t x = 0; x < stride; ++x) {
+            const std::uint8_t above = row == 0 ? 0 : pixels[(row - 1) * stride + x];
+            if (static_cast<std::uint8_t>(raw[row * (stride + 1) + 1 + x] + above) !=
+                pixels[row * stride + x]) {
+                fuzz::Fail("PNG row " + std::to_string(row) + " differs from the picture");
+            }
         }
     }
 }

@@ -26,7 +26,7 @@ LATTICE = slice(0x0850, 0x0850 + 880)
 
 # The PNG of the sample: the same bytes from every build (zlib 1.2.13's
 # deflate everywhere).
-SAMPLE_PNG_SHA256 = "bfe1e901690d4739d28eaf1543bc08a00c829856acee613a709d2c6f445dab16"
+SAMPLE_PNG_SHA256 = "aa4f2f84aaddd542ebcff312c31e78cf8b2f2835b710ab8fec24646a943f7e05"
 
 # Every snapshot the fixtures' MANIFEST.md files list, read with no switch.
 FIXTURE_FILES = [
