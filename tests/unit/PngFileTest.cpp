@@ -108,7 +108,8 @@ void CheckPicture(std::uint32_t width, std::uint32_t height) {
 
 TEST(PngFile, TheRowsAndThePaletteReadBack) {
     CheckPicture(640, 352);
-    CheckPicture(3, 2);  // an odd width: the last byte's low four bits are filler
+    CheckPicture(37, 9);  // rows of 19 bytes: filtered eight at a time and then one by one
+    CheckPicture(3, 2);   // an odd width: the last byte's low four bits are filler
     CheckPicture(1, 1);
 }
 
