@@ -53,10 +53,10 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
         }
         {
             cFileMapping inputMapping;
-            if (!MapInputAsMeasured(run, inputMapping)) {
+            cMappedView inputView;
+            if (!MapInputAsMeasured(run, inputMapping, inputView)) {
                 return 1;
             }
-            cMappedView inputView(inputMapping, kFileMapRead, 0, 0);
             Drawing drawing{&bitmap,
                             &run.window,
                             &layout,
