@@ -37,9 +37,7 @@ struct CaveRun {
     DumpWindow window;
 
     // Whether the dump is a snapshot's RAM rather than the file from origin.
-    bool IsContainer() const {
-        return contents.Found();
-    }
+    bool IsContainer() const { return contents.Found(); }
     // Whether the picture is drawn from the file's own bytes (a raw dump, a
     // snapshot read in place), which the job maps, rather than from the RAM
     // unpacked from a compressed file, which it does not.

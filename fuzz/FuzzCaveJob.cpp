@@ -49,15 +49,15 @@
 
 #include <sstream>
 
+#include "CaveInput.h"
 #include "DumpLayout.h"
 #include "FuzzSupport.h"
-#include "CaveInput.h"
 #include "InputReader.h"
-#include "RenderCave.h"
 #include "MemoryFile.h"
-#include "formats/ViceSnapshot.h"
+#include "RenderCave.h"
 #include "cFileException.h"
 #include "cHeldOutput.h"
+#include "formats/ViceSnapshot.h"
 
 namespace {
 
@@ -276,8 +276,9 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         cMemoryFile file(dump);
         const RamLocation walked = FindSnapshotRam(file.Source());
         if (ram < 0) {
-            snapshotRefusal = "!Input file is a VICE snapshot that cannot be read: " +
-                              walked.reason + " (/o:0 reads it as a raw dump)!";
+            snapshotRefusal =
+                "!Input file is a VICE snapshot that cannot be read: " + walked.reason +
+                " (/o:0 reads it as a raw dump)!";
             if (walked.Found() || walked.reason.empty() ||
                 walked.reason.find('\n') != std::string::npos) {
                 fuzz::Fail(

@@ -59,21 +59,27 @@ cSourceStream::cSourceStream(const ByteSource& source) : source(source) {
 void cSourceStream::KeepDigest() {
     // Only the first piece has been read, and it is still in the buffer.
     digesting = true;
-    digest.Add(buffer.data(), buffer.size());
+    if (bufferSize > 0) {
+        digest.Add(buffer.get(), bufferSize);
+    }
 }
 
 bool cSourceStream::Fill(std::uint64_t wanted) {
     const std::uint64_t left = source.size - offset;
-    const std::uint64_t piece = std::min(offset == 0 ? std::min<std::uint64_t>(wanted, kReadAhead) : kReadAhead, left);
-    buffer.resize(static_cast<std::size_t>(piece));
+    const std::uint64_t piece =
+        std::min(offset == 0 ? std::min<std::uint64_t>(wanted, kReadAhead) : kReadAhead, left);
+    if (buffer == nullptr) {
+        buffer.reset(new std::uint8_t[kReadAhead]);
+    }
+    bufferSize = 0;
     bufferStart = 0;
-    if (!source.ReadAt(offset, buffer.data(), buffer.size())) {
-        buffer.clear();
+    if (!source.ReadAt(offset, buffer.get(), static_cast<std::size_t>(piece))) {
         return false;
     }
+    bufferSize = static_cast<std::size_t>(piece);
     offset += piece;
     if (digesting) {
-        digest.Add(buffer.data(), buffer.size());
+        digest.Add(buffer.get(), bufferSize);
     }
     return true;
 }
@@ -81,8 +87,9 @@ bool cSourceStream::Fill(std::uint64_t wanted) {
 std::uint64_t cSourceStream::Pull(void* layer, std::uint8_t* out, std::uint64_t count,
                                   std::string& failure) {
     auto& self = *static_cast<cSourceStream*>(layer);
-    if (self.bufferStart == self.buffer.size()) {
-        const std::uint64_t left = self.offset < self.source.size ? self.source.size - self.offset : 0;
+    if (self.bufferStart == self.bufferSize) {
+        const std::uint64_t left =
+            self.offset < self.source.size ? self.source.size - self.offset : 0;
         if (left == 0) {
             return 0;
         }
@@ -98,9 +105,9 @@ std::uint64_t cSourceStream::Pull(void* layer, std::uint8_t* out, std::uint64_t 
         }
     }
     const auto n = static_cast<std::size_t>(
-        std::min<std::uint64_t>(count, self.buffer.size() - self.bufferStart));
+        std::min<std::uint64_t>(count, self.bufferSize - self.bufferStart));
     if (out != nullptr) {
-        std::memcpy(out, self.buffer.data() + self.bufferStart, n);
+        std::memcpy(out, self.buffer.get() + self.bufferStart, n);
     }
     self.bufferStart += n;
     return n;
@@ -112,7 +119,7 @@ bool cSourceStream::FinishDigest(Digest& result) {
             return false;
         }
     }
-    bufferStart = buffer.size();
+    bufferStart = bufferSize;
     result = digest.Finish();
     return true;
 }

@@ -13,7 +13,7 @@
 #include <cstdint>
 #include <string>
 
-#include <vector>
+#include <memory>
 
 #include "ByteSource.h"
 #include "Digest.h"
@@ -87,10 +87,13 @@ private:
 
     const ByteSource& source;
     std::uint64_t offset = 0;  // of the first byte not yet in the buffer
-    std::vector<std::uint8_t> buffer;
+    // kReadAhead bytes, made at the first read and never cleared: only the
+    // bytes read are ever delivered.
+    std::unique_ptr<std::uint8_t[]> buffer;
+    std::size_t bufferSize = 0;   // the bytes read into it
     std::size_t bufferStart = 0;  // the next byte of the buffer to deliver
     bool digesting = false;
-    cSha256 digest;
+    cDigester digest;
     ByteStream stream;
 };
 

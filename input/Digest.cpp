@@ -3,69 +3,38 @@
 #include <algorithm>
 #include <cstring>
 
+#include "LittleEndian.h"
+
 namespace {
 
-constexpr std::uint32_t kRound[64] = {
-    0x428a2f98, 0x71374491, 0xb5c0fbcf, 0xe9b5dba5, 0x3956c25b, 0x59f111f1, 0x923f82a4,
-    0xab1c5ed5, 0xd807aa98, 0x12835b01, 0x243185be, 0x550c7dc3, 0x72be5d74, 0x80deb1fe,
-    0x9bdc06a7, 0xc19bf174, 0xe49b69c1, 0xefbe4786, 0x0fc19dc6, 0x240ca1cc, 0x2de92c6f,
-    0x4a7484aa, 0x5cb0a9dc, 0x76f988da, 0x983e5152, 0xa831c66d, 0xb00327c8, 0xbf597fc7,
-    0xc6e00bf3, 0xd5a79147, 0x06ca6351, 0x14292967, 0x27b70a85, 0x2e1b2138, 0x4d2c6dfc,
-    0x53380d13, 0x650a7354, 0x766a0abb, 0x81c2c92e, 0x92722c85, 0xa2bfe8a1, 0xa81a664b,
-    0xc24b8b70, 0xc76c51a3, 0xd192e819, 0xd6990624, 0xf40e3585, 0x106aa070, 0x19a4c116,
-    0x1e376c08, 0x2748774c, 0x34b0bcb5, 0x391c0cb3, 0x4ed8aa4a, 0x5b9cca4f, 0x682e6ff3,
-    0x748f82ee, 0x78a5636f, 0x84c87814, 0x8cc70208, 0x90befffa, 0xa4506ceb, 0xbef9a3f7,
-    0xc67178f2};
+constexpr std::uint64_t kMix1 = 0x87c37b91114253d5ULL;
+constexpr std::uint64_t kMix2 = 0x4cf5ad432745937fULL;
 
-constexpr std::uint32_t Rotate(std::uint32_t x, int n) { return (x >> n) | (x << (32 - n)); }
+constexpr std::uint64_t Rotate(std::uint64_t x, int n) { return (x << n) | (x >> (64 - n)); }
+
+// Every bit of the result depends on every bit of x.
+constexpr std::uint64_t Avalanche(std::uint64_t x) {
+    x ^= x >> 33;
+    x *= 0xff51afd7ed558ccdULL;
+    x ^= x >> 33;
+    x *= 0xc4ceb9fe1a85ec53ULL;
+    x ^= x >> 33;
+    return x;
+}
+
+std::uint64_t Word1(std::uint64_t k) { return Rotate(k * kMix1, 31) * kMix2; }
+std::uint64_t Word2(std::uint64_t k) { return Rotate(k * kMix2, 33) * kMix1; }
 
 }  // namespace
 
-cSha256::cSha256()
-    : state{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a, 0x510e527f, 0x9b05688c, 0x1f83d9ab,
-            0x5be0cd19} {}
-
-void cSha256::Block(const std::uint8_t* block) {
-    std::uint32_t w[64];
-    for (int i = 0; i < 16; ++i) {
-        w[i] = (static_cast<std::uint32_t>(block[4 * i]) << 24) |
-               (static_cast<std::uint32_t>(block[4 * i + 1]) << 16) |
-               (static_cast<std::uint32_t>(block[4 * i + 2]) << 8) | block[4 * i + 3];
-    }
-    for (int i = 16; i < 64; ++i) {
-        const std::uint32_t s0 = Rotate(w[i - 15], 7) ^ Rotate(w[i - 15], 18) ^ (w[i - 15] >> 3);
-        const std::uint32_t s1 = Rotate(w[i - 2], 17) ^ Rotate(w[i - 2], 19) ^ (w[i - 2] >> 10);
-        w[i] = w[i - 16] + s0 + w[i - 7] + s1;
-    }
-    std::uint32_t a = state[0], b = state[1], c = state[2], d = state[3];
-    std::uint32_t e = state[4], f = state[5], g = state[6], h = state[7];
-    for (int i = 0; i < 64; ++i) {
-        const std::uint32_t s1 = Rotate(e, 6) ^ Rotate(e, 11) ^ Rotate(e, 25);
-        const std::uint32_t choose = (e & f) ^ (~e & g);
-        const std::uint32_t t1 = h + s1 + choose + kRound[i] + w[i];
-        const std::uint32_t s0 = Rotate(a, 2) ^ Rotate(a, 13) ^ Rotate(a, 22);
-        const std::uint32_t majority = (a & b) ^ (a & c) ^ (b & c);
-        const std::uint32_t t2 = s0 + majority;
-        h = g;
-        g = f;
-        f = e;
-        e = d + t1;
-        d = c;
-        c = b;
-        b = a;
-        a = t1 + t2;
-    }
-    state[0] += a;
-    state[1] += b;
-    state[2] += c;
-    state[3] += d;
-    state[4] += e;
-    state[5] += f;
-    state[6] += g;
-    state[7] += h;
+void cDigester::Step(const std::uint8_t* block) {
+    lane1 ^= Word1(LittleEndian(block, 8));
+    lane1 = (Rotate(lane1, 27) + lane2) * 5 + 0x52dce729;
+    lane2 ^= Word2(LittleEndian(block + 8, 8));
+    lane2 = (Rotate(lane2, 31) + lane1) * 5 + 0x38495ab5;
 }
 
-void cSha256::Add(const std::uint8_t* bytes, std::size_t count) {
+void cDigester::Add(const std::uint8_t* bytes, std::size_t count) {
     total += count;
     if (pendingCount > 0) {
         const std::size_t take = std::min(count, pending.size() - pendingCount);
@@ -76,29 +45,39 @@ void cSha256::Add(const std::uint8_t* bytes, std::size_t count) {
         if (pendingCount < pending.size()) {
             return;
         }
-        Block(pending.data());
+        Step(pending.data());
         pendingCount = 0;
     }
     for (; count >= pending.size(); bytes += pending.size(), count -= pending.size()) {
-        Block(bytes);
+        Step(bytes);
     }
     std::memcpy(pending.data(), bytes, count);
     pendingCount = count;
 }
 
-Digest cSha256::Finish() {
-    const std::uint64_t bits = total * 8;
-    std::uint8_t tail[72] = {0x80};
-    const std::size_t padding = (pendingCount < 56 ? 56 : 120) - pendingCount;
-    for (int i = 0; i < 8; ++i) {
-        tail[padding + i] = static_cast<std::uint8_t>(bits >> (56 - 8 * i));
+Digest cDigester::Finish() {
+    // The last bytes, fewer than 16, as two words padded with zeros; the
+    // length tells them from the same bytes followed by zeros.
+    std::array<std::uint8_t, 16> tail{};
+    std::memcpy(tail.data(), pending.data(), pendingCount);
+    if (pendingCount > 8) {
+        lane2 ^= Word2(LittleEndian(tail.data() + 8, 8));
     }
-    Add(tail, padding + 8);
+    if (pendingCount > 0) {
+        lane1 ^= Word1(LittleEndian(tail.data(), 8));
+    }
+    lane1 ^= total;
+    lane2 ^= total;
+    lane1 += lane2;
+    lane2 += lane1;
+    lane1 = Avalanche(lane1);
+    lane2 = Avalanche(lane2);
+    lane1 += lane2;
+    lane2 += lane1;
     Digest digest{};
     for (int i = 0; i < 8; ++i) {
-        for (int j = 0; j < 4; ++j) {
-            digest[4 * i + j] = static_cast<std::uint8_t>(state[i] >> (24 - 8 * j));
-        }
+        digest[i] = static_cast<std::uint8_t>(lane1 >> (8 * i));
+        digest[8 + i] = static_cast<std::uint8_t>(lane2 >> (8 * i));
     }
     return digest;
 }

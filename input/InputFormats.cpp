@@ -56,8 +56,7 @@ bool AnyBytes(const std::uint8_t* /*start*/, std::size_t /*have*/) { return true
 const InputFormat kInputFormats[] = {
     {"gzip", InputFormat::filter, cGzipStream::IsGzip, UnpackGzip, nullptr, false, false},
     {"rzip", InputFormat::filter, cRzipStream::IsRzip, UnpackRzip, nullptr, false, false},
-    {"RetroArch state", InputFormat::format, IsRetroArchState, nullptr, FindRetroArch, true,
-     false},
+    {"RetroArch state", InputFormat::format, IsRetroArchState, nullptr, FindRetroArch, true, false},
     {"VICE snapshot", InputFormat::format, IsViceSnapshot, nullptr, FindVice, false, false},
     {"Frodo snapshot", InputFormat::format, IsFrodoSnapshot, nullptr, FindFrodo, false, false},
     {"program file", InputFormat::format, IsWholeMemoryProgramStart, nullptr, FindProgramFile,

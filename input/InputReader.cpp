@@ -98,8 +98,7 @@ RamLocation ReadInput(const ByteSource& file, InputDepth depth) {
     reading.depth = depth;
     reading.file = &source;
     ReadLayer(source.Stream(), reading, location);
-    if (location.kind == RamLocation::ramUnpacked &&
-        !source.FinishDigest(location.fileDigest)) {
+    if (location.kind == RamLocation::ramUnpacked && !source.FinishDigest(location.fileDigest)) {
         Refuse(location, location.name, "cannot read the file");
     }
     return location;

@@ -165,7 +165,8 @@ RamLocation FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk) {
             return Refuse("broken module chain: " + std::to_string(got) + " bytes at " +
                           HexText(offset) + " are too few for a module header");
         }
-        const std::uint32_t moduleSize = static_cast<std::uint32_t>(LittleEndian(module.data() + kNameSize + 2, 4));
+        const std::uint32_t moduleSize =
+            static_cast<std::uint32_t>(LittleEndian(module.data() + kNameSize + 2, 4));
         const std::string where =
             "module \"" + NameText(module.data()) + "\" at " + HexText(offset);
         if (moduleSize < kModuleHeaderSize) {

@@ -1,11 +1,14 @@
-// SHA-256 against the standard's own examples, in pieces of every size; and
-// the digest a compressed input's reading keeps, which the cave job sets
-// against the file read again.
+// The 128-bit digest: the same in any pieces, and different for every
+// change a file changed under a run may show; and the digest a compressed
+// input's reading keeps, which the cave job sets against the file read
+// again.
 
 #include <gtest/gtest.h>
 
+#include <bitset>
 #include <cstdint>
 #include <cstdio>
+#include <set>
 #include <string>
 
 #include "ByteStream.h"
@@ -26,38 +29,52 @@ std::string Hex(const Digest& digest) {
     return text;
 }
 
-std::string Sha256(const std::string& bytes, std::size_t piece) {
-    cSha256 sha;
+Digest DigestOf(const std::string& bytes, std::size_t piece) {
+    cDigester digester;
     for (std::size_t at = 0; at < bytes.size(); at += piece) {
         const std::string part = bytes.substr(at, piece);
-        sha.Add(reinterpret_cast<const std::uint8_t*>(part.data()), part.size());
+        digester.Add(reinterpret_cast<const std::uint8_t*>(part.data()), part.size());
     }
-    return Hex(sha.Finish());
+    return digester.Finish();
 }
 
-TEST(Digest, IsSha256InAnyPieces) {
-    struct Case {
-        std::string bytes;
-        const char* digest;
-    };
-    const Case cases[] = {
-        {"", "e3b0c44298fc1c149afbf4c8996fb92427ae41e4649b934ca495991b7852b855"},
-        {"abc", "ba7816bf8f01cfea414140de5dae2223b00361a396177a9cb410ff61f20015ad"},
-        // 56 bytes: the length no longer fits the first block.
-        {"abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq",
-         "248d6a61d20638b8e5c026930c3e6039a33ce45964ff2167f6ecedd419db06c1"},
-        {std::string(1000000, 'a'),
-         "cdc76e5c9914fb9281a1c7e284d73e67f1809a48a497200e046d39ccc7112cd0"},
-    };
-    for (const Case& c : cases) {
-        for (const std::size_t piece : {std::size_t{1}, std::size_t{63}, std::size_t{64},
-                                        std::size_t{65}, std::size_t{4096}}) {
-            if (c.bytes.size() > 1000 && piece == 1) {
-                continue;
-            }
-            EXPECT_EQ(Sha256(c.bytes, piece), c.digest) << c.bytes.size() << " in " << piece;
+std::string DigestText(const std::string& bytes) { return Hex(DigestOf(bytes, 4096)); }
+
+TEST(Digest, IsTheSameInAnyPieces) {
+    const std::string ram = made::Ram();
+    for (const std::size_t length : {0, 1, 7, 8, 9, 15, 16, 17, 31, 33, 1000, 65536}) {
+        const std::string bytes = ram.substr(0, length);
+        const Digest whole = DigestOf(bytes, bytes.size() + 1);
+        for (const std::size_t piece : {1, 3, 15, 16, 17, 4096}) {
+            EXPECT_EQ(Hex(DigestOf(bytes, piece)), Hex(whole)) << length << " in " << piece;
         }
     }
+}
+
+TEST(Digest, ChangesWithEveryChange) {
+    const std::string bytes = made::Ram().substr(0, 100);
+    std::set<std::string> seen{DigestText(bytes)};
+    std::size_t changedBits = 0;
+    // Every one-bit change: a digest of its own, about half its bits new.
+    for (std::size_t bit = 0; bit < 8 * bytes.size(); ++bit) {
+        std::string flipped = bytes;
+        flipped[bit / 8] = static_cast<char>(flipped[bit / 8] ^ (1 << (bit % 8)));
+        const Digest a = DigestOf(bytes, 100);
+        const Digest b = DigestOf(flipped, 100);
+        for (std::size_t i = 0; i < a.size(); ++i) {
+            changedBits += std::bitset<8>(a[i] ^ b[i]).count();
+        }
+        EXPECT_TRUE(seen.insert(Hex(b)).second) << "bit " << bit;
+    }
+    const double mean = static_cast<double>(changedBits) / (8 * bytes.size());
+    EXPECT_GT(mean, 56.0);
+    EXPECT_LT(mean, 72.0);
+    // Zeros of every length up to 64, and two 16-byte blocks swapped.
+    for (std::size_t length = 0; length <= 64; ++length) {
+        EXPECT_TRUE(seen.insert(DigestText(std::string(length, '\0'))).second) << length;
+    }
+    EXPECT_NE(DigestText(bytes.substr(16, 16) + bytes.substr(0, 16)),
+              DigestText(bytes.substr(0, 32)));
 }
 
 TEST(Digest, OfACompressedInputIsOfEveryByteOfTheFile) {
@@ -72,7 +89,7 @@ TEST(Digest, OfACompressedInputIsOfEveryByteOfTheFile) {
         Digest plain{};
         ASSERT_TRUE(DigestFile(file.Source(), plain));
         EXPECT_EQ(Hex(read.fileDigest), Hex(plain)) << bytes.size();
-        EXPECT_EQ(Hex(plain), Sha256(bytes, 4096));
+        EXPECT_EQ(Hex(plain), DigestText(bytes));
     }
 }
 
@@ -83,8 +100,8 @@ TEST(Digest, TellsATornReadingFromTheFile) {
     const std::string a = made::ViceSnapshot("C64SC", made::Ram(1));
     const std::string b = made::ViceSnapshot("C64SC", made::Ram(2));
     const std::string fileA = made::Gzip(a.substr(0, 0x8000)) + made::Gzip(a.substr(0x8000));
-    const std::string torn = fileA.substr(0, made::Gzip(a.substr(0, 0x8000)).size()) +
-                             made::Gzip(b.substr(0x8000));
+    const std::string torn =
+        fileA.substr(0, made::Gzip(a.substr(0, 0x8000)).size()) + made::Gzip(b.substr(0x8000));
     cMemoryFile tornFile(torn);
     const RamLocation read = ReadInput(tornFile.Source());
     ASSERT_EQ(read.kind, RamLocation::ramUnpacked) << read.reason;

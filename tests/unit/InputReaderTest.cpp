@@ -176,8 +176,8 @@ TEST(InputReader, RefusesBrokenViceSnapshotsWithTheWalksReason) {
          "broken module chain: module \"C64MEM\" at $b7 gives a size of"},
         {"another machine", made::ViceHeader("VIC20") + made::C64Mem(Ram()), "VICE snapshot",
          "snapshot of a \"VIC20\""},
-        {"bytes after zeros after the chain", x64sc + std::string(40, '\0') + "x",
-         "VICE snapshot", "broken module chain: bytes other than zero in the padding"},
+        {"bytes after zeros after the chain", x64sc + std::string(40, '\0') + "x", "VICE snapshot",
+         "broken module chain: bytes other than zero in the padding"},
     });
 }
 
@@ -226,8 +226,9 @@ TEST(InputReader, ReadsACompressedRawDumpAsTheDump) {
         const RamLocation contents = Read(Gzip(c.dump));
         const std::string size = std::to_string(c.dump.size());
         EXPECT_STREQ(KindName(contents.kind), "ramUnpacked") << c.what << contents.reason;
-        EXPECT_EQ(ReadingLine(contents), "Reading gzip-compressed memory dump: RAM at offset $0 of " +
-                                             size + " unpacked bytes")
+        EXPECT_EQ(
+            ReadingLine(contents),
+            "Reading gzip-compressed memory dump: RAM at offset $0 of " + size + " unpacked bytes")
             << c.what;
         EXPECT_EQ(contents.ramLength, c.dump.size()) << c.what;
         const std::size_t kept = std::min<std::size_t>(c.dump.size(), kKeptDump);

@@ -9,8 +9,8 @@
 #include <string>
 
 #include "MadeFiles.h"
-#include "OriginSwitch.h"
 #include "MemoryFile.h"
+#include "OriginSwitch.h"
 #include "formats/ViceSnapshot.h"
 
 namespace {
