@@ -44,10 +44,10 @@ bool LatticeForFormat(const CaveRun& run, OutputFormat format) {
 // dump's view and mapping are released on return.
 bool DrawInMemory(CaveRun& run, Drawing& drawing) {
     cFileMapping inputMapping;
-    if (!MapInputAsMeasured(run, inputMapping)) {
+    cMappedView inputView;
+    if (!MapInputAsMeasured(run, inputMapping, inputView)) {
         return false;
     }
-    cMappedView inputView(inputMapping, kFileMapRead, 0, 0);
     if (!ViewHoldsInput(run, inputView)) {
         return false;
     }

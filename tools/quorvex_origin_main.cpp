@@ -16,13 +16,14 @@
 #include <string>
 
 #include "FileErrors.h"
+#include "FileSource.h"
 #include "InputReader.h"
-#include "InputSnapshot.h"
 #include "OriginSwitch.h"
 #include "WriteSignals.h"
 #include "cFile.h"
 #include "cFileException.h"
 #include "cFileStamp.h"
+#include "formats/ViceSnapshot.h"
 
 namespace {
 
@@ -42,15 +43,16 @@ std::string LastErrorLine() {
 }
 
 // The RAM's offset in a file that holds it as it is, or why there is none.
-SnapshotOrigin OriginIn(cFile& file) {
-    const std::uint32_t length = file.GetLength();
-    const InputContents contents = ReadInput(InputSource(file, length), InputDepth::fileOnly);
-    SnapshotOrigin origin;
+RamLocation OriginIn(cFile& file) {
+    const ByteSource source = FileSource(file, file.GetLength());
+    const RamLocation contents = ReadInput(source, InputDepth::fileOnly);
+    RamLocation origin;
+    origin.kind = RamLocation::refused;
     switch (contents.kind) {
-        case InputContents::rawDump:
+        case RamLocation::rawDump:
             // No snapshot at all: the VICE walk says how it is none.
-            return FindInputSnapshotRam(file, length);
-        case InputContents::refused:
+            return FindSnapshotRam(source);
+        case RamLocation::refused:
             origin.reason = contents.reason;
             return origin;
         default:
@@ -64,17 +66,16 @@ SnapshotOrigin OriginIn(cFile& file) {
         origin.reason = reason;
         return origin;
     }
-    origin.found = true;
-    origin.ramOffset = contents.ramOffset;
-    return origin;
+    return contents;
 }
 
 // Reads the snapshot through the file library: the open never waits (a FIFO
 // or a device opens at once and is refused here, before any read could
 // block), only a regular file is read, and only its headers, whatever its
 // size.
-SnapshotOrigin WalkSnapshot(const char* name) {
-    SnapshotOrigin refused;
+RamLocation WalkSnapshot(const char* name) {
+    RamLocation refused;
+    refused.kind = RamLocation::refused;
     cFile file;
     if (!file.Open(name, cFile::openRead | cFile::openShareRead, false)) {
         refused.reason = "cannot open: " + LastErrorLine();
@@ -106,8 +107,8 @@ int main(int argc, char** argv) {
     }
     const char* name = argv[1];
 
-    const SnapshotOrigin origin = WalkSnapshot(name);
-    if (!origin.found) {
+    const RamLocation origin = WalkSnapshot(name);
+    if (!origin.Found()) {
         return Fail(name, origin.reason);
     }
     std::cout << OriginSwitch(static_cast<std::uint32_t>(origin.ramOffset)) << std::endl;

@@ -39,7 +39,8 @@ SAVE_FILE = "3.10-x64sc-save.prg"
 SNAPSHOT_READ = "Reading VICE snapshot (%s): RAM at offset $%x\n"
 # A snapshot's window is its RAM: 64 KiB from $0000.
 RAM_WINDOW = mapping_line(0, 0x10000)
-SNAPSHOT_REFUSED = "!Input file is a VICE snapshot that cannot be read: %s!\n"
+SNAPSHOT_REFUSED = ("!Input file is a VICE snapshot that cannot be read: %s"
+                    " (/o:0 reads it as a raw dump)!\n")
 
 # The recipes as the README and the man page give them, word for word.
 PLAIN_SNAPSHOT_RECIPE = "quorvex cave.vsf cave.bmp"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "LittleEndian.h"
 #include "UnpackLimits.h"
 
 namespace {
@@ -11,22 +12,12 @@ constexpr char kMagic[] = "#RZIPv\x01#";
 constexpr std::size_t kMagicSize = sizeof kMagic - 1;  // 8
 constexpr std::size_t kHeaderSize = kMagicSize + 4 + 8;
 
-std::uint64_t LittleEndian(const std::uint8_t* p, int count) {
-    std::uint64_t value = 0;
-    for (int i = count - 1; i >= 0; --i) {
-        value = (value << 8) | p[i];
-    }
-    return value;
-}
-
 std::string Bad(const char* what) { return std::string(kBadData) + " (" + what + ")"; }
 
 }  // namespace
 
-bool cRzipStream::IsRzip(ByteStream& file) {
-    std::uint8_t start[kMagicSize] = {};
-    return file.Peek(start, kMagicSize) == kMagicSize &&
-           std::memcmp(start, kMagic, kMagicSize) == 0;
+bool cRzipStream::IsRzip(const std::uint8_t* start, std::size_t have) {
+    return have >= kMagicSize && std::memcmp(start, kMagic, kMagicSize) == 0;
 }
 
 cRzipStream::cRzipStream(ByteStream& file) : file(file) {

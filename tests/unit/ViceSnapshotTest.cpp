@@ -1,18 +1,17 @@
 // The snapshot walk over snapshots built here byte by byte: the layouts VICE
-// writes, and the files it must refuse; the walk's reading of a stream.
+// writes, and the files it must refuse.
 
 #include <gtest/gtest.h>
 
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
-#include <sstream>
 #include <string>
 
 #include "MadeFiles.h"
+#include "MemoryFile.h"
 #include "OriginSwitch.h"
-#include "SnapshotRam.h"
-#include "StreamSnapshot.h"
+#include "formats/ViceSnapshot.h"
 
 namespace {
 
@@ -34,36 +33,16 @@ std::string Module(const std::string& name, std::uint32_t total) {
 // C64MEM as VICE writes it: port bytes, EXROM, GAME, RAM, then further state.
 constexpr std::uint32_t kMemory = 22 + 4 + 0x10000 + 271;
 
-// Reads from a string that may hold fewer bytes than the source's size says.
-bool ReadWhatThereIs(void* file, std::uint64_t offset, unsigned char* out, std::size_t count) {
-    const std::string& bytes = *static_cast<const std::string*>(file);
-    if (offset > bytes.size() || count > bytes.size() - offset) {
-        return false;
-    }
-    std::memcpy(out, bytes.data() + offset, count);
-    return true;
+// The walk promises to read only inside the file; a read outside it fails
+// the test.
+RamLocation Find(const std::string& bytes) {
+    cMemoryFile file(bytes);
+    RamLocation found = FindSnapshotRam(file.Source());
+    EXPECT_FALSE(file.ReadPastEnd()) << "a read past the end of a file of " << bytes.size();
+    return found;
 }
 
-// The bytes of a string as a snapshot source. The walk promises to read
-// only inside the file; a read outside it fails the test.
-bool ReadString(void* file, std::uint64_t offset, unsigned char* out, std::size_t count) {
-    const bool inside = ReadWhatThereIs(file, offset, out, count);
-    EXPECT_TRUE(inside) << "read of " << count << " bytes at " << offset << " in a file of "
-                        << static_cast<const std::string*>(file)->size();
-    return inside;
-}
-
-SnapshotSource Source(const std::string& bytes) {
-    SnapshotSource source;
-    source.size = bytes.size();
-    source.readAt = ReadString;
-    source.file = const_cast<std::string*>(&bytes);
-    return source;
-}
-
-SnapshotOrigin Find(const std::string& bytes) { return FindSnapshotRam(Source(bytes)); }
-
-TEST(SnapshotOrigin, FindsTheRamInTheLayoutsViceWrites) {
+TEST(ViceSnapshot, FindsTheRamInTheLayoutsViceWrites) {
     struct Case {
         const char* what;
         std::string bytes;
@@ -97,8 +76,8 @@ TEST(SnapshotOrigin, FindsTheRamInTheLayoutsViceWrites) {
          58 + kMemory + 33},
     };
     for (const Case& c : cases) {
-        const SnapshotOrigin origin = Find(c.bytes);
-        EXPECT_TRUE(origin.found) << c.what << ": " << origin.reason;
+        const RamLocation origin = Find(c.bytes);
+        EXPECT_TRUE(origin.Found()) << c.what << ": " << origin.reason;
         EXPECT_EQ(origin.ramOffset, c.ramOffset) << c.what;
         EXPECT_EQ(origin.reason, "") << c.what;
         // The machine is the header's; a C128's RAM is its bank 0.
@@ -108,7 +87,7 @@ TEST(SnapshotOrigin, FindsTheRamInTheLayoutsViceWrites) {
     }
 }
 
-TEST(SnapshotOrigin, RefusesWithTheReason) {
+TEST(ViceSnapshot, RefusesWithTheReason) {
     const std::string chain = Module("MAINCPU", 125) + Module("C64MEM", kMemory);
     const std::string good = Header("C64SC") + chain;
     struct Case {
@@ -163,26 +142,24 @@ TEST(SnapshotOrigin, RefusesWithTheReason) {
          "module \"C64MEM\" at $3a is too small (65561 bytes) to hold 64 KiB of RAM"},
     };
     for (const Case& c : cases) {
-        const SnapshotOrigin origin = Find(c.bytes);
-        EXPECT_FALSE(origin.found) << c.what;
+        const RamLocation origin = Find(c.bytes);
+        EXPECT_FALSE(origin.Found()) << c.what;
         EXPECT_NE(origin.reason.find(c.reason), std::string::npos)
             << c.what << ": the reason is \"" << origin.reason << "\"";
         EXPECT_EQ(origin.reason.find('\n'), std::string::npos) << c.what;
     }
 }
 
-TEST(SnapshotOrigin, RefusesAFileWhoseReadsFail) {
+TEST(ViceSnapshot, RefusesAFileWhoseReadsFail) {
     // A file measured longer than its reads deliver (cut short after it was
     // measured): the read that fails ends the walk, in the header, the
     // version block or the chain.
     const std::string good = Header("C64SC") + Module("MAINCPU", 125) + Module("C64MEM", kMemory);
     for (const std::size_t delivered : {std::size_t{0}, std::size_t{40}, std::size_t{200}}) {
-        const std::string cut = good.substr(0, delivered);
-        SnapshotSource source = Source(cut);
-        source.size = good.size();
-        source.readAt = ReadWhatThereIs;
-        const SnapshotOrigin origin = FindSnapshotRam(source);
-        EXPECT_FALSE(origin.found) << delivered;
+        cMemoryFile file(good);
+        file.CutTo(delivered);
+        const RamLocation origin = FindSnapshotRam(file.Source());
+        EXPECT_FALSE(origin.Found()) << delivered;
         EXPECT_EQ(origin.reason, "cannot read the file") << delivered;
     }
 }
@@ -205,29 +182,9 @@ TEST(SnapshotSignature, IsTheNineteenBytesAndNothingLess) {
          false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(HasSnapshotSignature(Source(c.bytes)), c.snapshot) << c.what;
+        cMemoryFile file(c.bytes);
+        EXPECT_EQ(HasSnapshotSignature(file.Source()), c.snapshot) << c.what;
     }
-}
-
-TEST(StreamSnapshot, ReadsTheStreamFromItsStartWhereverItStands) {
-    std::istringstream file(Header("C64") + Module("MAINCPU", 93) + Module("C64MEM", kMemory));
-    file.seekg(1000);
-    const SnapshotOrigin first = FindSnapshotRamInStream(file);
-    EXPECT_TRUE(first.found) << first.reason;
-    EXPECT_EQ(first.ramOffset, 0xB1u);
-    // The stream is left at end of file after the walk; a second walk agrees.
-    const SnapshotOrigin second = FindSnapshotRamInStream(file);
-    EXPECT_TRUE(second.found) << second.reason;
-    EXPECT_EQ(second.ramOffset, 0xB1u);
-}
-
-TEST(StreamSnapshot, GivesTheWalksReasons) {
-    std::istringstream cut(Header("C64SC") + Module("C64MEM", kMemory).substr(0, 1000));
-    EXPECT_NE(FindSnapshotRamInStream(cut).reason.find("broken module chain: module \"C64MEM\""),
-              std::string::npos);
-    std::istringstream raw(std::string(0x10000, '\0'));
-    EXPECT_EQ(FindSnapshotRamInStream(raw).reason,
-              "not a VICE snapshot (no \"VICE Snapshot File\" header)");
 }
 
 TEST(OriginSwitch, IsLowercaseHexadecimalWithoutLeadingZeros) {

@@ -3,8 +3,11 @@
 // file's stream. Members that follow one another are one stream, as gzip
 // itself reads them; anything else after the last member is bad data. Each
 // member's checksum and length are checked when its end is read, so a
-// reader that reads the stream to its end has had every byte checked.
+// reader that reads the stream to its end has had every byte checked. Zero
+// bytes after the last member are padding, as gzip reads them (a file saved
+// into blocks of a fixed size).
 
+#include <cstddef>
 #include <cstdint>
 #include <string>
 
@@ -13,8 +16,9 @@
 
 class cGzipStream {
 public:
-    // The two bytes a gzip member begins with.
-    static bool IsGzip(ByteStream& file);
+    // Whether the first bytes (have of them) are the two a gzip member
+    // begins with.
+    static bool IsGzip(const std::uint8_t* start, std::size_t have);
 
     explicit cGzipStream(ByteStream& file);
     cGzipStream(const cGzipStream&) = delete;
@@ -31,6 +35,9 @@ private:
     // After a member's end: true when another member follows, false at the
     // end of the file; a failure for anything else.
     bool NextMember(std::string& failure);
+    // Whether the bytes after the last member, the inflater's leftover
+    // first, are all zero (reads them all).
+    bool OnlyZerosLeft();
 
     ByteStream& file;
     cInflater inflater{cInflater::gzipWrapper};

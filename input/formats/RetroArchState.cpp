@@ -4,6 +4,8 @@
 #include <string>
 
 #include "HexText.h"
+#include "LittleEndian.h"
+#include "ViceSnapshot.h"
 
 namespace {
 
@@ -20,26 +22,25 @@ std::string IdText(const std::uint8_t* id) {
     return text;
 }
 
-SnapshotOrigin Refuse(const ByteStream& bytes, const std::string& reason) {
-    SnapshotOrigin result;
+RamLocation Refuse(const ByteStream& bytes, const std::string& reason) {
+    RamLocation result;
+    result.kind = RamLocation::refused;
     result.reason = bytes.Failed() ? bytes.failure : reason;
     return result;
 }
 
 }  // namespace
 
-bool IsRetroArchState(ByteStream& bytes) {
-    std::uint8_t start[kMagicSize] = {};
-    return bytes.Peek(start, kMagicSize) == kMagicSize &&
-           std::memcmp(start, kMagic, kMagicSize) == 0;
+bool IsRetroArchState(const std::uint8_t* start, std::size_t have) {
+    return have >= kMagicSize && std::memcmp(start, kMagic, kMagicSize) == 0;
 }
 
-SnapshotOrigin FindRetroArchRam(ByteStream& bytes, std::uint8_t* ram) {
+RamLocation FindRetroArchRam(ByteStream& bytes, std::uint8_t* ram) {
     std::uint8_t magic[kMagicSize] = {};
     if (bytes.Read(magic, kMagicSize) < kMagicSize || std::memcmp(magic, kMagic, kMagicSize) != 0) {
         return Refuse(bytes, "not a RetroArch state");
     }
-    SnapshotOrigin found;
+    RamLocation found;
     bool haveMemory = false;
     for (;;) {
         const std::uint64_t offset = bytes.position;
@@ -54,10 +55,7 @@ SnapshotOrigin FindRetroArchRam(ByteStream& bytes, std::uint8_t* ram) {
         if (std::memcmp(header, "END ", 4) == 0) {
             break;
         }
-        const std::uint64_t length = static_cast<std::uint64_t>(header[4]) |
-                                     (static_cast<std::uint64_t>(header[5]) << 8) |
-                                     (static_cast<std::uint64_t>(header[6]) << 16) |
-                                     (static_cast<std::uint64_t>(header[7]) << 24);
+        const std::uint64_t length = LittleEndian(header + 4, 4);
         const std::uint64_t padding = (8 - length % 8) % 8;
         const std::string where = "block \"" + IdText(header) + "\" at " + HexText(offset);
         const std::string pastEnd =
@@ -68,9 +66,8 @@ SnapshotOrigin FindRetroArchRam(ByteStream& bytes, std::uint8_t* ram) {
             cPartStream data(bytes, length);
             SnapshotWalk walk;
             walk.ram = ram;
-            walk.zeroPadding = true;
             found = FindSnapshotRam(data.Stream(), walk);
-            if (!found.found) {
+            if (!found.Found()) {
                 // A block that the file ends inside is cut short, whatever
                 // the walk made of its bytes.
                 if (data.Left() > 0 && data.Stream().Skip(data.Left()) < data.Left()) {

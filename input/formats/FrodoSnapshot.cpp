@@ -12,14 +12,13 @@ constexpr std::uint64_t kColourRam = 1024;
 
 }  // namespace
 
-bool IsFrodoSnapshot(ByteStream& bytes) {
-    std::uint8_t start[kMagicSize] = {};
-    return bytes.Peek(start, kMagicSize) == kMagicSize &&
-           std::memcmp(start, kMagic, kMagicSize) == 0;
+bool IsFrodoSnapshot(const std::uint8_t* start, std::size_t have) {
+    return have >= kMagicSize && std::memcmp(start, kMagic, kMagicSize) == 0;
 }
 
-SnapshotOrigin FindFrodoRam(ByteStream& bytes, std::uint8_t* ram) {
-    SnapshotOrigin result;
+RamLocation FindFrodoRam(ByteStream& bytes, std::uint8_t* ram) {
+    RamLocation result;
+    result.kind = RamLocation::refused;
     const std::uint64_t start = bytes.position;
     std::uint8_t magic[kMagicSize] = {};
     const char* shortIn = nullptr;
@@ -41,7 +40,8 @@ SnapshotOrigin FindFrodoRam(ByteStream& bytes, std::uint8_t* ram) {
     } else if (shortIn != nullptr) {
         result.reason = shortIn;
     } else {
-        result.found = true;
+        result.kind = RamLocation::ramInFile;
+        result.ramLength = kRamSize;
         result.ramOffset = start + kMagicSize + kBeforeRam;
     }
     return result;

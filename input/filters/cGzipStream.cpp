@@ -1,6 +1,7 @@
 #include "cGzipStream.h"
 
 #include <algorithm>
+#include <array>
 
 #include "UnpackLimits.h"
 
@@ -10,9 +11,8 @@ constexpr std::uint8_t kMagic[2] = {0x1F, 0x8B};
 
 }  // namespace
 
-bool cGzipStream::IsGzip(ByteStream& file) {
-    std::uint8_t start[2] = {};
-    return file.Peek(start, 2) == 2 && start[0] == kMagic[0] && start[1] == kMagic[1];
+bool cGzipStream::IsGzip(const std::uint8_t* start, std::size_t have) {
+    return have >= 2 && start[0] == kMagic[0] && start[1] == kMagic[1];
 }
 
 cGzipStream::cGzipStream(ByteStream& file) : file(file) {
@@ -35,12 +35,37 @@ bool cGzipStream::NextMember(std::string& failure) {
     if (have == 0) {
         return false;
     }
-    if (have < 2 || next[0] != kMagic[0] || next[1] != kMagic[1]) {
-        failure = std::string(kBadData) + " (other bytes after the end of the compressed stream)";
+    const bool member = have == 2 && next[0] == kMagic[0] && next[1] == kMagic[1];
+    if (!member) {
+        const bool padding = next[0] == 0 && OnlyZerosLeft();
+        if (file.Failed()) {
+            failure = file.failure;
+        } else if (!padding) {
+            failure =
+                std::string(kBadData) + " (other bytes after the end of the compressed stream)";
+        }
         return false;
     }
     inflater.Restart(true);
     return true;
+}
+
+bool cGzipStream::OnlyZerosLeft() {
+    const std::uint8_t* left = inflater.LeftoverBytes();
+    if (!std::all_of(left, left + inflater.Leftover(), [](std::uint8_t c) { return c == 0; })) {
+        return false;
+    }
+    std::array<std::uint8_t, 4096> piece{};
+    for (;;) {
+        const std::uint64_t got = file.Read(piece.data(), piece.size());
+        if (!std::all_of(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(got),
+                         [](std::uint8_t c) { return c == 0; })) {
+            return false;
+        }
+        if (got < piece.size()) {
+            return true;
+        }
+    }
 }
 
 std::uint64_t cGzipStream::Pull(void* layer, std::uint8_t* out, std::uint64_t count,

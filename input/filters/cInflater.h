@@ -44,6 +44,8 @@ public:
 private:
     z_stream stream{};
     bool ended = false;
-    std::array<std::uint8_t, 16384> input{};
-    std::array<std::uint8_t, 16384> scratch{};
+    // Never cleared: zlib reads only what was read into input, and scratch
+    // is only written.
+    std::array<std::uint8_t, 16384> input;
+    std::array<std::uint8_t, 16384> scratch;
 };

@@ -6,14 +6,17 @@
 // of the VICE core is a VICE snapshot, which may be padded with zeros to the
 // size the core reserved.
 
-#include "ByteStream.h"
-#include "SnapshotRam.h"
+#include <cstddef>
+#include <cstdint>
 
-// Whether the stream begins with the container's 8 bytes.
-bool IsRetroArchState(ByteStream& bytes);
+#include "ByteStream.h"
+#include "RamLocation.h"
+
+// Whether the first bytes (have of them) begin with the container's 8.
+bool IsRetroArchState(const std::uint8_t* start, std::size_t have);
 
 // Reads the container from the stream's position to its end and finds the
-// RAM in the snapshot of its (first) MEM block; walk.ram receives the RAM
-// when given. Refuses a container cut short or without a MEM block, a MEM
+// RAM in the snapshot of its (first) MEM block; ram receives the RAM when
+// given. Refuses a container cut short or without a MEM block, a MEM
 // block that is no readable snapshot, and bytes after the END block.
-SnapshotOrigin FindRetroArchRam(ByteStream& bytes, std::uint8_t* ram);
+RamLocation FindRetroArchRam(ByteStream& bytes, std::uint8_t* ram);

@@ -4,13 +4,16 @@
 // RAM at 274, then 1 KiB of colour RAM and the states of the chips, as the
 // emulator holds them in memory.
 
-#include "ByteStream.h"
-#include "SnapshotRam.h"
+#include <cstddef>
+#include <cstdint>
 
-// Whether the stream begins with the snapshot's 16 bytes.
-bool IsFrodoSnapshot(ByteStream& bytes);
+#include "ByteStream.h"
+#include "RamLocation.h"
+
+// Whether the first bytes (have of them) are the snapshot's 16 bytes.
+bool IsFrodoSnapshot(const std::uint8_t* start, std::size_t have);
 
 // Reads the snapshot from the stream's position to its end and finds its
 // RAM; ram receives the RAM when given. Refuses a snapshot that ends before
 // its colour RAM does.
-SnapshotOrigin FindFrodoRam(ByteStream& bytes, std::uint8_t* ram);
+RamLocation FindFrodoRam(ByteStream& bytes, std::uint8_t* ram);

@@ -51,29 +51,77 @@ bool ByteStream::AtEnd() {
     return Peek(&next, 1) == 0;
 }
 
-cSourceStream::cSourceStream(const SnapshotSource& source) : source(source) {
+cSourceStream::cSourceStream(const ByteSource& source) : source(source) {
     stream.pull = Pull;
     stream.layer = this;
+}
+
+void cSourceStream::KeepDigest() {
+    // Only the first piece has been read, and it is still in the buffer.
+    digesting = true;
+    if (bufferSize > 0) {
+        digest.Add(buffer.get(), bufferSize);
+    }
+}
+
+bool cSourceStream::Fill(std::uint64_t wanted) {
+    const std::uint64_t left = source.size - offset;
+    const std::uint64_t piece =
+        std::min(offset == 0 ? std::min<std::uint64_t>(wanted, kReadAhead) : kReadAhead, left);
+    if (buffer == nullptr) {
+        buffer.reset(new std::uint8_t[kReadAhead]);
+    }
+    bufferSize = 0;
+    bufferStart = 0;
+    if (!source.ReadAt(offset, buffer.get(), static_cast<std::size_t>(piece))) {
+        return false;
+    }
+    bufferSize = static_cast<std::size_t>(piece);
+    offset += piece;
+    if (digesting) {
+        digest.Add(buffer.get(), bufferSize);
+    }
+    return true;
 }
 
 std::uint64_t cSourceStream::Pull(void* layer, std::uint8_t* out, std::uint64_t count,
                                   std::string& failure) {
     auto& self = *static_cast<cSourceStream*>(layer);
-    const std::uint64_t size = self.source.size;
-    const std::uint64_t left = self.offset < size ? size - self.offset : 0;
-    // Reads go in pieces of at most 1 MiB, so that a count fits any read
-    // function; a skip only moves on.
-    constexpr std::uint64_t kLargestRead = 1 << 20;
-    std::uint64_t n = std::min(count, left);
-    if (out != nullptr) {
-        n = std::min(n, kLargestRead);
-        if (n > 0 && !self.source.ReadAt(self.offset, out, static_cast<std::size_t>(n))) {
+    if (self.bufferStart == self.bufferSize) {
+        const std::uint64_t left =
+            self.offset < self.source.size ? self.source.size - self.offset : 0;
+        if (left == 0) {
+            return 0;
+        }
+        if (out == nullptr && !self.digesting) {
+            // A skip past the buffer only moves on.
+            const std::uint64_t n = std::min(count, left);
+            self.offset += n;
+            return n;
+        }
+        if (!self.Fill(count)) {
             failure = "cannot read the file";
             return 0;
         }
     }
-    self.offset += n;
+    const auto n = static_cast<std::size_t>(
+        std::min<std::uint64_t>(count, self.bufferSize - self.bufferStart));
+    if (out != nullptr) {
+        std::memcpy(out, self.buffer.get() + self.bufferStart, n);
+    }
+    self.bufferStart += n;
     return n;
+}
+
+bool cSourceStream::FinishDigest(Digest& result) {
+    while (offset < source.size) {
+        if (!Fill(kReadAhead)) {
+            return false;
+        }
+    }
+    bufferStart = bufferSize;
+    result = digest.Finish();
+    return true;
 }
 
 cPartStream::cPartStream(ByteStream& outer, std::uint64_t length) : outer(outer), left(length) {
@@ -91,4 +139,10 @@ std::uint64_t cPartStream::Pull(void* layer, std::uint8_t* out, std::uint64_t co
         failure = self.outer.failure;
     }
     return got;
+}
+
+bool DigestFile(const ByteSource& source, Digest& digest) {
+    cSourceStream stream(source);
+    stream.KeepDigest();
+    return stream.FinishDigest(digest);
 }

@@ -13,7 +13,10 @@
 #include <cstdint>
 #include <string>
 
-#include "SnapshotSource.h"
+#include <memory>
+
+#include "ByteSource.h"
+#include "Digest.h"
 
 struct ByteStream {
     // Delivers up to count bytes into out, or skips them when out is null;
@@ -50,25 +53,53 @@ private:
 };
 
 // The bytes of a file, from offset 0 to its size, read with the source's
-// read function; a skip reads nothing. A read that fails fails the stream
-// with "cannot read the file". The source must outlive it.
+// read function. The first read is of what the first pull asks for (the
+// reader's peek at the formats' signatures: all a raw dump costs); after it
+// the file is read ahead in pieces of kReadAhead, so that a chain of small
+// headers costs few reads. A skip past the bytes read ahead reads nothing,
+// unless the stream keeps a digest, which takes in every byte in order. A
+// read that fails fails the stream with "cannot read the file". The source
+// must outlive it.
 class cSourceStream {
 public:
-    explicit cSourceStream(const SnapshotSource& source);
+    explicit cSourceStream(const ByteSource& source);
     cSourceStream(const cSourceStream&) = delete;
     cSourceStream& operator=(const cSourceStream&) = delete;
     virtual ~cSourceStream() = default;
 
     ByteStream& Stream() { return stream; }
 
+    // From now on every byte read goes into a digest, from the file's first
+    // (only after the first read, the peek); skips then read the bytes.
+    void KeepDigest();
+    // Reads the rest of the file into the digest and gives it: the digest
+    // of the file's bytes from 0 to its size as they were read, or false
+    // when they could not all be read.
+    bool FinishDigest(Digest& digest);
+
+    static constexpr std::size_t kReadAhead = 64 * 1024;
+
 private:
     static std::uint64_t Pull(void* layer, std::uint8_t* out, std::uint64_t count,
                               std::string& failure);
+    // Reads the next piece of the file into the buffer; false on a failure.
+    bool Fill(std::uint64_t wanted);
 
-    const SnapshotSource& source;
-    std::uint64_t offset = 0;
+    const ByteSource& source;
+    std::uint64_t offset = 0;  // of the first byte not yet in the buffer
+    // kReadAhead bytes, made at the first read and never cleared: only the
+    // bytes read are ever delivered.
+    std::unique_ptr<std::uint8_t[]> buffer;
+    std::size_t bufferSize = 0;   // the bytes read into it
+    std::size_t bufferStart = 0;  // the next byte of the buffer to deliver
+    bool digesting = false;
+    cDigester digest;
     ByteStream stream;
 };
+
+// The digest of the file's bytes from 0 to its size, read in pieces of
+// cSourceStream::kReadAhead; false when they cannot all be read.
+bool DigestFile(const ByteSource& source, Digest& digest);
 
 // The next `length` bytes of an outer stream as a stream of their own, which
 // ends after them; its position counts on from the outer stream's. A failure

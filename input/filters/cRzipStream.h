@@ -7,6 +7,7 @@
 // chunk. The chunks must unpack to exactly the header's size and end where
 // the file ends.
 
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <string>
@@ -16,8 +17,9 @@
 
 class cRzipStream {
 public:
-    // The 8 bytes an rzip file begins with.
-    static bool IsRzip(ByteStream& file);
+    // Whether the first bytes (have of them) are the 8 an rzip file begins
+    // with.
+    static bool IsRzip(const std::uint8_t* start, std::size_t have);
 
     explicit cRzipStream(ByteStream& file);
     cRzipStream(const cRzipStream&) = delete;

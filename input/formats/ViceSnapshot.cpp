@@ -1,4 +1,4 @@
-#include "SnapshotRam.h"
+#include "ViceSnapshot.h"
 
 #include <algorithm>
 #include <array>
@@ -6,6 +6,7 @@
 #include <utility>
 
 #include "HexText.h"
+#include "LittleEndian.h"
 
 namespace {
 
@@ -35,11 +36,6 @@ struct Machine {
 constexpr Machine kMachines[] = {
     {"C64", "C64MEM", 4, false}, {"C64SC", "C64MEM", 4, false}, {"C128", "C128MEM", 11, true}};
 
-std::uint32_t LittleEndian32(Bytes p) {
-    return static_cast<std::uint32_t>(p[0]) | (static_cast<std::uint32_t>(p[1]) << 8) |
-           (static_cast<std::uint32_t>(p[2]) << 16) | (static_cast<std::uint32_t>(p[3]) << 24);
-}
-
 // Whether a NUL-padded name field holds exactly `name`.
 bool NameIs(Bytes field, const char* name) {
     const std::size_t length = std::strlen(name);
@@ -65,15 +61,16 @@ std::string NameText(Bytes field) {
     return text;
 }
 
-SnapshotOrigin Refuse(std::string reason) {
-    SnapshotOrigin result;
+RamLocation Refuse(std::string reason) {
+    RamLocation result;
+    result.kind = RamLocation::refused;
     result.reason = std::move(reason);
     return result;
 }
 
 // The refusal for bytes that ended early: the stream's own failure, or the
 // walk's reason when the bytes simply ran out.
-SnapshotOrigin Short(const ByteStream& bytes, std::string reason) {
+RamLocation Short(const ByteStream& bytes, std::string reason) {
     return Refuse(bytes.Failed() ? bytes.failure : std::move(reason));
 }
 
@@ -94,13 +91,17 @@ bool RestIsZero(ByteStream& bytes) {
 
 }  // namespace
 
-bool HasSnapshotSignature(const SnapshotSource& file) {
+bool IsViceSnapshot(const std::uint8_t* start, std::size_t have) {
+    return have >= kMagicSize && std::memcmp(start, kSnapshotSignature, kMagicSize) == 0;
+}
+
+bool HasSnapshotSignature(const ByteSource& file) {
     std::array<unsigned char, kMagicSize> magic{};
     return file.size >= kMagicSize && file.ReadAt(0, magic.data(), kMagicSize) &&
            std::memcmp(magic.data(), kSnapshotSignature, kMagicSize) == 0;
 }
 
-SnapshotOrigin FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk) {
+RamLocation FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk) {
     std::array<unsigned char, kMagicSize + kHeaderRest> header{};
     if (bytes.Read(header.data(), kMagicSize) < kMagicSize) {
         return Short(bytes, "not a VICE snapshot (the file is shorter than the snapshot header)");
@@ -150,8 +151,7 @@ SnapshotOrigin FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk) {
         if (got == 0) {
             break;
         }
-        if (walk.zeroPadding &&
-            std::all_of(module.begin(), module.begin() + static_cast<std::ptrdiff_t>(got),
+        if (std::all_of(module.begin(), module.begin() + static_cast<std::ptrdiff_t>(got),
                         [](unsigned char c) { return c == 0; })) {
             if (!RestIsZero(bytes)) {
                 return Short(bytes,
@@ -165,7 +165,8 @@ SnapshotOrigin FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk) {
             return Refuse("broken module chain: " + std::to_string(got) + " bytes at " +
                           HexText(offset) + " are too few for a module header");
         }
-        const std::uint32_t moduleSize = LittleEndian32(module.data() + kNameSize + 2);
+        const std::uint32_t moduleSize =
+            static_cast<std::uint32_t>(LittleEndian(module.data() + kNameSize + 2, 4));
         const std::string where =
             "module \"" + NameText(module.data()) + "\" at " + HexText(offset);
         if (moduleSize < kModuleHeaderSize) {
@@ -202,15 +203,16 @@ SnapshotOrigin FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk) {
                       " is too small (" + std::to_string(memorySize) +
                       " bytes) to hold 64 KiB of RAM");
     }
-    SnapshotOrigin result;
-    result.found = true;
+    RamLocation result;
+    result.kind = RamLocation::ramInFile;
     result.ramOffset = memoryOffset + ramStart;
+    result.ramLength = kRamSize;
     result.machine = machine->name;
     result.bankZero = machine->bankZero;
     return result;
 }
 
-SnapshotOrigin FindSnapshotRam(const SnapshotSource& file) {
+RamLocation FindSnapshotRam(const ByteSource& file) {
     cSourceStream stream(file);
     return FindSnapshotRam(stream.Stream(), SnapshotWalk{});
 }

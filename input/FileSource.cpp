@@ -1,4 +1,4 @@
-#include "InputSnapshot.h"
+#include "FileSource.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -36,18 +36,10 @@ bool ReadInputAt(void* file, std::uint64_t offset, unsigned char* out, std::size
 
 }  // namespace
 
-SnapshotSource InputSource(cFile& input, std::uint64_t length) {
-    SnapshotSource source;
+ByteSource FileSource(cFile& input, std::uint64_t length) {
+    ByteSource source;
     source.size = length;
     source.readAt = ReadInputAt;
     source.file = &input;
     return source;
-}
-
-bool InputIsSnapshot(cFile& input, std::uint32_t length) {
-    return HasSnapshotSignature(InputSource(input, length));
-}
-
-SnapshotOrigin FindInputSnapshotRam(cFile& input, std::uint32_t length) {
-    return FindSnapshotRam(InputSource(input, length));
 }

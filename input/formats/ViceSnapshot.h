@@ -20,62 +20,46 @@
 //
 // Every field is read byte by byte, so the result is the same on machines of
 // either byte order. The walk reads the stream once, from its start to its
-// end; over a file it reads only the headers, never the modules' bodies, so
-// a large file costs a few small reads.
+// end, and skips the modules' bodies: over a file, whose stream reads ahead
+// in pieces and skips past them without reading, a chain of many small
+// modules costs a few reads per piece, a large file a few small reads.
 
 #include <cstddef>
 #include <cstdint>
-#include <string>
 
+#include "ByteSource.h"
 #include "ByteStream.h"
-#include "SnapshotSource.h"
-
-// What the search found: where C64 address $0000 is, or why the file gives
-// none.
-struct SnapshotOrigin {
-    bool found = false;
-    // Valid when found: the stream position of the RAM's first byte.
-    std::uint64_t ramOffset = 0;
-    // Valid when found: the machine name of the header, and whether the RAM
-    // is a C128's bank 0.
-    std::string machine;
-    bool bankZero = false;
-    // Valid when not found: one line, no newline.
-    std::string reason;
-};
-
-// The largest file offset quorvex's /o switch can express (16 bits).
-constexpr std::uint32_t kMaxOrigin = 0xFFFF;
-// The bytes of the C64's RAM.
-constexpr std::uint32_t kRamSize = 0x10000;
+#include "RamLocation.h"
 
 // The 19 bytes every snapshot begins with: "VICE Snapshot File" and 0x1A.
 constexpr char kSnapshotSignature[] = "VICE Snapshot File\x1A";
 constexpr std::size_t kSnapshotSignatureSize = sizeof kSnapshotSignature - 1;
 
+// Whether the first bytes (have of them) begin with kSnapshotSignature.
+bool IsViceSnapshot(const std::uint8_t* start, std::size_t have);
+
 // Whether the file begins with kSnapshotSignature (false for a shorter file
 // and for one whose first bytes cannot be read).
-bool HasSnapshotSignature(const SnapshotSource& file);
+bool HasSnapshotSignature(const ByteSource& file);
 
 // How the walk reads the chain.
 struct SnapshotWalk {
     // When given, receives the 65536 bytes of RAM; otherwise they are
     // skipped.
     std::uint8_t* ram = nullptr;
-    // Whether zero bytes after the last module are padding (the data of an
-    // emulator core that saves into a buffer of its own size) rather than a
-    // broken chain.
-    bool zeroPadding = false;
 };
 
 // Walks the whole module chain of the snapshot from the stream's position to
-// its end and finds the RAM of module C64MEM (C128MEM's bank 0 for a C128).
-// Refuses, with a reason, a stream that is not a snapshot, a snapshot of
-// another machine, a chain whose header or sizes do not fit the stream
-// exactly, a chain without the memory module, and a memory module too small
-// for 64 KiB of RAM; a stream that fails gives its own failure as the
-// reason.
-SnapshotOrigin FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk);
+// its end and finds the RAM of module C64MEM (C128MEM's bank 0 for a C128):
+// ramInFile, with the stream position of the RAM's first byte, the header's
+// machine and whether the RAM is bank 0. Zero bytes after the last module
+// are padding (an emulator core saves its snapshot into a buffer of its own
+// size). Refuses, with a reason, a stream that is not a snapshot, a
+// snapshot of another machine, a chain whose header or sizes do not fit the
+// stream exactly, a chain without the memory module, and a memory module
+// too small for 64 KiB of RAM; a stream that fails gives its own failure as
+// the reason.
+RamLocation FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk);
 
 // The same over the bytes of a file, from offset 0.
-SnapshotOrigin FindSnapshotRam(const SnapshotSource& file);
+RamLocation FindSnapshotRam(const ByteSource& file);
