@@ -227,8 +227,11 @@ using GuardedWork = void (*)(void* context) noexcept;
 // had been there. The handlers are in place only while RunGuarded runs, and
 // only one guard can run at a time (a second one fails with EBUSY). False,
 // with the last error set, when the guard cannot be set up (the work has
-// then not run) or the previous handlers cannot be put back. The Windows
-// build runs the work unguarded (the backend says why).
+// then not run) or the previous handlers cannot be put back. On Windows
+// the fault is an EXCEPTION_IN_PAGE_ERROR or an access violation at an
+// address inside a range, caught by a vectored exception handler of the
+// faulting thread (ERROR_BUSY for a second guard); any other exception goes
+// on to the handlers after it (win32/FaultGuard.cpp).
 bool RunGuarded(const GuardedRange* ranges, std::size_t count, GuardedWork work, void* context,
                 std::size_t* faulted);
 
