@@ -9,6 +9,7 @@
 #include "DumpLayout.h"
 #include "DumpWindow.h"
 #include "RamLocation.h"
+#include "ReportLine.h"
 
 class cFile;
 class cFileStamp;
@@ -43,9 +44,6 @@ struct CaveRun {
     // unpacked from a compressed file, which it does not.
     bool DrawsFromFile() const { return contents.kind != RamLocation::ramUnpacked; }
 };
-
-// One line of the report on standard output, flushed.
-void Say(const char* line);
 
 // A refusal: its line, and the job ends with status 1 (always false).
 bool Refuse(const char* line);

@@ -88,7 +88,7 @@ bool OutputStillNamed(const cFile& output) {
 // completes the file.
 template <class Output, class Fill>
 bool Finish(CaveRun& run, Output& output, Fill fill) {
-    if (!CheckOpenedOutput(run, output.RefusedStreams())) {
+    if (!CheckOpenedOutput(run, output.GetFile())) {
         return false;
     }
     if (!fill(output)) {
