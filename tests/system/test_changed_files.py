@@ -178,6 +178,24 @@ class SeamTest(ChangedFileCase):
                     self.assertEqual(picture, OLD_PICTURE, "the old picture was lost")
 
 
+    def test_compressed_dump_rewritten_while_the_run_draws(self):
+        # Refused, and the picture already under the output's name is left
+        # as it was: the compressed file is read, and looked at again, before
+        # the output's open.
+        try:
+            seams = helper_program("QUORVEX_SEAMS_EXE", "tests", "support", "quorvex_seams")
+        except AssertionError as missing:
+            self.skipTest("no quorvex_seams: %s" % missing)
+        self.ws.write("in.bin.gz", gzip.compress(self.dump, mtime=0))
+        os.utime(self.ws.path("in.bin.gz"), (OLD_TIME, OLD_TIME))
+        self.ws.write("out.bmp", OLD_PICTURE)
+        res = run_program(seams, ["guard-armed:1:rewrite-input", "in.bin.gz", "out.bmp"],
+                          self.ws.dir, timeout=RUN_TIMEOUT)
+        self.assertTrue(res.stdout.endswith(CREATING + CHANGED), res.stdout)
+        self.assertEqual(res.status, 1)
+        self.assertEqual(self.ws.read("out.bmp"), OLD_PICTURE, "the old picture was lost")
+
+
 class SnapshotSavedAgain(ChangedFileCase):
     """A program that holds the snapshot mapped shared saves a new one
     through the mapping while the run draws: the same length and RAM, but

@@ -99,7 +99,10 @@ def vice_line(name, machine, offset, size=None):
 
 
 def refusal(name, reason):
-    return "!Input file is a %s that cannot be read: %s!\n" % (name, reason)
+    """A file that begins like a format but cannot be read; the line says
+    how to read it as a raw dump instead."""
+    return "!Input file is a %s that cannot be read: %s (/o:0 reads it as a raw dump)!\n" % (
+        name, reason)
 
 
 class FormatTestCase(DumpTestCase):

@@ -38,16 +38,17 @@ UNUSED_CODE = re.compile(r"\A!Element code \$[0-9a-f]{2} at column \d+, row \d+ 
 # Another run's file under the output's name, which a refused run must leave.
 OLD_FILE = b"an older output, kept byte for byte\n" * 4
 
-# Each format's name, and the first bytes of its file.
+# Each format's name, and the first bytes of its file. The names differ in
+# more than their case: Windows would find a file of another row's name.
 FORMATS = [
     ("cave.png", b"\x89PNG\r\n\x1a\n"),
-    ("cave.PNG", b"\x89PNG\r\n\x1a\n"),
+    ("upper.PNG", b"\x89PNG\r\n\x1a\n"),
     ("cave.txt", b"WWWW"),
-    ("cave.Txt", b"WWWW"),
+    ("mixed.Txt", b"WWWW"),
     ("cave.json", b"{"),
-    ("cave.JSON", b"{"),
+    ("upper.JSON", b"{"),
     ("cave.bd", b"[BDCFF]\n"),
-    ("cave.bD", b"[BDCFF]\n"),
+    ("mixed.bD", b"[BDCFF]\n"),
 ]
 DATA_FORMATS = ["cave.txt", "cave.json", "cave.bd"]
 
