@@ -20,14 +20,15 @@
 #include <string>
 
 #include "FileErrors.h"
+#include "FileSource.h"
 #include "InputReader.h"
-#include "InputSnapshot.h"
 #include "OriginSwitch.h"
 #include "StandardStreams.h"
 #include "WriteSignals.h"
 #include "cFile.h"
 #include "cFileException.h"
 #include "cFileStamp.h"
+#include "formats/ViceSnapshot.h"
 
 namespace {
 
@@ -90,15 +91,16 @@ std::string LastErrorLine() {
 }
 
 // The RAM's offset in a file that holds it as it is, or why there is none.
-SnapshotOrigin OriginIn(cFile& file) {
-    const std::uint32_t length = file.GetLength();
-    const InputContents contents = ReadInput(InputSource(file, length), InputDepth::fileOnly);
-    SnapshotOrigin origin;
+RamLocation OriginIn(cFile& file) {
+    const ByteSource source = FileSource(file, file.GetLength());
+    const RamLocation contents = ReadInput(source, InputDepth::fileOnly);
+    RamLocation origin;
+    origin.kind = RamLocation::refused;
     switch (contents.kind) {
-        case InputContents::rawDump:
+        case RamLocation::rawDump:
             // No snapshot at all: the VICE walk says how it is none.
-            return FindInputSnapshotRam(file, length);
-        case InputContents::refused:
+            return FindSnapshotRam(source);
+        case RamLocation::refused:
             origin.reason = contents.reason;
             return origin;
         default:
@@ -112,9 +114,7 @@ SnapshotOrigin OriginIn(cFile& file) {
         origin.reason = reason;
         return origin;
     }
-    origin.found = true;
-    origin.ramOffset = contents.ramOffset;
-    return origin;
+    return contents;
 }
 
 // Reads the snapshot through the file library: the open never waits (a FIFO
@@ -124,8 +124,9 @@ SnapshotOrigin OriginIn(cFile& file) {
 // can lead to, measured before the open, so that a closed one whose
 // descriptor the file takes is none) that write to the file, by its name
 // and once it is open.
-SnapshotOrigin WalkSnapshot(const char* name, std::uint32_t named, std::uint32_t& barred) {
-    SnapshotOrigin refused;
+RamLocation WalkSnapshot(const char* name, std::uint32_t named, std::uint32_t& barred) {
+    RamLocation refused;
+    refused.kind = RamLocation::refused;
     barred |= StandardStreamsNamed(name) & named;
     cFile file;
     if (!file.Open(name, cFile::openRead | cFile::openShareRead, false)) {
@@ -169,11 +170,11 @@ int main(int argc, char** argv) {
     const char* name = argv[first];
 
     std::uint32_t barred = 0;
-    const SnapshotOrigin origin = WalkSnapshot(name, NamedStandardStreams(), barred);
+    const RamLocation origin = WalkSnapshot(name, NamedStandardStreams(), barred);
     if ((barred & kStandardOutput) != 0) {
         return Fail(barred, name, "is the program's standard output");
     }
-    if (!origin.found) {
+    if (!origin.Found()) {
         return Fail(barred, name, origin.reason);
     }
     std::cout << OriginSwitch(static_cast<std::uint32_t>(origin.ramOffset)) << std::endl;

@@ -39,7 +39,8 @@ SAVE_FILE = "3.10-x64sc-save.prg"
 SNAPSHOT_READ = "Reading VICE snapshot (%s): RAM at offset $%x\n"
 # A snapshot's window is its RAM: 64 KiB from $0000.
 RAM_WINDOW = mapping_line(0, 0x10000)
-SNAPSHOT_REFUSED = "!Input file is a VICE snapshot that cannot be read: %s!\n"
+SNAPSHOT_REFUSED = ("!Input file is a VICE snapshot that cannot be read: %s"
+                    " (/o:0 reads it as a raw dump)!\n")
 
 # The recipes as the README and the man page give them, word for word.
 PLAIN_SNAPSHOT_RECIPE = "quorvex cave.vsf cave.bmp"
@@ -222,10 +223,15 @@ class OriginOfViceFiles(ViceTestCase):
 
     def test_save_file_is_the_sample_after_a_load_address(self):
         # The monitor's save: the load address $0000, then $0000 to $ffff
-        # inclusive; without the two bytes it is what bsave writes.
+        # inclusive; without the two bytes it is what bsave writes. VICE held
+        # the sample as it was then, whose lattice ($0850, 880 bytes) held
+        # the project's own tile numbers: every other byte is today's sample.
         data = fixture(SAVE_FILE)
         self.assertEqual(data[:2], b"\0\0")
-        self.assertEqual(data[2:], self.sample)
+        self.assertEqual(data[2:], fixture(SNAPSHOTS[0][0])[0xD1:0xD1 + 0x10000])
+        lattice = slice(0x850, 0x850 + 880)
+        self.assertEqual(data[2:][:lattice.start] + data[2:][lattice.stop:],
+                         self.sample[:lattice.start] + self.sample[lattice.stop:])
         ws = self.workspace()
         ws.write("cave.prg", data)
         self.assertRenders(ws, ["/o:2", "cave.prg"])
