@@ -167,10 +167,12 @@ RamLocation FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk) {
         }
         const std::uint32_t moduleSize =
             static_cast<std::uint32_t>(LittleEndian(module.data() + kNameSize + 2, 4));
-        const std::string where =
-            "module \"" + NameText(module.data()) + "\" at " + HexText(offset);
+        // Made only for a refusal: a chain may hold millions of modules.
+        const auto where = [&module, offset] {
+            return "module \"" + NameText(module.data()) + "\" at " + HexText(offset);
+        };
         if (moduleSize < kModuleHeaderSize) {
-            return Refuse("broken module chain: " + where + " gives a size of " +
+            return Refuse("broken module chain: " + where() + " gives a size of " +
                           std::to_string(moduleSize) + " bytes, less than its header");
         }
         std::uint64_t body = moduleSize - kModuleHeaderSize;
@@ -188,7 +190,7 @@ RamLocation FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk) {
         }
         read += bytes.Skip(body - read);
         if (read < body) {
-            return Short(bytes, "broken module chain: " + where + " gives a size of " +
+            return Short(bytes, "broken module chain: " + where() + " gives a size of " +
                                     std::to_string(moduleSize) +
                                     " bytes, past the end of the file");
         }
