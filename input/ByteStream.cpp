@@ -68,8 +68,11 @@ bool cSourceStream::Fill(std::uint64_t wanted) {
     const std::uint64_t left = source.size - offset;
     const std::uint64_t piece =
         std::min(offset == 0 ? std::min<std::uint64_t>(wanted, kReadAhead) : kReadAhead, left);
-    if (buffer == nullptr) {
-        buffer.reset(new std::uint8_t[kReadAhead]);
+    // The first piece (a peek: all that a raw dump costs) gets a buffer of
+    // its own size; the next ones kReadAhead.
+    if (bufferCapacity < piece) {
+        bufferCapacity = static_cast<std::size_t>(offset == 0 ? piece : kReadAhead);
+        buffer.reset(new std::uint8_t[bufferCapacity]);
     }
     bufferSize = 0;
     bufferStart = 0;

@@ -87,9 +87,9 @@ private:
 
     const ByteSource& source;
     std::uint64_t offset = 0;  // of the first byte not yet in the buffer
-    // kReadAhead bytes, made at the first read and never cleared: only the
-    // bytes read are ever delivered.
+    // The bytes read, never cleared: only those are ever delivered.
     std::unique_ptr<std::uint8_t[]> buffer;
+    std::size_t bufferCapacity = 0;
     std::size_t bufferSize = 0;   // the bytes read into it
     std::size_t bufferStart = 0;  // the next byte of the buffer to deliver
     bool digesting = false;
