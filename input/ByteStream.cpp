@@ -1,6 +1,7 @@
 #include "ByteStream.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 std::uint64_t ByteStream::PullSome(std::uint8_t* out, std::uint64_t count) {
@@ -49,6 +50,20 @@ std::size_t ByteStream::Peek(std::uint8_t* out, std::size_t count) {
 bool ByteStream::AtEnd() {
     std::uint8_t next = 0;
     return Peek(&next, 1) == 0;
+}
+
+bool ByteStream::OnlyZerosLeft() {
+    std::array<std::uint8_t, 4096> piece{};
+    for (;;) {
+        const std::uint64_t got = Read(piece.data(), piece.size());
+        if (!std::all_of(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(got),
+                         [](std::uint8_t c) { return c == 0; })) {
+            return false;
+        }
+        if (got < piece.size()) {
+            return true;
+        }
+    }
 }
 
 cSourceStream::cSourceStream(const ByteSource& source) : source(source) {

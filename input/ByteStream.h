@@ -41,6 +41,8 @@ struct ByteStream {
     std::size_t Peek(std::uint8_t* out, std::size_t count);
     // True when no byte follows (it peeks one).
     bool AtEnd();
+    // Whether every byte left is zero (reads them all): padding.
+    bool OnlyZerosLeft();
     bool Failed() const { return !failure.empty(); }
 
     static constexpr std::size_t kPeekSize = 32;

@@ -74,21 +74,6 @@ RamLocation Short(const ByteStream& bytes, std::string reason) {
     return Refuse(bytes.Failed() ? bytes.failure : std::move(reason));
 }
 
-// Whether every byte left in the stream is zero (reads them all).
-bool RestIsZero(ByteStream& bytes) {
-    std::array<unsigned char, 4096> chunk{};
-    for (;;) {
-        const std::uint64_t got = bytes.Read(chunk.data(), chunk.size());
-        if (std::any_of(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got),
-                        [](unsigned char c) { return c != 0; })) {
-            return false;
-        }
-        if (got < chunk.size()) {
-            return true;
-        }
-    }
-}
-
 }  // namespace
 
 bool IsViceSnapshot(const std::uint8_t* start, std::size_t have) {
@@ -153,7 +138,7 @@ RamLocation FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk) {
         }
         if (std::all_of(module.begin(), module.begin() + static_cast<std::ptrdiff_t>(got),
                         [](unsigned char c) { return c == 0; })) {
-            if (!RestIsZero(bytes)) {
+            if (!bytes.OnlyZerosLeft()) {
                 return Short(bytes,
                              "broken module chain: bytes other than zero in the padding "
                              "after the modules at " +
