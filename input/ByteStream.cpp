@@ -8,6 +8,15 @@ std::uint64_t ByteStream::PullSome(std::uint8_t* out, std::uint64_t count) {
     if (Failed() || count == 0) {
         return 0;
     }
+    if (windowLeft > 0) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, windowLeft));
+        if (out != nullptr) {
+            std::memcpy(out, window, n);
+        }
+        window += n;
+        windowLeft -= n;
+        return n;
+    }
     return pull(layer, out, count, failure);
 }
 
@@ -127,7 +136,11 @@ std::uint64_t cSourceStream::Pull(void* layer, std::uint8_t* out, std::uint64_t 
     if (out != nullptr) {
         std::memcpy(out, self.buffer.get() + self.bufferStart, n);
     }
-    self.bufferStart += n;
+    // The rest of the piece is the stream's window: the next small reads
+    // take it without a call of this function.
+    self.stream.window = self.buffer.get() + self.bufferStart + n;
+    self.stream.windowLeft = self.bufferSize - self.bufferStart - n;
+    self.bufferStart = self.bufferSize;
     return n;
 }
 
@@ -138,6 +151,7 @@ bool cSourceStream::FinishDigest(Digest& result) {
         }
     }
     bufferStart = bufferSize;
+    stream.windowLeft = 0;
     result = digest.Finish();
     return true;
 }

@@ -31,6 +31,11 @@ struct ByteStream {
     std::uint64_t position = 0;
     // Why the bytes ended early; empty while they are good.
     std::string failure;
+    // Bytes the layer has made ready: delivered before its pull is asked
+    // again (a layer that reads ahead sets them; the pull is then asked only
+    // once they are used up).
+    const std::uint8_t* window = nullptr;
+    std::size_t windowLeft = 0;
 
     // Reads count bytes into out (skips them when out is null); returns how
     // many arrived, fewer only at the end or on a failure.

@@ -481,7 +481,12 @@ class TornCompressedFile(ChangedFileCase):
                     ["strace", "-o", os.devnull, "-qq", "-e", "trace=read,lseek",
                      "-e", "inject=read,lseek:delay_enter=%d" % self.DELAY_US,
                      exe_path(), "in.gz", "out.bmp"],
-                    cwd=self.ws.dir, stdout=subprocess.PIPE, stderr=subprocess.PIPE)
+                    cwd=self.ws.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE,
+                    # LeakSanitizer cannot run under a tracer; the leak
+                    # checks have the other runs.
+                    env=dict(os.environ, ASAN_OPTIONS=":".join(filter(None, [
+                        os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))))
                 neighbour = PositionKeyedNeighbour(self.ws.path("in.gz"), files, boundary,
                                                    tracer)
                 neighbour.start()
