@@ -417,6 +417,10 @@ class LongChain(FormatTestCase):
             self.assertRun(res, opened_lines(ws.full_path(name), os.path.getsize(ws.path(name))) +
                            line + RAM_WINDOW + CREATING + SUCCESS, 0)
             self.assertPicture(ws.read("cave.bmp"), self.picture)
+        if os.environ.get("ASAN_OPTIONS"):
+            # A sanitizer's instrumented walk against an uninstrumented zlib
+            # says nothing of what either costs the program.
+            return
         # One more run each, in the other order: the faster of two.
         for name, _ in reversed(rows):
             took[name] = min(took[name], self.timed(ws, name)[0])
