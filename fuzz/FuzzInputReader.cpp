@@ -25,6 +25,7 @@
 #include <cstring>
 #include <string>
 
+#include "ByteStream.h"
 #include "CaveInput.h"
 #include "Digest.h"
 #include "InputReader.h"

@@ -1,11 +1,21 @@
 #include "ByteStream.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 std::uint64_t ByteStream::PullSome(std::uint8_t* out, std::uint64_t count) {
     if (Failed() || count == 0) {
         return 0;
+    }
+    if (windowLeft > 0) {
+        const auto n = static_cast<std::size_t>(std::min<std::uint64_t>(count, windowLeft));
+        if (out != nullptr) {
+            std::memcpy(out, window, n);
+        }
+        window += n;
+        windowLeft -= n;
+        return n;
     }
     return pull(layer, out, count, failure);
 }
@@ -51,6 +61,20 @@ bool ByteStream::AtEnd() {
     return Peek(&next, 1) == 0;
 }
 
+bool ByteStream::OnlyZerosLeft() {
+    std::array<std::uint8_t, 4096> piece{};
+    for (;;) {
+        const std::uint64_t got = Read(piece.data(), piece.size());
+        if (!std::all_of(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(got),
+                         [](std::uint8_t c) { return c == 0; })) {
+            return false;
+        }
+        if (got < piece.size()) {
+            return true;
+        }
+    }
+}
+
 cSourceStream::cSourceStream(const ByteSource& source) : source(source) {
     stream.pull = Pull;
     stream.layer = this;
@@ -68,8 +92,11 @@ bool cSourceStream::Fill(std::uint64_t wanted) {
     const std::uint64_t left = source.size - offset;
     const std::uint64_t piece =
         std::min(offset == 0 ? std::min<std::uint64_t>(wanted, kReadAhead) : kReadAhead, left);
-    if (buffer == nullptr) {
-        buffer.reset(new std::uint8_t[kReadAhead]);
+    // The first piece (a peek: all that a raw dump costs) gets a buffer of
+    // its own size; the next ones kReadAhead.
+    if (bufferCapacity < piece) {
+        bufferCapacity = static_cast<std::size_t>(offset == 0 ? piece : kReadAhead);
+        buffer.reset(new std::uint8_t[bufferCapacity]);
     }
     bufferSize = 0;
     bufferStart = 0;
@@ -109,7 +136,11 @@ std::uint64_t cSourceStream::Pull(void* layer, std::uint8_t* out, std::uint64_t 
     if (out != nullptr) {
         std::memcpy(out, self.buffer.get() + self.bufferStart, n);
     }
-    self.bufferStart += n;
+    // The rest of the piece is the stream's window: the next small reads
+    // take it without a call of this function.
+    self.stream.window = self.buffer.get() + self.bufferStart + n;
+    self.stream.windowLeft = self.bufferSize - self.bufferStart - n;
+    self.bufferStart = self.bufferSize;
     return n;
 }
 
@@ -120,6 +151,7 @@ bool cSourceStream::FinishDigest(Digest& result) {
         }
     }
     bufferStart = bufferSize;
+    stream.windowLeft = 0;
     result = digest.Finish();
     return true;
 }

@@ -31,6 +31,11 @@ struct ByteStream {
     std::uint64_t position = 0;
     // Why the bytes ended early; empty while they are good.
     std::string failure;
+    // Bytes the layer has made ready: delivered before its pull is asked
+    // again (a layer that reads ahead sets them; the pull is then asked only
+    // once they are used up).
+    const std::uint8_t* window = nullptr;
+    std::size_t windowLeft = 0;
 
     // Reads count bytes into out (skips them when out is null); returns how
     // many arrived, fewer only at the end or on a failure.
@@ -41,6 +46,8 @@ struct ByteStream {
     std::size_t Peek(std::uint8_t* out, std::size_t count);
     // True when no byte follows (it peeks one).
     bool AtEnd();
+    // Whether every byte left is zero (reads them all): padding.
+    bool OnlyZerosLeft();
     bool Failed() const { return !failure.empty(); }
 
     static constexpr std::size_t kPeekSize = 32;
@@ -87,9 +94,9 @@ private:
 
     const ByteSource& source;
     std::uint64_t offset = 0;  // of the first byte not yet in the buffer
-    // kReadAhead bytes, made at the first read and never cleared: only the
-    // bytes read are ever delivered.
+    // The bytes read, never cleared: only those are ever delivered.
     std::unique_ptr<std::uint8_t[]> buffer;
+    std::size_t bufferCapacity = 0;
     std::size_t bufferSize = 0;   // the bytes read into it
     std::size_t bufferStart = 0;  // the next byte of the buffer to deliver
     bool digesting = false;

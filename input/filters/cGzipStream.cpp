@@ -1,7 +1,6 @@
 #include "cGzipStream.h"
 
 #include <algorithm>
-#include <array>
 
 #include "UnpackLimits.h"
 
@@ -55,17 +54,7 @@ bool cGzipStream::OnlyZerosLeft() {
     if (!std::all_of(left, left + inflater.Leftover(), [](std::uint8_t c) { return c == 0; })) {
         return false;
     }
-    std::array<std::uint8_t, 4096> piece{};
-    for (;;) {
-        const std::uint64_t got = file.Read(piece.data(), piece.size());
-        if (!std::all_of(piece.begin(), piece.begin() + static_cast<std::ptrdiff_t>(got),
-                         [](std::uint8_t c) { return c == 0; })) {
-            return false;
-        }
-        if (got < piece.size()) {
-            return true;
-        }
-    }
+    return file.OnlyZerosLeft();
 }
 
 std::uint64_t cGzipStream::Pull(void* layer, std::uint8_t* out, std::uint64_t count,

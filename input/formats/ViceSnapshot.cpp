@@ -74,21 +74,6 @@ RamLocation Short(const ByteStream& bytes, std::string reason) {
     return Refuse(bytes.Failed() ? bytes.failure : std::move(reason));
 }
 
-// Whether every byte left in the stream is zero (reads them all).
-bool RestIsZero(ByteStream& bytes) {
-    std::array<unsigned char, 4096> chunk{};
-    for (;;) {
-        const std::uint64_t got = bytes.Read(chunk.data(), chunk.size());
-        if (std::any_of(chunk.begin(), chunk.begin() + static_cast<std::ptrdiff_t>(got),
-                        [](unsigned char c) { return c != 0; })) {
-            return false;
-        }
-        if (got < chunk.size()) {
-            return true;
-        }
-    }
-}
-
 }  // namespace
 
 bool IsViceSnapshot(const std::uint8_t* start, std::size_t have) {
@@ -153,7 +138,7 @@ RamLocation FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk) {
         }
         if (std::all_of(module.begin(), module.begin() + static_cast<std::ptrdiff_t>(got),
                         [](unsigned char c) { return c == 0; })) {
-            if (!RestIsZero(bytes)) {
+            if (!bytes.OnlyZerosLeft()) {
                 return Short(bytes,
                              "broken module chain: bytes other than zero in the padding "
                              "after the modules at " +
@@ -167,10 +152,12 @@ RamLocation FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk) {
         }
         const std::uint32_t moduleSize =
             static_cast<std::uint32_t>(LittleEndian(module.data() + kNameSize + 2, 4));
-        const std::string where =
-            "module \"" + NameText(module.data()) + "\" at " + HexText(offset);
+        // Made only for a refusal: a chain may hold millions of modules.
+        const auto where = [&module, offset] {
+            return "module \"" + NameText(module.data()) + "\" at " + HexText(offset);
+        };
         if (moduleSize < kModuleHeaderSize) {
-            return Refuse("broken module chain: " + where + " gives a size of " +
+            return Refuse("broken module chain: " + where() + " gives a size of " +
                           std::to_string(moduleSize) + " bytes, less than its header");
         }
         std::uint64_t body = moduleSize - kModuleHeaderSize;
@@ -188,7 +175,7 @@ RamLocation FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk) {
         }
         read += bytes.Skip(body - read);
         if (read < body) {
-            return Short(bytes, "broken module chain: " + where + " gives a size of " +
+            return Short(bytes, "broken module chain: " + where() + " gives a size of " +
                                     std::to_string(moduleSize) +
                                     " bytes, past the end of the file");
         }
