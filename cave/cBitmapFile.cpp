@@ -83,17 +83,9 @@ cBitmapFile::cBitmapFile(const char* name, std::uint8_t width, std::uint8_t heig
 
 cBitmapFile::~cBitmapFile() noexcept(false) { unwind.Unwinding() ? CloseNoThrow() : Close(); }
 
-void cBitmapFile::Close() {
-    view.Unmap();
-    mapping.Close();
-    file.Close();
-}
+void cBitmapFile::Close() { CloseMappedOutput(view, mapping, file); }
 
-void cBitmapFile::CloseNoThrow() noexcept {
-    view.UnmapNoThrow();
-    mapping.CloseNoThrow();
-    file.CloseNoThrow();
-}
+void cBitmapFile::CloseNoThrow() noexcept { CloseMappedOutputNoThrow(view, mapping, file); }
 
 void cBitmapFile::Create(const char* name, std::uint8_t width, std::uint8_t height) {
     Close();
