@@ -145,7 +145,8 @@ class SeamTest(ChangedFileCase):
         ("saves another dump over its name right after the length line",
          "before-stamp:1:replace-input", SUCCESS),
         # A picture nobody can find under its name is no success.
-        ("removes the output while the cave is drawn into it", "guard-armed:3:remove-output", OUTPUT_GONE),
+        ("removes the output while the cave is drawn into it", "guard-armed:3:remove-output",
+         OUTPUT_GONE),
         ("saves another file over the output's name while the cave is drawn into it",
          "guard-armed:3:replace-output", OUTPUT_GONE),
         ("renames the output's folder while the cave is drawn into it",
