@@ -4,6 +4,7 @@
 
 #include "GuardMappedAccess.h"
 #include "VersionHint.h"
+#include "cBitmapFile.h"
 #include "cCanvas.h"
 #include "cMappedView.h"
 
@@ -13,16 +14,6 @@ constexpr std::uint8_t kWhite = 1;
 constexpr const char* kInputFault = "!Input file was cut short or could not be read!";
 
 bool IsOutBox(std::uint8_t tile) { return tile == 4 || tile == 5; }
-
-// Outlines the tile at lattice (column, row) when it is an out-box.
-void MarkTile(cCanvas& canvas, const Blocks& blocks, std::uint32_t column, std::uint32_t row) {
-    if (IsOutBox(blocks.lattice[row * kLatticeWidth + column])) {
-        const auto x = static_cast<std::uint8_t>(2 * column);
-        const auto y = static_cast<std::uint8_t>(2 * row);
-        canvas.DrawBox(x, y, static_cast<std::uint8_t>(x + 1), static_cast<std::uint8_t>(y + 1),
-                       kWhite);
-    }
-}
 
 // Where a block lies in the mapped dump and in the copy.
 struct BlockPlace {
@@ -47,71 +38,93 @@ std::size_t PlacesOf(Drawing& drawing, BlockPlace (&places)[4]) {
     return 4;
 }
 
-void TakeCopy(Drawing& drawing) {
+// Copies the blocks, compares the mapped blocks with the copy, and looks at
+// the frames: this cave's from the copy, the other version's (only when
+// this one shows none) from the mapped dump.
+void TakeCopy(void* context) noexcept {
+    Drawing& drawing = *static_cast<Drawing*>(context);
     BlockPlace places[4];
     const std::size_t count = PlacesOf(drawing, places);
     for (std::size_t i = 0; i < count; ++i) {
         std::memcpy(places[i].copy, places[i].mapped, places[i].count);
     }
-}
-
-bool SameAsCopy(Drawing& drawing) {
-    BlockPlace places[4];
-    const std::size_t count = PlacesOf(drawing, places);
+    drawing.unchanged = true;
     for (std::size_t i = 0; i < count; ++i) {
         if (std::memcmp(places[i].copy, places[i].mapped, places[i].count) != 0) {
-            return false;
+            drawing.unchanged = false;
         }
     }
-    return true;
+    if (drawing.otherCave != nullptr) {
+        drawing.caveShowsFrame = ShowsCaveFrame(drawing.blocks.cave);
+        drawing.otherShowsFrame = !drawing.caveShowsFrame && ShowsCaveFrame(drawing.otherCave);
+    }
 }
 
-// Copies the blocks, draws the 3520 cells from the copy, row by row, and
-// outlines the out-boxes on the border, then compares the mapped blocks
-// with the copy.
-void DrawCave(void* context) noexcept {
-    Drawing& drawing = *static_cast<Drawing*>(context);
-    cCanvas& canvas = *drawing.canvas;
-    const Blocks& blocks = drawing.blocks;
-    TakeCopy(drawing);
+// Outlines the tile at lattice (column, row) when it is an out-box.
+template <class Target>
+void MarkTile(Target& target, const Blocks& blocks, std::uint32_t column, std::uint32_t row) {
+    if (IsOutBox(blocks.lattice[row * kLatticeWidth + column])) {
+        const auto x = static_cast<std::uint8_t>(2 * column);
+        const auto y = static_cast<std::uint8_t>(2 * row);
+        target.DrawBox(x, y, static_cast<std::uint8_t>(x + 1), static_cast<std::uint8_t>(y + 1),
+                       kWhite);
+    }
+}
 
+// What the drawing of the cells works on.
+template <class Target>
+struct CellJob {
+    const Drawing* drawing;
+    Target* target;
+};
+
+// Draws the 3520 cells from the copy, row by row, and outlines the
+// out-boxes on the border.
+template <class Target>
+void DrawCells(void* context) noexcept {
+    const auto& job = *static_cast<const CellJob<Target>*>(context);
+    Target& target = *job.target;
+    const Blocks& blocks = job.drawing->blocks;
     const std::uint8_t colours[4] = {0, blocks.colours[0], blocks.colours[1], blocks.colours[2]};
     const std::uint8_t* cave = blocks.cave;
     for (std::uint8_t row = 0; row < kCaveHeight; ++row) {
         for (std::uint8_t col = 0; col < kCaveWidth; ++col) {
-            canvas.DrawChar(blocks.charSet, *cave++, col, row, colours);
+            target.DrawChar(blocks.charSet, *cave++, col, row, colours);
         }
     }
-
-    if (drawing.markBoxes) {
+    if (job.drawing->markBoxes) {
         for (std::uint32_t column = 0; column < kLatticeWidth; ++column) {
-            MarkTile(canvas, blocks, column, 0);
-            MarkTile(canvas, blocks, column, kLatticeHeight - 1);
+            MarkTile(target, blocks, column, 0);
+            MarkTile(target, blocks, column, kLatticeHeight - 1);
         }
         for (std::uint32_t row = 1; row < kLatticeHeight - 1; ++row) {
-            MarkTile(canvas, blocks, 0, row);
-            MarkTile(canvas, blocks, kLatticeWidth - 1, row);
+            MarkTile(target, blocks, 0, row);
+            MarkTile(target, blocks, kLatticeWidth - 1, row);
         }
-    }
-    drawing.unchanged = SameAsCopy(drawing);
-    // The other version's cave is looked at only when this one shows no
-    // frame.
-    if (drawing.otherCave != nullptr) {
-        drawing.caveShowsFrame = ShowsCaveFrame(blocks.cave);
-        drawing.otherShowsFrame = !drawing.caveShowsFrame && ShowsCaveFrame(drawing.otherCave);
     }
 }
 
 }  // namespace
 
-bool DrawFromPrivateCopy(Drawing& drawing, const cMappedView& inputView) {
-    if (GuardMappedAccess({&inputView}, DrawCave, &drawing) != nullptr) {
+bool CopyBlocks(Drawing& drawing, const cMappedView& inputView) {
+    if (GuardMappedAccess({&inputView}, TakeCopy, &drawing) != nullptr) {
         return Refuse(kInputFault);
     }
     if (!drawing.markBoxes) {
         Say("Lattice not in mapping, no out-boxes marked.");
     }
     return true;
+}
+
+bool DrawPicture(const Drawing& drawing, cBitmapFile& bitmap) {
+    CellJob<cBitmapFile> job{&drawing, &bitmap};
+    return GuardMappedAccess({&bitmap.GetView()}, DrawCells<cBitmapFile>, &job) == nullptr ||
+           Refuse(kOutputFault);
+}
+
+void DrawPicture(const Drawing& drawing, cCanvas& canvas) {
+    CellJob<cCanvas> job{&drawing, &canvas};
+    DrawCells<cCanvas>(&job);
 }
 
 CaveFacts FactsOf(const Drawing& drawing, const char* inputName) {

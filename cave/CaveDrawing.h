@@ -1,22 +1,23 @@
 #pragma once
-// The drawing of the cave into the picture in memory: the blocks the picture
-// is made from, copied out of the mapped dump once, the 3520 cells drawn
-// from the copy, and the out-boxes on the border outlined. No output file
-// exists yet.
+// The drawing of the cave: the blocks the picture is made from, copied out
+// of the mapped dump once and checked against it before any output exists,
+// then the 3520 cells drawn from the copy, and the out-boxes on the border
+// outlined, into the bitmap file or into the picture in memory.
 
 #include <cstdint>
 
 #include "CaveFacts.h"
 #include "CaveRun.h"
 
+class cBitmapFile;
 class cCanvas;
 class cMappedView;
 
 // The blocks the picture is made from, copied out of the mapped dump once:
 // the drawing reads only the copy, so another program that changes the
-// mapped bytes while the run draws (and changes them back) cannot put
-// anything into the picture but the copy. After the drawing the mapped
-// bytes are compared with the copy, and any difference refuses the run.
+// mapped bytes (and changes them back) cannot put anything into the
+// picture but the copy. Right after the copy the mapped bytes are compared
+// with it, and any difference refuses the run.
 struct Blocks {
     std::uint8_t colours[kColourBytes];
     std::uint8_t charSet[kCharSetBytes];
@@ -24,15 +25,15 @@ struct Blocks {
     std::uint8_t lattice[kLatticeBytes];
 };
 
-// The drawing, with everything it needs. It runs under GuardMappedAccess,
-// so it holds nothing that needs destroying and prints nothing.
+// The drawing, with everything it needs. Its steps run under
+// GuardMappedAccess, so it holds nothing that needs destroying and they
+// print nothing.
 struct Drawing {
-    cCanvas* canvas;
     const DumpWindow* window;
     const DumpLayout* layout;
     bool markBoxes;  // the lattice lies inside the window
     Blocks blocks;
-    bool unchanged = false;  // the mapped blocks still equal the copy after drawing
+    bool unchanged = false;  // the mapped blocks equalled the copy
     // The other game version's expanded cave, when the version hint may be
     // given and the window holds it; whether either cave shows a frame.
     const std::uint8_t* otherCave = nullptr;
@@ -40,10 +41,19 @@ struct Drawing {
     bool otherShowsFrame = false;
 };
 
-// Draws from the private copy under the guard of the dump's mapping: a page
-// that faults (cut short by another program, unreadable) ends the drawing
-// with a refusal instead of the process.
-bool DrawFromPrivateCopy(Drawing& drawing, const cMappedView& inputView);
+// Copies the blocks under the guard of the dump's view, compares the mapped
+// blocks with the copy and looks at the caves' frames for the hint: a page
+// that faults (cut short by another program, unreadable) ends with a
+// refusal instead of the process. Then the warning when the lattice lies
+// outside the window.
+bool CopyBlocks(Drawing& drawing, const cMappedView& inputView);
+
+// Draws the cave from the copy into the bitmap under the guard of its view:
+// false after the refusal when a page of the new file faults.
+bool DrawPicture(const Drawing& drawing, cBitmapFile& bitmap);
+
+// The same into the picture in memory.
+void DrawPicture(const Drawing& drawing, cCanvas& canvas);
 
 // What the cave's data outputs are made from: the copy's lattice and
 // colours. Only for a drawing that copied the lattice (markBoxes).

@@ -45,5 +45,9 @@ struct CaveRun {
     bool DrawsFromFile() const { return contents.kind != RamLocation::ramUnpacked; }
 };
 
+// The refusal when a page of the new output faults while it is written
+// (another program cut it short, or the system could not write it).
+constexpr const char* kOutputFault = "!Output file was cut short or could not be written!";
+
 // A refusal: its line, and the job ends with status 1 (always false).
 bool Refuse(const char* line);

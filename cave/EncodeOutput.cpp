@@ -5,26 +5,28 @@
 #include "BdcffFile.h"
 #include "C64Palette.h"
 #include "CaveJson.h"
-#include "CaveRun.h"
 #include "PngFile.h"
 #include "TextMap.h"
 #include "cCanvas.h"
 
-bool EncodeOutput(OutputFormat format, const cCanvas& picture, const CaveFacts& facts,
+bool EncodeOutput(OutputFormat format, const Drawing& drawing, const char* inputName,
                   std::string& bytes) {
     switch (format) {
-        case OutputFormat::png:
+        case OutputFormat::png: {
+            cCanvas picture(kCaveWidth, kCaveHeight);
+            DrawPicture(drawing, picture);
             bytes = EncodePng(picture.Pixels(), 8u * picture.Width(), 8u * picture.Height(),
                               kC64Palette);
             return true;
+        }
         case OutputFormat::text:
-            bytes = CaveTextFile(facts);
+            bytes = CaveTextFile(FactsOf(drawing, inputName));
             return true;
         case OutputFormat::json:
-            bytes = CaveJsonFile(facts);
+            bytes = CaveJsonFile(FactsOf(drawing, inputName));
             return true;
         case OutputFormat::bdcff: {
-            BdcffResult cave = MakeBdcffFile(facts);
+            BdcffResult cave = MakeBdcffFile(FactsOf(drawing, inputName));
             if (!cave.made) {
                 return Refuse(cave.text.c_str());
             }

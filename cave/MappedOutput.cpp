@@ -52,6 +52,18 @@ std::uint8_t* CreateMappedOutput(cFile& file, cFileMapping& mapping, cMappedView
     return static_cast<std::uint8_t*>(view.GetBase());
 }
 
+void CloseMappedOutput(cMappedView& view, cFileMapping& mapping, cFile& file) {
+    view.Unmap();
+    mapping.Close();
+    file.Close();
+}
+
+void CloseMappedOutputNoThrow(cMappedView& view, cFileMapping& mapping, cFile& file) noexcept {
+    view.UnmapNoThrow();
+    mapping.CloseNoThrow();
+    file.CloseNoThrow();
+}
+
 bool StoreGuarded(const cMappedView& view, std::uint8_t* at, const void* bytes, std::size_t count) {
     Store store{at, bytes, count};
     return GuardMappedAccess({&view}, CopyBytes, &store) == nullptr;

@@ -20,6 +20,15 @@ class cMappedView;
 std::uint8_t* CreateMappedOutput(cFile& file, cFileMapping& mapping, cMappedView& view,
                                  const char* name, std::uint32_t size);
 
+// Unmaps the view, closes the mapping, closes the file, in that order; each
+// step does nothing when its object holds nothing. A failure passes on as
+// cFileException.
+void CloseMappedOutput(cMappedView& view, cFileMapping& mapping, cFile& file);
+
+// The same for a failure path or an unwinding destructor: releases
+// everything, in the same order, without raising.
+void CloseMappedOutputNoThrow(cMappedView& view, cFileMapping& mapping, cFile& file) noexcept;
+
 // Copies count bytes to at, inside the view, under the fault guard: false
 // when a page of the view faulted (the file was cut short by another
 // program, or could not be written).

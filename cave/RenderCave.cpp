@@ -11,7 +11,6 @@
 #include "OutputFormat.h"
 #include "StandardStreams.h"
 #include "cBitmapFile.h"
-#include "cCanvas.h"
 #include "cEncodedFile.h"
 #include "cFile.h"
 #include "cFileMapping.h"
@@ -25,7 +24,6 @@ constexpr std::uint32_t kInputFlags =
     cFile::openRead | cFile::openShareRead | cFile::openKeepExisting;
 
 constexpr const char* kOutputGone = "!Output file was removed or replaced during the run!";
-constexpr const char* kOutputFault = "!Output file was cut short or could not be written!";
 constexpr const char* kLatticeMissing = "!Lattice not in mapping!";
 
 // The text map, the JSON and the cave file are made from the lattice.
@@ -34,10 +32,10 @@ bool LatticeForFormat(const CaveRun& run, OutputFormat format) {
            Refuse(kLatticeMissing);
 }
 
-// Draws the picture in memory from a private copy of the dump's blocks and
-// makes every check on the dump; nothing of the output exists yet. The
-// dump's view and mapping are released on return.
-bool DrawInMemory(CaveRun& run, Drawing& drawing) {
+// Copies the blocks the picture is made from out of the dump and makes
+// every check on the dump; nothing of the output exists yet. The dump's
+// view and mapping are released on return.
+bool CopyAndCheckDump(CaveRun& run, Drawing& drawing) {
     cFileMapping inputMapping;
     cMappedView inputView;
     if (!MapInputAsMeasured(run, inputMapping, inputView)) {
@@ -47,7 +45,7 @@ bool DrawInMemory(CaveRun& run, Drawing& drawing) {
         return false;
     }
     drawing.otherCave = OtherVersionCave(run);
-    return DrawFromPrivateCopy(drawing, inputView) && InputUnchanged(run, drawing.unchanged);
+    return CopyBlocks(drawing, inputView) && InputUnchanged(run, drawing.unchanged);
 }
 
 // A picture that nobody can find is no success either.
@@ -56,8 +54,8 @@ bool OutputStillNamed(const cFile& output) {
 }
 
 // The output, once opened (a bitmap or an encoded file): refused as one of
-// the standard streams, filled from memory under the fault guard, still
-// named; then the success line. The caller's destruction of the output
+// the standard streams, filled from memory under the fault guard (false
+// after its refusal), still named; then the success line. The caller's destruction of the output
 // completes the file.
 template <class Output, class Fill>
 bool Finish(CaveRun& run, Output& output, Fill fill) {
@@ -65,7 +63,7 @@ bool Finish(CaveRun& run, Output& output, Fill fill) {
         return false;
     }
     if (!fill(output)) {
-        return Refuse(kOutputFault);
+        return false;
     }
     if (!OutputStillNamed(output.GetFile())) {
         return false;
@@ -91,28 +89,30 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
     }
 
     Say("Creating bitmap...");
-    // The picture is drawn in memory, and every check on the dump made,
-    // before the output's create-always open: a run refused until then
-    // leaves a file of the output's name as it was.
-    cCanvas canvas(kCaveWidth, kCaveHeight);
-    Drawing drawing{
-        &canvas, &run.window, &layout, run.window.Covers(layout.lattice, kLatticeBytes), {}};
-    if (!DrawInMemory(run, drawing)) {
+    // Every check on the dump is made, from a private copy of the blocks
+    // the picture is made from, before the output's create-always open: a
+    // run refused until then leaves a file of the output's name as it was.
+    // After the open only the copy is read.
+    Drawing drawing{&run.window, &layout, run.window.Covers(layout.lattice, kLatticeBytes), {}};
+    if (!CopyAndCheckDump(run, drawing)) {
         return 1;
     }
     if (format == OutputFormat::bmp) {
         cBitmapFile bitmap(outputName, kCaveWidth, kCaveHeight);
         if (!Finish(run, bitmap,
-                    [&canvas](cBitmapFile& out) { return out.StorePicture(canvas); })) {
+                    [&drawing](cBitmapFile& out) { return DrawPicture(drawing, out); })) {
             return 1;
         }
     } else {
+        // An encoded output is made whole in memory before its file exists.
         std::string bytes;
-        if (!EncodeOutput(format, canvas, FactsOf(drawing, inputName), bytes)) {
+        if (!EncodeOutput(format, drawing, inputName, bytes)) {
             return 1;
         }
         cEncodedFile encoded(outputName, static_cast<std::uint32_t>(bytes.size()));
-        if (!Finish(run, encoded, [&bytes](cEncodedFile& out) { return out.Store(bytes); })) {
+        if (!Finish(run, encoded, [&bytes](cEncodedFile& out) {
+                return out.Store(bytes) || Refuse(kOutputFault);
+            })) {
             return 1;
         }
     }  // the output's destruction completes the file

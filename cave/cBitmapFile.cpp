@@ -7,7 +7,6 @@
 #include "FileErrors.h"
 #include "GuardMappedAccess.h"
 #include "MappedOutput.h"
-#include "cCanvas.h"
 #include "cFileException.h"
 
 namespace {
@@ -83,17 +82,9 @@ cBitmapFile::cBitmapFile(const char* name, std::uint8_t width, std::uint8_t heig
 
 cBitmapFile::~cBitmapFile() noexcept(false) { unwind.Unwinding() ? CloseNoThrow() : Close(); }
 
-void cBitmapFile::Close() {
-    view.Unmap();
-    mapping.Close();
-    file.Close();
-}
+void cBitmapFile::Close() { CloseMappedOutput(view, mapping, file); }
 
-void cBitmapFile::CloseNoThrow() noexcept {
-    view.UnmapNoThrow();
-    mapping.CloseNoThrow();
-    file.CloseNoThrow();
-}
+void cBitmapFile::CloseNoThrow() noexcept { CloseMappedOutputNoThrow(view, mapping, file); }
 
 void cBitmapFile::Create(const char* name, std::uint8_t width, std::uint8_t height) {
     Close();
@@ -128,11 +119,4 @@ void cBitmapFile::DrawChar(const std::uint8_t* charData, std::uint8_t code, std:
 void cBitmapFile::DrawBox(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
                           std::uint8_t colour) {
     PaintBox({pixels, width, height}, x1, y1, x2, y2, colour);
-}
-
-bool cBitmapFile::StorePicture(const cCanvas& canvas) {
-    if (pixels == nullptr || canvas.Width() != width || canvas.Height() != height) {
-        return true;  // nothing to store into, or not this bitmap's picture
-    }
-    return StoreGuarded(view, pixels, canvas.Pixels(), canvas.PixelBytes());
 }

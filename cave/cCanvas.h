@@ -5,12 +5,14 @@
 // first, a row of 4 x width bytes. A new canvas holds zero bytes.
 
 #include <cstdint>
-#include <vector>
+#include <cstdlib>
+#include <memory>
 
 #include "CellDrawing.h"
 
 class cCanvas {
 public:
+    // Raises std::bad_alloc when the memory cannot be had.
     cCanvas(std::uint8_t width, std::uint8_t height);
 
     // As cBitmapFile's DrawChar and DrawBox.
@@ -26,13 +28,19 @@ public:
     std::uint8_t Width() const { return width; }
     std::uint8_t Height() const { return height; }
     // The pixel area, width x height x 32 bytes.
-    const std::uint8_t* Pixels() const { return pixels.data(); }
-    std::uint32_t PixelBytes() const { return static_cast<std::uint32_t>(pixels.size()); }
+    const std::uint8_t* Pixels() const { return pixels.get(); }
+    std::uint32_t PixelBytes() const { return size; }
 
 private:
-    CellArea Area() { return {pixels.data(), width, height}; }
+    CellArea Area() { return {pixels.get(), width, height}; }
 
-    std::vector<std::uint8_t> pixels;
+    // Zeroed memory from calloc, which a fresh block from the system need
+    // not clear again: the job draws every byte of it anyway.
+    struct FreeBytes {
+        void operator()(std::uint8_t* bytes) const { std::free(bytes); }
+    };
+    std::unique_ptr<std::uint8_t, FreeBytes> pixels;
+    std::uint32_t size;
     std::uint8_t width;
     std::uint8_t height;
 };

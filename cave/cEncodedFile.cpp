@@ -18,17 +18,9 @@ cEncodedFile::cEncodedFile(const char* name, std::uint32_t length) : length(leng
 
 cEncodedFile::~cEncodedFile() noexcept(false) { unwind.Unwinding() ? CloseNoThrow() : Close(); }
 
-void cEncodedFile::Close() {
-    view.Unmap();
-    mapping.Close();
-    file.Close();
-}
+void cEncodedFile::Close() { CloseMappedOutput(view, mapping, file); }
 
-void cEncodedFile::CloseNoThrow() noexcept {
-    view.UnmapNoThrow();
-    mapping.CloseNoThrow();
-    file.CloseNoThrow();
-}
+void cEncodedFile::CloseNoThrow() noexcept { CloseMappedOutputNoThrow(view, mapping, file); }
 
 bool cEncodedFile::Store(const std::string& bytes) {
     return base == nullptr || bytes.size() != length ||

@@ -16,6 +16,9 @@
 //                input away, also those that put blocks past $FFFF); the top
 //                bit of byte 16 set means no /o switch: origin stays 0 and a
 //                dump that begins with the signature is read as a snapshot;
+//                bits 2-4 of byte 16 (above the length's 18 bits) choose the
+//                output's name, and so its format: 1 .png, 2 .txt, 3 .json,
+//                4 .bd, any other .bmp;
 //   bytes 17-    the dump's content, repeated to fill its length (zeros when
 //                there are none).
 //
@@ -36,6 +39,12 @@
 //   fill bytes, and whose pixels on two cell rows match the model's reading
 //   of the dump (character codes, character rows, colours and out-box
 //   frames, addresses read on past $FFFF without wrapping);
+// - for the outputs chosen by name: the text map, the JSON and the cave
+//   file refused with "!Lattice not in mapping!" before "Creating bitmap..."
+//   when the lattice lies outside the window, the cave file refused with the
+//   encoder's line for a code the game does not use, and otherwise a file
+//   of exactly the bytes the encoders make of the model's lattice, colours
+//   and (for the PNG) its whole picture;
 // - the dump file byte for byte as it was written;
 // - no cFileException: the files here are healthy.
 
@@ -49,12 +58,18 @@
 
 #include <sstream>
 
+#include "BdcffFile.h"
+#include "C64Palette.h"
 #include "CaveInput.h"
+#include "CaveJson.h"
 #include "DumpLayout.h"
 #include "FuzzSupport.h"
 #include "InputReader.h"
 #include "MemoryFile.h"
+#include "OutputFormat.h"
+#include "PngFile.h"
 #include "RenderCave.h"
+#include "TextMap.h"
 #include "cFileException.h"
 #include "cHeldOutput.h"
 #include "formats/ViceSnapshot.h"
@@ -194,6 +209,25 @@ struct Model {
     }
 };
 
+// The output's name that bits 2-4 of byte 16 choose for a made dump.
+const char* OutputNameOf(const std::uint8_t* data, std::size_t size) {
+    static const char* const kNames[8] = {"cave.bmp", "cave.png", "cave.txt", "cave.json",
+                                          "cave.bd",  "cave.bmp", "cave.bmp", "cave.bmp"};
+    return size > 16 ? kNames[(data[16] >> 2) & 7u] : kNames[0];
+}
+
+// The whole picture of the model, as the BMP's pixel area holds it.
+std::string ModelPixels(const Model& model, bool boxes) {
+    std::string pixels(320u * 352u, '\0');
+    for (unsigned y = 0; y < 352; ++y) {
+        for (unsigned x = 0; x < 640; x += 2) {
+            pixels[y * 320 + x / 2] =
+                static_cast<char>(model.Pixel(x, y, boxes) << 4 | model.Pixel(x + 1, y, boxes));
+        }
+    }
+    return pixels;
+}
+
 std::string Hex(const char* format, std::uint64_t value) {
     char text[32];
     std::snprintf(text, sizeof text, format, static_cast<unsigned long long>(value));
@@ -241,7 +275,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto length = static_cast<std::uint32_t>(dump.size());
 
     const std::filesystem::path input = fuzz::ScratchDir() / "dump.bin";
-    const std::filesystem::path output = fuzz::ScratchDir() / "cave.bmp";
+    const bool madeDump = !StartsWithSignature(data, size) && !StartsWithOtherFormat(data, size);
+    const char* outputName = madeDump ? OutputNameOf(data, size) : "cave.bmp";
+    const OutputFormat format = OutputFormatOf(outputName);
+    const std::filesystem::path output = fuzz::ScratchDir() / outputName;
     fuzz::WriteAll(input, dump);
     std::error_code ignored;
     std::filesystem::remove(output, ignored);
@@ -333,17 +370,52 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             refusal = "!Character set not in mapping!";
         } else if (!model.Covers(read.excave, 3520)) {
             refusal = "!Expanded cave not in mapping!";
+        } else if (NeedsLattice(format) && !model.Covers(read.lattice, 880)) {
+            refusal = "!Lattice not in mapping!";
         }
     }
     const bool boxes = model.Covers(read.lattice, 880);
+    // What the data outputs are made of: the model's lattice and colours.
+    std::uint8_t lattice[880] = {};
+    CaveFacts facts{lattice, {0, 0, 0}, read.version_no, input.c_str()};
+    std::string encoded;
+    bool encodingRefused = false;
+    if (refusal == nullptr && format != OutputFormat::bmp) {
+        if (boxes) {
+            for (unsigned i = 0; i < 880; ++i) {
+                lattice[i] = model.At(read.lattice + i);
+            }
+        }
+        for (unsigned i = 0; i < 3; ++i) {
+            facts.colours[i] = model.At(read.coldata + i);
+        }
+        if (format == OutputFormat::png) {
+            const std::string pixels = ModelPixels(model, boxes);
+            encoded = EncodePng(reinterpret_cast<const std::uint8_t*>(pixels.data()), 640, 352,
+                                kC64Palette);
+        } else if (format == OutputFormat::text) {
+            encoded = CaveTextFile(facts);
+        } else if (format == OutputFormat::json) {
+            encoded = CaveJsonFile(facts);
+        } else {
+            const BdcffResult cave = MakeBdcffFile(facts);
+            encoded = cave.text;
+            encodingRefused = !cave.made;
+        }
+    }
     if (refusal != nullptr) {
         expected += std::string(refusal) + "\n";
+    } else if (encodingRefused) {
+        expected += "Creating bitmap...\n" + encoded + "\n";
     } else {
         expected += "Creating bitmap...\n";
         if (!boxes) {
             expected += "Lattice not in mapping, no out-boxes marked.\n";
         }
         expected += "Bitmap created successfully.\n";
+    }
+    if (encodingRefused) {
+        refusal = "the cave file's refusal";
     }
 
     if (status != (refusal != nullptr ? 1 : 0) || report != expected) {
@@ -361,6 +433,14 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     }
 
+    if (format != OutputFormat::bmp) {
+        if (fuzz::ReadAll(output) != encoded) {
+            fuzz::Fail(std::string("the ") + outputName +
+                       " file is not what the encoder makes of the model's cave");
+        }
+        std::filesystem::remove(output, ignored);
+        return 0;
+    }
     const std::string picture = fuzz::CheckPicture(output);
     // Two cell rows chosen by the input: every pixel against the model.
     std::uint32_t mix = length;

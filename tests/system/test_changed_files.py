@@ -132,7 +132,7 @@ class SeamTest(ChangedFileCase):
         ("writes the dump's own bytes over it after the drawing", "before-stamp:2:touch-input",
          CHANGED),
         ("truncates the dump while the run draws", "guard-armed:1:truncate-input", INPUT_FAULT),
-        ("truncates the output while the picture is stored", "guard-armed:3:truncate-output",
+        ("truncates the output while the cave is drawn into it", "guard-armed:3:truncate-output",
          OUTPUT_FAULT),
         ("truncates the output while its headers are written", "guard-armed:2:truncate-output",
          None),
@@ -145,10 +145,11 @@ class SeamTest(ChangedFileCase):
         ("saves another dump over its name right after the length line",
          "before-stamp:1:replace-input", SUCCESS),
         # A picture nobody can find under its name is no success.
-        ("removes the output while the picture is stored", "guard-armed:3:remove-output", OUTPUT_GONE),
-        ("saves another file over the output's name while the picture is stored",
+        ("removes the output while the cave is drawn into it", "guard-armed:3:remove-output",
+         OUTPUT_GONE),
+        ("saves another file over the output's name while the cave is drawn into it",
          "guard-armed:3:replace-output", OUTPUT_GONE),
-        ("renames the output's folder while the picture is stored",
+        ("renames the output's folder while the cave is drawn into it",
          "guard-armed:3:move-output-folder",
          OUTPUT_GONE),
     ]

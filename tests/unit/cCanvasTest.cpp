@@ -39,45 +39,21 @@ void Draw(Target& target, const std::vector<std::uint8_t>& set) {
 
 }  // namespace
 
-// The picture drawn in memory and stored into the bitmap is byte for byte
-// the one drawn straight into the bitmap's mapped pixels.
-TEST(CanvasTest, StoredPictureEqualsThePictureDrawnIntoTheBitmap) {
+// The picture drawn in memory (the PNG's pixels) is byte for byte the
+// pixel area of the bitmap drawn with the same calls.
+TEST(CanvasTest, PictureInMemoryEqualsTheBitmapsPixelArea) {
     TempDir dir;
-    const std::string direct = dir.File("direct.bmp");
-    const std::string stored = dir.File("stored.bmp");
+    const std::string name = dir.File("cave.bmp");
     const std::vector<std::uint8_t> set = CharSet();
     {
-        cBitmapFile bitmap(direct.c_str(), 10, 6);
+        cBitmapFile bitmap(name.c_str(), 10, 6);
         Draw(bitmap, set);
     }
     cCanvas canvas(10, 6);
     Draw(canvas, set);
-    {
-        cBitmapFile bitmap(stored.c_str(), 10, 6);
-        EXPECT_TRUE(bitmap.StorePicture(canvas));
-    }
-    const std::vector<std::uint8_t> want = ReadBytes(direct);
-    ASSERT_EQ(want.size(), 10u * 6u * 32u + 118u);
-    EXPECT_EQ(ReadBytes(stored), want);
+    const std::vector<std::uint8_t> file = ReadBytes(name);
+    ASSERT_EQ(file.size(), 10u * 6u * 32u + 118u);
+    ASSERT_EQ(canvas.PixelBytes(), 10u * 6u * 32u);
     EXPECT_EQ(std::vector<std::uint8_t>(canvas.Pixels(), canvas.Pixels() + canvas.PixelBytes()),
-              std::vector<std::uint8_t>(want.begin() + 118, want.end()));
-}
-
-// A canvas of another size is never copied over the bitmap's pixels (nor
-// past them).
-TEST(CanvasTest, CanvasOfAnotherSizeIsNotStored) {
-    TempDir dir;
-    const std::string name = dir.File("cave.bmp");
-    cCanvas canvas(3, 2);
-    const std::vector<std::uint8_t> set = CharSet();
-    const std::uint8_t colours[4] = {1, 2, 3, 4};
-    canvas.DrawChar(set.data(), 9, 0, 0, colours);
-    {
-        cBitmapFile bitmap(name.c_str(), 2, 3);
-        bitmap.StorePicture(canvas);
-    }
-    const std::vector<std::uint8_t> b = ReadBytes(name);
-    ASSERT_EQ(b.size(), 2u * 3u * 32u + 118u);
-    EXPECT_EQ(std::vector<std::uint8_t>(b.begin() + 118, b.end()),
-              std::vector<std::uint8_t>(b.size() - 118, 0));
+              std::vector<std::uint8_t>(file.begin() + 118, file.end()));
 }
