@@ -102,6 +102,24 @@ function nativeRun(source, name, switches) {
   return result;
 }
 
+// Whether the reference makes the cave's data (.txt, .json, .bd) from the
+// output's name, as the page then offers them; a quorvex without them
+// writes its bitmap whatever the name.
+function referenceMakesData() {
+  const output = path.join(work, 'probe.txt');
+  const run = spawnSync(options.native, [SAMPLE, output], {encoding: 'latin1'});
+  const made = run.status === 0 && fs.existsSync(output) &&
+      fs.readFileSync(output).subarray(0, 2).toString('latin1') !== 'BM';
+  fs.rmSync(output, {force: true});
+  return made;
+}
+const DATA_EXTENSIONS = referenceMakesData() ? ['txt', 'json', 'bd'] : [];
+
+// The download links of a drawn file's card, by its stem.
+function pictureLinks(stem) {
+  return ['bmp', 'png', ...DATA_EXTENSIONS].map((extension) => stem + '.' + extension).join(' ');
+}
+
 // A file in the work folder: `name` with the given bytes.
 function workFile(name, bytes) {
   const file = path.join(work, name);
@@ -386,7 +404,7 @@ testCase('the sample, picked with the keyboard: the native report, BMP and pixel
     checkEqual(shown.cards.length, 1, 'cards');
     checkEqual(shown.cards[0].report, native.report, 'report');
     check(!shown.cards[0].refused, 'a success is shown as a refusal');
-    checkEqual(shown.cards[0].links.join(' '), 'sample.bmp sample.png', 'download links');
+    checkEqual(shown.cards[0].links.join(' '), pictureLinks('sample'), 'download links');
     checkEqual(shown.zip.length, 0, 'a zip for one file');
     checkEqual(shown.status, 'Drew sample.bin.', 'the live line');
     check(/sample\.bin/.test(shown.cards[0].label), 'the picture\'s text: ' + shown.cards[0].label);
@@ -423,7 +441,7 @@ testCase('a VICE snapshot with no switch gives the sample\'s picture, named afte
       const shown = await pickFiles(page, [snapshot]);
       checkEqual(shown.state, 'drawn', fixture + ': page state');
       checkEqual(shown.cards[0].report, native.report, fixture + ': report');
-      checkEqual(shown.cards[0].links.join(' '), 'cave.bmp cave.png', fixture + ': links');
+      checkEqual(shown.cards[0].links.join(' '), pictureLinks('cave'), fixture + ': links');
       checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), reference, fixture + ': BMP');
     }
     // A fan's compressed files as they are: the picture is named after the
@@ -433,8 +451,7 @@ testCase('a VICE snapshot with no switch gives the sample\'s picture, named afte
       const shown = await pickFiles(page, [file]);
       checkEqual(shown.state, 'drawn', fixture + ': page state');
       checkEqual(shown.cards[0].report, nativeRun(file, fixture, []).report, fixture + ': report');
-      checkEqual(shown.cards[0].links.join(' '), stem + '.bmp ' + stem + '.png',
-                 fixture + ': links');
+      checkEqual(shown.cards[0].links.join(' '), pictureLinks(stem), fixture + ': links');
       checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), reference, fixture + ': BMP');
     }
   } finally {
@@ -450,7 +467,8 @@ testCase('a 1,000-byte dump after a success is refused in quorvex\'s and in plai
   const {page, close} = await openPage();
   try {
     const first = await pickFiles(page, [SAMPLE]);
-    checkEqual(first.cards[0].links.length, 2, 'download links after the sample');
+    checkEqual(first.cards[0].links.join(' '), pictureLinks('sample'),
+               'download links after the sample');
     const shown = await pickFiles(page, [small]);
     checkEqual(shown.state, 'refused', 'page state');
     checkEqual(shown.cards.length, 1, 'cards');
@@ -461,7 +479,7 @@ testCase('a 1,000-byte dump after a success is refused in quorvex\'s and in plai
     checkEqual(card.plain, 'The file is too short for a C64 memory dump: it holds 1,000 bytes, ' +
                'a whole dump 65,536.', 'plain words');
     check(card.refused, 'the refusal is not marked as one');
-    check(/status 1/.test(card.title), 'title: ' + card.title);
+    checkEqual(card.title, 'small.bin \u2014 Could not draw this file', 'title');
     checkEqual(card.links.length, 0, 'download links after the refusal');
     check(!card.pictureShown, 'a picture is shown');
     checkEqual(shown.status, 'small.bin was refused.', 'the live line');
@@ -512,7 +530,7 @@ testCase('the loop: the same name picked again draws its new bytes, Draw reads a
     });
     count = await renders(page);
     await page.click('#dump');
-    checkEqual((await drawDone(page, count)).cards[0].links.join(' '), 'handle.bmp handle.png',
+    checkEqual((await drawDone(page, count)).cards[0].links.join(' '), pictureLinks('handle'),
                'picked through the handle');
     await writeOpfs(page, 'handle.vsf', small);
     await page.focus('#draw');
@@ -571,7 +589,8 @@ testCase('switches: the native report, and one plain sentence for each refusal',
       const card = shown.cards[0];
       checkEqual(card.report, native.report, text + ': report');
       checkEqual(shown.state, status === 0 ? 'drawn' : 'refused', text + ': page state');
-      checkEqual(card.links.length, status === 0 ? 2 : 0, text + ': download links');
+      checkEqual(card.links.join(' '), status === 0 ? pictureLinks(path.parse(name).name) : '',
+                 text + ': download links');
       if (words) {
         check(words.test(card.plain), text + ': plain words: ' + card.plain);
       } else {
@@ -583,12 +602,15 @@ testCase('switches: the native report, and one plain sentence for each refusal',
   }
 });
 
-testCase('the picture in view: beside its report on a desktop, first on a phone', CHROMIUM,
-         async () => {
-  for (const [viewport, wide] of [
-    [{width: 1280, height: 800}, true],
-    [{width: 1920, height: 1080}, true],
-    [{width: 375, height: 667, isMobile: true, hasTouch: true, deviceScaleFactor: 2}, false],
+testCase('fit: the whole cave in the window, sharp; on a phone first, at the full width',
+         CHROMIUM, async () => {
+  const phone = {isMobile: true, hasTouch: true, deviceScaleFactor: 2};
+  // [viewport, width of the picture, beside its words, the highest its top may be]
+  for (const [viewport, width, beside, topAtMost] of [
+    [{width: 1280, height: 800}, 640, true, 800 - 352],
+    [{width: 1920, height: 1080}, 1280, false, 1080 - 704],
+    [{width: 390, height: 844, ...phone}, (w) => w >= 390 - 16, false, 320],
+    [{width: 375, height: 667, ...phone}, (w) => w >= 375 - 16, false, 667 - 206],
   ]) {
     const {page, close} = await openPage(viewport);
     try {
@@ -602,7 +624,7 @@ testCase('the picture in view: beside its report on a desktop, first on a phone'
         return {
           width: canvas.clientWidth,
           height: canvas.clientHeight,
-          top: rect.top,
+          top: rect.top + window.scrollY,
           bottom: rect.bottom,
           left: rect.left,
           right: rect.right,
@@ -616,13 +638,16 @@ testCase('the picture in view: beside its report on a desktop, first on a phone'
       checkEqual(box.rendering, 'pixelated', 'image-rendering' + at);
       check(box.pageWidth <= viewport.width, 'the page scrolls sideways' + at);
       check(Math.abs(box.height * 640 - box.width * 352) < 640, 'aspect ratio' + at);
-      check(box.top >= 0 && box.bottom <= viewport.height, 'the picture is not all in view' + at);
+      check(box.top <= topAtMost, 'the picture starts too low' + at);
       check(box.left >= 0 && box.right <= viewport.width, 'the picture does not fit' + at);
-      if (wide) {
-        checkEqual(box.width, 640, 'the picture at 1 x' + at);
+      if (typeof width === 'number') {
+        checkEqual(box.width, width, 'the picture\'s width' + at);
+      } else {
+        check(width(box.width), 'the picture is not the window\'s width' + at);
+      }
+      if (beside) {
         check(box.reportLeft >= box.right, 'the report is not beside the picture' + at);
       } else {
-        check(box.width >= viewport.width * 0.85, 'the picture is needlessly small' + at);
         check(box.reportTop >= box.bottom, 'the picture does not come first' + at);
       }
     } finally {
@@ -641,7 +666,7 @@ testCase('scale and palette: the view and the PNG, nearest neighbour; the BMP st
     checkEqual(options[0], 'quorvex', 'the first palette');
     check(options.includes('pepto-pal') && options.includes('colodore'), 'palettes: ' + options);
     checkEqual((await page.$$eval('#scale option', (all) => all.map((o) => o.value))).join(),
-               '1,2,3,4', 'scales');
+               'fit,1,2,3,4', 'scales');
     await pickFiles(page, [SAMPLE]);
     const ownPng = await linkBytes(page, 'a[download$=".png"]');
     check(ownPng.length <= 16 * 1024, 'the sample\'s PNG is ' + ownPng.length + ' bytes');
@@ -727,7 +752,26 @@ testCase('several files, picked or dropped: a gallery, each with its report, and
     checkEqual(shown.state, 'refused', 'state with one refusal');
     checkEqual(shown.status, 'Drew 2 of 3 files; 1 refused.', 'the live line');
     checkEqual(shown.cards.map((card) => card.links.join(' ')).join(' | '),
-               'sample.bmp sample.png | cave.bmp cave.png | ', 'links per card');
+               pictureLinks('sample') + ' | ' + pictureLinks('cave') + ' | ', 'links per card');
+    // A grid of thumbnails, the refusal summed up at the top, a copy button
+    // on each drawn card; a click marks the card that #copy copies.
+    const layout = await page.evaluate(() => ({
+      grid: document.getElementById('gallery').classList.contains('grid'),
+      summary: document.getElementById('summary').hidden ? null :
+          document.getElementById('summary').innerText,
+      copies: Array.from(document.querySelectorAll('#gallery .card'),
+                         (card) => card.querySelectorAll('button.copy-card').length).join(),
+      tops: Array.from(document.querySelectorAll('#gallery .card'),
+                       (card) => Math.round(card.getBoundingClientRect().top)),
+    }));
+    check(layout.grid && layout.tops[0] === layout.tops[1], 'no grid: ' + JSON.stringify(layout));
+    check(layout.summary !== null && /Could not draw 1 of 3 files/.test(layout.summary) &&
+          /short\.bin: The file is too short/.test(layout.summary),
+          'the summary: ' + layout.summary);
+    checkEqual(layout.copies, '1,1,0', 'copy buttons per card');
+    await page.click('#gallery .card:nth-child(2) canvas');
+    checkEqual(await page.$$eval('#gallery .card.selected .title', (all) => all.map((t) =>
+      t.textContent).join()), 'cave.vsf', 'the card marked after a click');
     for (const [card, file, name] of [[0, SAMPLE, 'sample.bin'], [1, snapshot, 'cave.vsf'],
                                       [2, small, 'short.bin']]) {
       checkEqual(shown.cards[card].report, nativeRun(file, name, []).report, name + ': report');
@@ -735,7 +779,8 @@ testCase('several files, picked or dropped: a gallery, each with its report, and
     check(shown.cards[2].refused && !shown.cards[1].refused, 'refusal marks');
     checkEqual(shown.zip.join(), 'caves.zip', 'zip link');
     const zip = readZip(await linkBytes(page, '#zip a[download$=".zip"]'));
-    checkEqual([...zip.keys()].join(' '), 'sample.bmp sample.png cave.bmp cave.png', 'zip entries');
+    checkEqual([...zip.keys()].join(' '), pictureLinks('sample') + ' ' + pictureLinks('cave'),
+               'zip entries');
     checkBytes(zip.get('sample.bmp'), sampleNative.bmp, 'zip: sample.bmp');
     checkBytes(zip.get('cave.bmp'), sampleNative.bmp, 'zip: cave.bmp');
     checkBytes(zip.get('cave.png'), await linkBytes(page, 'a[download="cave.png"]'),
@@ -747,7 +792,7 @@ testCase('several files, picked or dropped: a gallery, each with its report, and
                                            ['cave.vsf', fs.readFileSync(snapshot)]]);
     checkEqual(dropped.state, 'drawn', 'dropped: state');
     checkEqual(dropped.cards.map((card) => card.links.join(' ')).join(' | '),
-               'cave.bmp cave.png | cave-2.bmp cave-2.png', 'dropped: links');
+               pictureLinks('cave') + ' | ' + pictureLinks('cave-2'), 'dropped: links');
     const veiled = await page.evaluate(() => !document.getElementById('drop-veil').hidden);
     check(!veiled, 'the drop veil stays after the drop');
     const droppedZip = readZip(await linkBytes(page, '#zip a[download$=".zip"]'));
@@ -842,7 +887,7 @@ testCase('a new pick cancels the draw before it: only the latest pick is shown',
     const shown = await drawDone(page, count);
     checkEqual(await page.evaluate(() => window.quorvexTestEnded), 1, 'workers ended');
     checkEqual(shown.cards.map((card) => card.title).join(), 'sample.bin', 'cards');
-    checkEqual(shown.cards[0].links.join(' '), 'sample.bmp sample.png', 'links');
+    checkEqual(shown.cards[0].links.join(' '), pictureLinks('sample'), 'links');
     // Time enough for the first draw to have ended, had it gone on.
     await new Promise((resolve) => setTimeout(resolve, 1500));
     const titles = await page.evaluate(() => window.quorvexTitles);
