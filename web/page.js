@@ -505,7 +505,7 @@
 
   // The hint that the files are of the other version, first, with a button
   // that draws them again with the switch it names.
-  function showVersionFix(hints, args) {
+  function showVersionFix(hints) {
     if (hints.length === 0) {
       return;
     }
@@ -520,7 +520,8 @@
         other + ': the picture is wrong.';
     versionButton.textContent = 'Draw again with ' + hint.switch;
     versionButton.onclick = () => {
-      switchesInput.value = withVersion(args, hint.switch).join(' ');
+      switchesInput.value = withVersion(splitSwitches(switchesInput.value), hint.switch)
+                                .join(' ');
       drawAll(held, performance.now());
     };
     versionFix.hidden = false;
@@ -640,7 +641,7 @@
       finish();
       if (ended === 'done') {
         showSummary(refused);
-        showVersionFix(hints, args);
+        showVersionFix(hints);
         if (!(await makeDownloads())) {
           return;
         }

@@ -197,10 +197,17 @@
         }
       };
       const timer = setTimeout(start, BUSY_AFTER_MS);
-      let next = this.launch(queue[0], args, colours, stems, live, handlers);
+      // A large file's progress shows the draw as busy at once.
+      const reading = {
+        progress: (name, update) => {
+          start();
+          handlers.progress(name, update);
+        },
+      };
+      let next = this.launch(queue[0], args, colours, stems, live, reading);
       try {
         for (let index = 0; index < queue.length; ++index) {
-          const job = next || this.launch(queue[index], args, colours, stems, live, handlers);
+          const job = next || this.launch(queue[index], args, colours, stems, live, reading);
           next = null;
           let found;
           try {
@@ -225,7 +232,7 @@
           }
           if (index + 1 < queue.length) {
             // The worker goes on with the next file while this one is shown.
-            next = this.launch(queue[index + 1], args, colours, stems, live, handlers);
+            next = this.launch(queue[index + 1], args, colours, stems, live, reading);
           }
           start();
           handlers.found(found);

@@ -241,3 +241,46 @@ export function readZip(zip) {
   }
   return files;
 }
+
+// A zip archive of [name, bytes] entries, each deflated, as archivers write
+// them: local headers, the central directory, its end.
+export function makeZip(entries) {
+  const locals = [];
+  const centrals = [];
+  let offset = 0;
+  for (const [name, bytes] of entries) {
+    const packed = zlib.deflateRawSync(bytes);
+    const nameBytes = Buffer.from(name, 'utf8');
+    const crc = zlib.crc32(bytes);
+    const fields = (header) => {
+      header.writeUInt16LE(20, 4);
+      header.writeUInt16LE(8, 8);
+      header.writeUInt32LE(crc, 14);
+      header.writeUInt32LE(packed.length, 18);
+      header.writeUInt32LE(bytes.length, 22);
+      header.writeUInt16LE(nameBytes.length, 26);
+    };
+    const local = Buffer.alloc(30);
+    local.writeUInt32LE(0x04034b50, 0);
+    fields(local);
+    // The local header's fields start 2 bytes before the central one's.
+    const central = Buffer.alloc(46);
+    central.writeUInt32LE(0x02014b50, 0);
+    const shifted = Buffer.alloc(30);
+    fields(shifted);
+    shifted.copy(central, 6, 4, 30);
+    central.writeUInt16LE(20, 4);
+    central.writeUInt32LE(offset, 42);
+    locals.push(local, nameBytes, packed);
+    centrals.push(central, nameBytes);
+    offset += 30 + nameBytes.length + packed.length;
+  }
+  const directory = Buffer.concat(centrals);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(directory.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, directory, end]);
+}

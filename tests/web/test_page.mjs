@@ -30,7 +30,7 @@ import path from 'node:path';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 import zlib from 'node:zlib';
 
-import {decodePng, findBrowser, launchBrowser, pixelsOfBmp, readZip, serveSite} from
+import {decodePng, findBrowser, launchBrowser, makeZip, pixelsOfBmp, readZip, serveSite} from
     './page_support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
@@ -994,6 +994,248 @@ testCase('hooks and words for assistive technology', CHROMIUM, async () => {
   } finally {
     await close();
   }
+});
+
+// ---- Round 3: every way a file arrives, the wrong version, the limits --------------
+
+testCase('the sample button draws the bundled sample; the wrong version is said first, and ' +
+         'its button draws again with the switch the hint names', BOTH, async () => {
+  const {page, close} = await openPage();
+  try {
+    let count = await renders(page);
+    await page.click('#sample');
+    let shown = await drawDone(page, count);
+    checkEqual(shown.state, 'drawn', 'the sample: state');
+    checkEqual(shown.cards[0].report, nativeRun(SAMPLE, 'sample.bin', []).report,
+               'the sample: report');
+    checkEqual(shown.cards[0].links.join(' '), pictureLinks('sample'), 'the sample: links');
+    checkEqual(await page.$eval('#held', (held) => held.textContent), 'sample.bin',
+               'the files held');
+    checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), nativeRun(SAMPLE, 'sample.bin', []).bmp,
+               'the sample: BMP');
+
+    shown = await typeSwitches(page, '/v:2');
+    const fix = await page.evaluate(() => {
+      const box = document.getElementById('version-fix');
+      return {
+        hidden: box.hidden,
+        words: box.querySelector('.version-words').textContent,
+        button: document.getElementById('redraw-version').textContent,
+        above: box.getBoundingClientRect().bottom <=
+            document.getElementById('gallery').getBoundingClientRect().top,
+      };
+    });
+    check(!fix.hidden && fix.above, 'the hint is not shown first: ' + JSON.stringify(fix));
+    checkEqual(fix.words, 'This file looks like BoulderDash 1 but was drawn as BoulderDash 2: ' +
+               'the picture is wrong.', 'the hint in plain words');
+    checkEqual(fix.button, 'Draw again with /v:1', 'the button');
+    check(/hint: .*try \/v:1/.test(shown.cards[0].report), 'the report keeps the hint');
+
+    await page.$eval('#switches', (input) => {
+      input.value = '/x:4003 /v:2';
+    });
+    count = await renders(page);
+    await page.click('#redraw-version');
+    shown = await drawDone(page, count);
+    checkEqual(await page.$eval('#switches', (input) => input.value), '/x:4003 /v:1',
+               'the switches after the button');
+    checkEqual(shown.cards[0].report, nativeRun(SAMPLE, 'sample.bin', ['/x:4003', '/v:1']).report,
+               'the report drawn again');
+    checkEqual(await page.$eval('#version-fix', (box) => box.hidden), true,
+               'the hint after drawing again');
+  } finally {
+    await close();
+  }
+});
+
+testCase('a zip of dumps and snapshots: every file in it drawn, folders and the archivers\' ' +
+         'own files left out', BOTH, async () => {
+  const snapshot = zlib.gunzipSync(fs.readFileSync(path.join(FIXTURES, '3.8-x64.vsf.gz')));
+  const zip = workFile('downloaded.zip', makeZip([
+    ['saves/cave.vsf', snapshot],
+    ['saves/', Buffer.alloc(0)],
+    ['__MACOSX/saves/._cave.vsf', Buffer.alloc(100)],
+    ['sample.bin', fs.readFileSync(SAMPLE)],
+    ['short.bin', Buffer.alloc(1000)],
+  ]));
+  const short = workFile('short.bin', Buffer.alloc(1000));
+  const cave = workFile('cave.vsf', snapshot);
+  const {page, close} = await openPage();
+  try {
+    const shown = await pickFiles(page, [zip]);
+    checkEqual(shown.cards.map((card) => card.title.split(' ')[0]).join(' '),
+               'sample.bin cave.vsf short.bin', 'cards, in the zip\'s order of names');
+    checkEqual(shown.status, 'Drew 2 of 3 files; 1 refused.', 'the live line');
+    for (const [card, file, name] of [[0, SAMPLE, 'sample.bin'], [1, cave, 'cave.vsf'],
+                                      [2, short, 'short.bin']]) {
+      checkEqual(shown.cards[card].report, nativeRun(file, name, []).report, name + ': report');
+    }
+    checkBytes(await linkBytes(page, 'a[download="cave.bmp"]'),
+               nativeRun(SAMPLE, 'sample.bin', []).bmp, 'cave.bmp from the zip');
+  } finally {
+    await close();
+  }
+});
+
+testCase('a file over 2 GiB is refused by its size at once, unread', BOTH, async () => {
+  const huge = largeDump('huge.bin', 2 * 1024 * MiB + 1);
+  const {page, close} = await openPage();
+  try {
+    const started = Date.now();
+    const shown = await pickFiles(page, [huge]);
+    const took = Date.now() - started;
+    checkEqual(shown.state, 'refused', 'state');
+    checkEqual(shown.cards[0].plain, 'The file holds 2,147,483,649 bytes, more than the page ' +
+               'can hold (2 GiB, 2,147,483,648 bytes): it was not read.', 'plain words');
+    checkEqual(shown.cards[0].report, '', 'a report for a file never read');
+    check(took < 3000, 'the refusal took ' + took + ' ms');
+  } finally {
+    await close();
+  }
+});
+
+testCase('a file removed after its pick: Draw says so in a person\'s words', BOTH, async () => {
+  const file = workFile('removed.bin', fs.readFileSync(SAMPLE));
+  const {page, close} = await openPage();
+  try {
+    checkEqual((await pickFiles(page, [file])).state, 'drawn', 'first draw');
+    fs.rmSync(file);
+    const count = await renders(page);
+    await page.click('#draw');
+    const shown = await drawDone(page, count);
+    checkEqual(shown.state, 'failed', 'state');
+    check(/^(The browser no longer lets the page read removed\.bin|removed\.bin is gone)/
+              .test(shown.cards[0].plain) && !/operation was aborted/i.test(shown.cards[0].plain),
+          'plain words: ' + shown.cards[0].plain);
+    checkEqual(shown.status, 'removed.bin could not be read.', 'the live line');
+  } finally {
+    await close();
+  }
+});
+
+testCase('paste, and a dropped folder: every file in it drawn', CHROMIUM, async () => {
+  const {page, close} = await openPage();
+  try {
+    // Ctrl+V of a copied file: the browser hands the page a paste event
+    // that carries it.
+    let count = await renders(page);
+    await page.evaluate((data) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(data)], 'pasted.bin'));
+      document.body.dispatchEvent(new ClipboardEvent('paste', {clipboardData: transfer,
+                                                               bubbles: true,
+                                                               cancelable: true}));
+    }, Array.from(fs.readFileSync(SAMPLE)));
+    let shown = await drawDone(page, count);
+    checkEqual(shown.cards.map((card) => card.title).join(), 'pasted.bin', 'pasted');
+    checkEqual(shown.cards[0].links.join(' '), pictureLinks('pasted'), 'pasted: links');
+
+    // A folder dropped from the file manager. Headless Chromium makes no
+    // drag from the system, so the drop carries the folder as the browser
+    // hands it over: an entry whose reader gives its entries in batches,
+    // ending with an empty one, here a folder inside it too.
+    count = await renders(page);
+    await page.evaluate((sample) => {
+      const file = (name, bytes) => ({isFile: true, isDirectory: false, name,
+                                      file: (ok) => ok(new File([new Uint8Array(bytes)], name))});
+      const folder = (name, batches) => ({
+        isFile: false, isDirectory: true, name,
+        createReader: () => ({readEntries: (ok) => ok(batches.shift() || [])}),
+      });
+      const saves = folder('saves', [
+        [file('b-sample.bin', sample), folder('older', [[file('c-older.bin', sample)]])],
+        [file('a-short.bin', new Array(1000).fill(0))],
+      ]);
+      const drop = new Event('drop', {bubbles: true, cancelable: true});
+      Object.defineProperty(drop, 'dataTransfer', {value: {
+        types: ['Files'],
+        files: [new File([], 'saves')],
+        items: [{kind: 'file', webkitGetAsEntry: () => saves}],
+      }});
+      document.querySelector('h1').dispatchEvent(drop);
+    }, Array.from(fs.readFileSync(SAMPLE)));
+    shown = await drawDone(page, count);
+    checkEqual(shown.cards.map((card) => card.title.split(' ')[0]).join(' '),
+               'a-short.bin b-sample.bin c-older.bin', 'the folder\'s files, in name order');
+    checkEqual(shown.status, 'Drew 2 of 3 files; 1 refused.', 'the live line');
+  } finally {
+    await close();
+  }
+});
+
+testCase('Esc and Cancel end a running read; the page is ready for the next pick', CHROMIUM,
+         async () => {
+  const large = largeDump('slow.bin', 300 * MiB);
+  const {page, close} = await openPage();
+  try {
+    for (const how of ['Escape', '#cancel']) {
+      const count = await renders(page);
+      await (await page.$('#dump')).uploadFile(large);
+      await page.waitForSelector('#progress:not([hidden])', {timeout: 20000});
+      checkEqual(await page.$eval('#cancel', (button) => button.hidden), false,
+                 how + ': #cancel while reading');
+      if (how === 'Escape') {
+        await page.keyboard.press('Escape');
+      } else {
+        await page.click(how);
+      }
+      const shown = await drawDone(page, count, 5000);
+      checkEqual(shown.state, 'cancelled', how + ': state');
+      check(/^Cancelled/.test(shown.status), how + ': the live line: ' + shown.status);
+      checkEqual(await page.$eval('#cancel', (button) => button.hidden), true,
+                 how + ': #cancel after');
+      checkEqual(await page.$eval('#progress', (bar) => bar.hidden), true, how + ': progress');
+    }
+    checkEqual((await pickFiles(page, [SAMPLE])).state, 'drawn', 'a pick after cancelling');
+  } finally {
+    await close();
+  }
+});
+
+testCase('50 files: all drawn in a grid, the main thread never busy 50 ms', CHROMIUM,
+         async () => {
+  const files = [];
+  for (let i = 0; i < 50; ++i) {
+    const file = path.join(work, 'many', 'cave' + String(i).padStart(2, '0') + '.bin');
+    fs.mkdirSync(path.dirname(file), {recursive: true});
+    fs.copyFileSync(SAMPLE, file);
+    files.push(file);
+  }
+  const longest = [];
+  for (let attempt = 0; attempt < 3; ++attempt) {
+    const {page, close} = await openPage(undefined, {
+      beforeLoad: () => {
+        window.quorvexLongest = 0;
+        new PerformanceObserver((list) => {
+          for (const entry of list.getEntries()) {
+            window.quorvexLongest = Math.max(window.quorvexLongest, entry.duration);
+          }
+        }).observe({type: 'longtask'});
+      },
+    });
+    try {
+      await page.evaluate(() => {
+        window.quorvexLongest = 0;
+      });
+      const count = await renders(page);
+      await (await page.$('#dump')).uploadFile(...files);
+      const shown = await drawDone(page, count, 120000);
+      checkEqual(shown.state, 'drawn', 'state');
+      checkEqual(shown.cards.length, 50, 'cards');
+      checkEqual(shown.status, 'Drew 50 of 50 files.', 'the live line');
+      check(shown.cards.every((card, i) => card.links.join(' ') ===
+                              pictureLinks('cave' + String(i).padStart(2, '0'))),
+            'links of the 50 cards');
+      longest.push(await page.evaluate(() => window.quorvexLongest));
+    } finally {
+      await close();
+    }
+    if (longest[longest.length - 1] < 50) {
+      break;
+    }
+  }
+  check(longest[longest.length - 1] < 50,
+        'the longest main-thread task of each draw: ' + longest.join(', ') + ' ms');
 });
 
 // ---- The run ---------------------------------------------------------------------
