@@ -4,23 +4,22 @@
 
 #include "GuardMappedAccess.h"
 #include "VersionHint.h"
-#include "cBitmapFile.h"
+#include "cCanvas.h"
 #include "cMappedView.h"
 
 namespace {
 
 constexpr std::uint8_t kWhite = 1;
 constexpr const char* kInputFault = "!Input file was cut short or could not be read!";
-constexpr const char* kOutputFault = "!Output file was cut short or could not be written!";
 
 bool IsOutBox(std::uint8_t tile) { return tile == 4 || tile == 5; }
 
 // Outlines the tile at lattice (column, row) when it is an out-box.
-void MarkTile(cBitmapFile& bitmap, const Blocks& blocks, std::uint32_t column, std::uint32_t row) {
+void MarkTile(cCanvas& canvas, const Blocks& blocks, std::uint32_t column, std::uint32_t row) {
     if (IsOutBox(blocks.lattice[row * kLatticeWidth + column])) {
         const auto x = static_cast<std::uint8_t>(2 * column);
         const auto y = static_cast<std::uint8_t>(2 * row);
-        bitmap.DrawBox(x, y, static_cast<std::uint8_t>(x + 1), static_cast<std::uint8_t>(y + 1),
+        canvas.DrawBox(x, y, static_cast<std::uint8_t>(x + 1), static_cast<std::uint8_t>(y + 1),
                        kWhite);
     }
 }
@@ -72,7 +71,7 @@ bool SameAsCopy(Drawing& drawing) {
 // with the copy.
 void DrawCave(void* context) noexcept {
     Drawing& drawing = *static_cast<Drawing*>(context);
-    cBitmapFile& bitmap = *drawing.bitmap;
+    cCanvas& canvas = *drawing.canvas;
     const Blocks& blocks = drawing.blocks;
     TakeCopy(drawing);
 
@@ -80,18 +79,18 @@ void DrawCave(void* context) noexcept {
     const std::uint8_t* cave = blocks.cave;
     for (std::uint8_t row = 0; row < kCaveHeight; ++row) {
         for (std::uint8_t col = 0; col < kCaveWidth; ++col) {
-            bitmap.DrawChar(blocks.charSet, *cave++, col, row, colours);
+            canvas.DrawChar(blocks.charSet, *cave++, col, row, colours);
         }
     }
 
     if (drawing.markBoxes) {
         for (std::uint32_t column = 0; column < kLatticeWidth; ++column) {
-            MarkTile(bitmap, blocks, column, 0);
-            MarkTile(bitmap, blocks, column, kLatticeHeight - 1);
+            MarkTile(canvas, blocks, column, 0);
+            MarkTile(canvas, blocks, column, kLatticeHeight - 1);
         }
         for (std::uint32_t row = 1; row < kLatticeHeight - 1; ++row) {
-            MarkTile(bitmap, blocks, 0, row);
-            MarkTile(bitmap, blocks, kLatticeWidth - 1, row);
+            MarkTile(canvas, blocks, 0, row);
+            MarkTile(canvas, blocks, kLatticeWidth - 1, row);
         }
     }
     drawing.unchanged = SameAsCopy(drawing);
@@ -106,15 +105,21 @@ void DrawCave(void* context) noexcept {
 }  // namespace
 
 bool DrawFromPrivateCopy(Drawing& drawing, const cMappedView& inputView) {
-    const cMappedView* faulted =
-        GuardMappedAccess({&inputView, &drawing.bitmap->GetView()}, DrawCave, &drawing);
-    if (faulted != nullptr) {
-        return Refuse(faulted == &inputView ? kInputFault : kOutputFault);
+    if (GuardMappedAccess({&inputView}, DrawCave, &drawing) != nullptr) {
+        return Refuse(kInputFault);
     }
     if (!drawing.markBoxes) {
         Say("Lattice not in mapping, no out-boxes marked.");
     }
     return true;
+}
+
+CaveFacts FactsOf(const Drawing& drawing, const char* inputName) {
+    const Blocks& blocks = drawing.blocks;
+    return {blocks.lattice,
+            {blocks.colours[0], blocks.colours[1], blocks.colours[2]},
+            drawing.layout->version_no,
+            inputName};
 }
 
 const char* HintOf(const Drawing& drawing, const DumpLayout& layout) {

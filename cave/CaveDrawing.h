@@ -1,13 +1,15 @@
 #pragma once
-// The drawing of the cave into the bitmap: the blocks the picture is made
-// from, copied out of the mapped dump once, the 3520 cells drawn from the
-// copy, and the out-boxes on the border outlined.
+// The drawing of the cave into the picture in memory: the blocks the picture
+// is made from, copied out of the mapped dump once, the 3520 cells drawn
+// from the copy, and the out-boxes on the border outlined. No output file
+// exists yet.
 
 #include <cstdint>
 
+#include "CaveFacts.h"
 #include "CaveRun.h"
 
-class cBitmapFile;
+class cCanvas;
 class cMappedView;
 
 // The blocks the picture is made from, copied out of the mapped dump once:
@@ -25,7 +27,7 @@ struct Blocks {
 // The drawing, with everything it needs. It runs under GuardMappedAccess,
 // so it holds nothing that needs destroying and prints nothing.
 struct Drawing {
-    cBitmapFile* bitmap;
+    cCanvas* canvas;
     const DumpWindow* window;
     const DumpLayout* layout;
     bool markBoxes;  // the lattice lies inside the window
@@ -38,10 +40,14 @@ struct Drawing {
     bool otherShowsFrame = false;
 };
 
-// Draws from the private copy under the guard of both mappings: a page of
-// either file that faults (cut short by another program, unreadable) ends
-// the drawing with a refusal instead of the process.
+// Draws from the private copy under the guard of the dump's mapping: a page
+// that faults (cut short by another program, unreadable) ends the drawing
+// with a refusal instead of the process.
 bool DrawFromPrivateCopy(Drawing& drawing, const cMappedView& inputView);
+
+// What the cave's data outputs are made from: the copy's lattice and
+// colours. Only for a drawing that copied the lattice (markBoxes).
+CaveFacts FactsOf(const Drawing& drawing, const char* inputName);
 
 // The hint at the other game version for the cave drawn, or null.
 const char* HintOf(const Drawing& drawing, const DumpLayout& layout);

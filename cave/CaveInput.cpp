@@ -1,5 +1,6 @@
 #include "CaveInput.h"
 
+#include <cinttypes>
 #include <cstdio>
 #include <iostream>
 
@@ -59,10 +60,11 @@ bool CheckBlocks(CaveRun& run, std::uint16_t origin) {
     }
 
     char range[64];
-    // The last address in 32 bits: an empty window from $0000 shows $ffffffff.
-    std::snprintf(range, sizeof range, "Active mapping : $%04x - $%x",
-                  static_cast<unsigned>(window.base_addr),
-                  static_cast<unsigned>(static_cast<std::uint32_t>(window.end - 1)));
+    // The last address the window covers; an empty window from $0000 shows
+    // $ffffffff, as the 32-bit end would.
+    const std::uint64_t last = window.end == 0 ? 0xffffffffu : window.end - 1;
+    std::snprintf(range, sizeof range, "Active mapping : $%04x - $%" PRIx64,
+                  static_cast<unsigned>(window.base_addr), last);
     Say(range);
 
     if (!window.Covers(layout.coldata, kColourBytes)) {

@@ -2,7 +2,6 @@
 
 #include "RenderCave.h"
 #include "StandardStreams.h"
-#include "cBitmapFile.h"
 #include "cHeldOutput.h"
 
 namespace {
@@ -52,8 +51,7 @@ bool ReleaseReport(CaveRun& run) {
     return true;
 }
 
-bool CheckOpenedOutput(CaveRun& run, const cBitmapFile& bitmap) {
-    const std::uint32_t streams = bitmap.RefusedStreams();
+bool CheckOpenedOutput(CaveRun& run, std::uint32_t streams) {
     if (streams == 0) {
         return true;
     }

@@ -5,8 +5,6 @@
 
 #include "CaveRun.h"
 
-class cBitmapFile;
-
 // The opened dump, looked at as the file it is, whatever names lead to it;
 // then the held report may go out. False when the run is refused.
 bool ReleaseReport(CaveRun& run);
@@ -14,4 +12,5 @@ bool ReleaseReport(CaveRun& run);
 // The output as opened: the file library never replaces a file that a
 // standard stream writes to (also one that a name leads to only since it
 // was looked at): such a file is left as it was, and the run refused.
-bool CheckOpenedOutput(CaveRun& run, const cBitmapFile& bitmap);
+// refusedStreams: the streams the output's open refused (0 when none).
+bool CheckOpenedOutput(CaveRun& run, std::uint32_t refusedStreams);

@@ -1,13 +1,23 @@
 #include "RenderCave.h"
 
 #include <iostream>
+#include <string>
+#include <utility>
 
+#include "BdcffFile.h"
+#include "C64Palette.h"
 #include "CaveDrawing.h"
 #include "CaveInput.h"
+#include "CaveJson.h"
 #include "CaveRun.h"
 #include "CaveStreams.h"
+#include "OutputFormat.h"
+#include "PngFile.h"
 #include "StandardStreams.h"
+#include "TextMap.h"
 #include "cBitmapFile.h"
+#include "cCanvas.h"
+#include "cEncodedFile.h"
 #include "cFile.h"
 #include "cFileMapping.h"
 #include "cFileStamp.h"
@@ -20,11 +30,75 @@ constexpr std::uint32_t kInputFlags =
     cFile::openRead | cFile::openShareRead | cFile::openKeepExisting;
 
 constexpr const char* kOutputGone = "!Output file was removed or replaced during the run!";
+constexpr const char* kOutputFault = "!Output file was cut short or could not be written!";
+constexpr const char* kLatticeMissing = "!Lattice not in mapping!";
+
+// The text map, the JSON and the cave file are made from the lattice.
+bool LatticeForFormat(const CaveRun& run, OutputFormat format) {
+    return !NeedsLattice(format) || run.window.Covers(run.layout.lattice, kLatticeBytes) ||
+           Refuse(kLatticeMissing);
+}
+
+// Draws the picture in memory from a private copy of the dump's blocks and
+// makes every check on the dump; nothing of the output exists yet. The
+// dump's view and mapping are released on return.
+bool DrawInMemory(CaveRun& run, Drawing& drawing) {
+    cFileMapping inputMapping;
+    if (!MapInputAsMeasured(run, inputMapping)) {
+        return false;
+    }
+    cMappedView inputView(inputMapping, kFileMapRead, 0, 0);
+    if (!ViewHoldsInput(run, inputView)) {
+        return false;
+    }
+    drawing.otherCave = OtherVersionCave(run);
+    return DrawFromPrivateCopy(drawing, inputView) && InputUnchanged(run, drawing.unchanged);
+}
+
+// The bytes of an encoded output, or false after a refusal line.
+bool Encode(OutputFormat format, const cCanvas& canvas, const Drawing& drawing,
+            const char* inputName, std::string& bytes) {
+    if (format == OutputFormat::png) {
+        bytes = EncodePng(canvas.Pixels(), 8u * canvas.Width(), 8u * canvas.Height(), kC64Palette);
+        return true;
+    }
+    const CaveFacts facts = FactsOf(drawing, inputName);
+    if (format == OutputFormat::text) {
+        bytes = CaveTextFile(facts);
+    } else if (format == OutputFormat::json) {
+        bytes = CaveJsonFile(facts);
+    } else {
+        BdcffResult cave = MakeBdcffFile(facts);
+        if (!cave.made) {
+            return Refuse(cave.text.c_str());
+        }
+        bytes = std::move(cave.text);
+    }
+    return true;
+}
 
 // A picture that nobody can find is no success either.
-bool OutputStillNamed(const cBitmapFile& bitmap) {
-    const cFile& output = bitmap.GetFile();
+bool OutputStillNamed(const cFile& output) {
     return cFileStamp(output).IsNamedBy(output.GetFullPath().c_str()) || Refuse(kOutputGone);
+}
+
+// The output, once opened (a bitmap or an encoded file): refused as one of
+// the standard streams, filled from memory under the fault guard, still
+// named; then the success line. The caller's destruction of the output
+// completes the file.
+template <class Output, class Fill>
+bool Finish(CaveRun& run, Output& output, Fill fill) {
+    if (!CheckOpenedOutput(run, output.RefusedStreams())) {
+        return false;
+    }
+    if (!fill(output)) {
+        return Refuse(kOutputFault);
+    }
+    if (!OutputStillNamed(output.GetFile())) {
+        return false;
+    }
+    Say("Bitmap created successfully.");
+    return true;
 }
 
 }  // namespace
@@ -34,47 +108,45 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
     if (!CheckStreamsByName(report, inputName, outputName)) {
         return 1;
     }
+    const OutputFormat format = OutputFormatOf(outputName);
     cFile input(inputName, kInputFlags);
     CaveRun run(layout, report, input);
     std::uint16_t origin = 0;
     if (!ReleaseReport(run) || !MeasureInput(run) || !ReadContents(run, origin) ||
-        !CheckBlocks(run, origin)) {
+        !CheckBlocks(run, origin) || !LatticeForFormat(run, format)) {
         return 1;
     }
 
     Say("Creating bitmap...");
-    // The version hint goes to standard error once the report is done and
-    // the picture complete; standard output and the status stay as they are.
-    const char* hint = nullptr;
-    {
+    // The picture is drawn in memory, and every check on the dump made,
+    // before the output's create-always open: a run refused until then
+    // leaves a file of the output's name as it was.
+    cCanvas canvas(kCaveWidth, kCaveHeight);
+    Drawing drawing{
+        &canvas, &run.window, &layout, run.window.Covers(layout.lattice, kLatticeBytes), {}};
+    if (!DrawInMemory(run, drawing)) {
+        return 1;
+    }
+    if (format == OutputFormat::bmp) {
         cBitmapFile bitmap(outputName, kCaveWidth, kCaveHeight);
-        if (!CheckOpenedOutput(run, bitmap)) {
+        if (!Finish(run, bitmap,
+                    [&canvas](cBitmapFile& out) { return out.StorePicture(canvas); })) {
             return 1;
         }
-        {
-            cFileMapping inputMapping;
-            if (!MapInputAsMeasured(run, inputMapping)) {
-                return 1;
-            }
-            cMappedView inputView(inputMapping, kFileMapRead, 0, 0);
-            Drawing drawing{&bitmap,
-                            &run.window,
-                            &layout,
-                            run.window.Covers(layout.lattice, kLatticeBytes),
-                            {}};
-            if (!ViewHoldsInput(run, inputView)) {
-                return 1;
-            }
-            drawing.otherCave = OtherVersionCave(run);
-            if (!DrawFromPrivateCopy(drawing, inputView) ||
-                !InputUnchanged(run, drawing.unchanged) || !OutputStillNamed(bitmap)) {
-                return 1;
-            }
-            Say("Bitmap created successfully.");
-            hint = HintOf(drawing, layout);
-        }  // the input's view, then its mapping
-    }      // the bitmap, which completes the output file
+    } else {
+        std::string bytes;
+        if (!Encode(format, canvas, drawing, inputName, bytes)) {
+            return 1;
+        }
+        cEncodedFile encoded(outputName, static_cast<std::uint32_t>(bytes.size()));
+        if (!Finish(run, encoded, [&bytes](cEncodedFile& out) { return out.Store(bytes); })) {
+            return 1;
+        }
+    }  // the output's destruction completes the file
+    // The version hint goes to standard error once the report is done and
+    // the output complete; standard output and the status stay as they are.
     // Not on a standard error that is one of the run's files.
+    const char* hint = HintOf(drawing, layout);
     if (hint != nullptr && !report.IsBarred(kStandardError)) {
         std::cerr << hint << std::endl;
     }

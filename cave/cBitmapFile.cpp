@@ -1,11 +1,13 @@
 #include "cBitmapFile.h"
 
-#include <cstring>
 #include <exception>
 
 #include "C64Palette.h"
+#include "CellDrawing.h"
 #include "FileErrors.h"
 #include "GuardMappedAccess.h"
+#include "MappedOutput.h"
+#include "cCanvas.h"
 #include "cFileException.h"
 
 namespace {
@@ -23,11 +25,6 @@ void Put32(std::uint8_t* at, std::uint32_t value) {
     at[2] = static_cast<std::uint8_t>(value >> 16);
     at[3] = static_cast<std::uint8_t>(value >> 24);
 }
-
-// Read and write access, no sharing, created or replaced (0x1012). The file
-// library refuses, untouched, a file that a standard stream writes to.
-constexpr std::uint32_t kOpenFlags =
-    cFile::openCreate | cFile::openShareNone | cFile::openReadWrite;
 
 // The text of the failure when the new file's pages fault while its headers
 // are written: another program cut it short, or the system could not write.
@@ -104,18 +101,11 @@ void cBitmapFile::Create(const char* name, std::uint8_t width, std::uint8_t heig
     const std::uint32_t size = FileSize(width, height);
     std::uint8_t* bytes = nullptr;
     try {
-        if (!file.Open(name, kOpenFlags, false)) {
+        bytes = CreateMappedOutput(file, mapping, view, name, size);
+        if (bytes == nullptr) {
             refusedStreams = file.RefusedStreams();
-            if (refusedStreams != 0) {
-                return;  // a standard stream's file, left as it was
-            }
-            ThrowLastError(file.GetFullPath().c_str());
+            return;  // a standard stream's file, left as it was
         }
-        // A writable mapping larger than the new, empty file grows the file
-        // to exactly the bitmap's size.
-        mapping.Create(file, kPageReadWrite, size, false, nullptr, true);
-        view.Map(mapping, kFileMapAllAccess, 0, 0);
-        bytes = static_cast<std::uint8_t*>(view.GetBase());
         Headers headers{bytes, file.GetLength(), 8u * width, 8u * height};
         if (GuardMappedAccess({&view}, WriteHeaders, &headers) != nullptr) {
             ThrowFileText(file.GetFullPath().c_str(), kCutShort);
@@ -132,57 +122,17 @@ void cBitmapFile::Create(const char* name, std::uint8_t width, std::uint8_t heig
 
 void cBitmapFile::DrawChar(const std::uint8_t* charData, std::uint8_t code, std::uint8_t col,
                            std::uint8_t row, const std::uint8_t* colours) {
-    if (pixels == nullptr || col >= width || row >= height) {
-        return;  // never write outside the pixel area
-    }
-    const std::uint32_t stride = 4u * width;
-    const std::uint8_t* source = charData + static_cast<std::uint32_t>(code) * 8u;
-    std::uint8_t* dest = pixels + (8u * row * width + col) * 4u;
-
-    // Fill bytes of the four colours: the palette index in both pixels.
-    std::uint8_t fill[4];
-    fill[0] = static_cast<std::uint8_t>((colours[0] & 0x0F) * 0x11);
-    fill[1] = static_cast<std::uint8_t>((colours[1] & 0x0F) * 0x11);
-    fill[2] = static_cast<std::uint8_t>((colours[2] & 0x0F) * 0x11);
-    fill[3] = static_cast<std::uint8_t>((colours[3] & 0x07) * 0x11);
-
-    for (int line = 0; line < 8; ++line) {
-        const std::uint8_t bits = *source++;
-        dest[0] = fill[(bits >> 6) & 3];
-        dest[1] = fill[(bits >> 4) & 3];
-        dest[2] = fill[(bits >> 2) & 3];
-        dest[3] = fill[bits & 3];
-        dest += stride;
-    }
+    PaintChar({pixels, width, height}, charData, code, col, row, colours);
 }
 
 void cBitmapFile::DrawBox(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
                           std::uint8_t colour) {
-    if (pixels == nullptr || x1 >= width || x2 >= width || y1 >= height || y2 >= height) {
-        return;  // never write outside the pixel area
-    }
-    const std::uint32_t stride = 4u * width;
-    const auto fill = static_cast<std::uint8_t>(((colour << 4) & 0xFF) | colour);
+    PaintBox({pixels, width, height}, x1, y1, x2, y2, colour);
+}
 
-    // Top and bottom lines: two pixel rows each.
-    const int across = 4 * (x2 - x1 + 1);
-    if (across > 0) {
-        const std::uint32_t rows[4] = {8u * y1, 8u * y1 + 1, 8u * y2 + 6, 8u * y2 + 7};
-        for (const std::uint32_t r : rows) {
-            std::memset(pixels + r * stride + 4u * x1, fill, static_cast<std::size_t>(across));
-        }
+bool cBitmapFile::StorePicture(const cCanvas& canvas) {
+    if (pixels == nullptr || canvas.Width() != width || canvas.Height() != height) {
+        return true;  // nothing to store into, or not this bitmap's picture
     }
-
-    // Side lines: the outer byte (two pixels) of the left and right cells.
-    const int down = 8 * (y2 - y1 + 1);
-    if (down > 0) {
-        std::uint8_t* left = pixels + 8u * y1 * stride + 4u * x1;
-        std::uint8_t* right = pixels + 8u * y1 * stride + 4u * x2 + 3u;
-        for (int i = 0; i < down; ++i) {
-            *left = fill;
-            *right = fill;
-            left += stride;
-            right += stride;
-        }
-    }
+    return StoreGuarded(view, pixels, canvas.Pixels(), canvas.PixelBytes());
 }

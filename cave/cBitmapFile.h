@@ -1,6 +1,7 @@
 #pragma once
 // cBitmapFile: a 16-colour, 4-bit, top-down BMP made on disk at its full size,
-// mapped read-write, and drawn on by plain stores into the mapped pixel area.
+// mapped read-write, and drawn on by plain stores into the mapped pixel area,
+// cell by cell or a whole picture drawn in memory at once (StorePicture).
 // The canvas is measured in character cells of 8 x 8 pixels; a cell is 4 bytes
 // wide and 8 rows high. Destruction completes the file.
 
@@ -11,10 +12,14 @@
 #include "cFileMapping.h"
 #include "cMappedView.h"
 
+class cCanvas;
+
 class cBitmapFile {
 public:
-    // Creates the file (replacing any of that name) with headers and palette.
-    // A failure leaves the constructor as cFileException, also when another
+    // Creates the file (replacing any of that name) with headers and palette,
+    // once the file library has found room for it: a file of that name is
+    // left as it was when the file-size limit or the free space cannot hold
+    // the bitmap. A failure leaves the constructor as cFileException, also when another
     // program cuts the new file short before the headers are in it. A file
     // that this process's standard output or standard error writes to is
     // not replaced: it is left exactly as it was, and the object holds
@@ -39,6 +44,12 @@ public:
     // A call with a coordinate outside the canvas is ignored.
     void DrawBox(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
                  std::uint8_t colour);
+
+    // Copies a picture drawn in memory into the pixel area, under the fault
+    // guard: false when a page of the file faulted (another program cut it
+    // short, or the system could not write it). A canvas of another size,
+    // or a bitmap that holds nothing, is not stored.
+    bool StorePicture(const cCanvas& canvas);
 
     // The view the picture is drawn through, for a guard over the drawing
     // (GuardMappedAccess).

@@ -9,7 +9,7 @@
 // The work is a plain noexcept function over a context: a fault leaves it
 // by a jump, without unwinding, so it must hold nothing that needs
 // destroying (no strings, vectors, streams or locks) and must not raise.
-// The Windows build runs the work unguarded (filelib/os/win32/OsFileWin32.cpp
+// The Windows build runs the work unguarded (filelib/os/win32/FaultGuard.cpp
 // tells why).
 //
 // Under Emscripten (the page and the node builds) a mapping is a copy of

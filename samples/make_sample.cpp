@@ -4,12 +4,11 @@
 //   make_sample <output file>
 //
 // The image holds, at the version-1 default addresses, the lattice (the cave
-// map of 40 x 22 tiles), the three colour bytes, an original multicolour
-// character set and the expanded cave (80 x 44 character codes). Every other
-// byte is zero. The output depends on nothing but this file: the cave is laid
-// out by a fixed-seed xorshift generator written out below, so every compiler
-// and library produces the same bytes, and a test compares the result with the
-// committed samples/sample.bin.
+// map of 40 x 22 tiles, in the game's element codes), the three colour bytes, an original
+// multicolour character set and the expanded cave (80 x 44 character codes). Every other byte is
+// zero. The output depends on nothing but this file: the cave is laid out by a fixed-seed xorshift
+// generator written out below, so every compiler and library produces the same bytes, and a test
+// compares the result with the committed samples/sample.bin.
 
 #include <array>
 #include <cstddef>
@@ -46,8 +45,9 @@ static_assert(kCaveAddr + kCaveSize <= kDumpSize, "expanded cave runs past the d
 // orange, steel and boulders in grey, highlights and diamonds in cyan.
 constexpr std::array<std::uint8_t, kColourSize> kColours = {8, 12, 3};
 
-// Lattice tile codes. Codes 4 and 5 are out-boxes: 4 is one the game still
-// shows as steel wall, 5 one that has opened.
+// The sample's tiles, each with its own drawing in the character set. The
+// lattice holds the game's element code of each (kElementCode below); the
+// expanded cave shows its drawing.
 enum Tile : std::uint8_t {
     kSpace = 0,
     kDirt = 1,
@@ -61,6 +61,23 @@ enum Tile : std::uint8_t {
     kSpinner = 9,
     kGlider = 10,
     kTileCount = 11,
+};
+
+// The game's element code of each tile, as the lattice holds it: 04 is an
+// out-box the game still shows as steel wall, 05 one that has opened; the
+// spinner is a firefly facing left, the glider a butterfly facing down.
+constexpr std::array<std::uint8_t, kTileCount> kElementCode = {
+    0x00,  // kSpace
+    0x01,  // kDirt
+    0x02,  // kBrick: brick wall
+    0x07,  // kSteel: steel wall
+    0x04,  // kHiddenExit: closed out-box
+    0x05,  // kExit: open out-box
+    0x10,  // kBoulder
+    0x14,  // kDiamond
+    0x38,  // kPlayer: Rockford
+    0x08,  // kSpinner: firefly
+    0x30,  // kGlider: butterfly
 };
 
 // Each tile is drawn as 2 x 2 characters: tile t uses character codes 4t (top
@@ -388,7 +405,7 @@ int main(int argc, char** argv) {
     for (std::size_t r = 0; r < kLatticeRows; ++r) {
         for (std::size_t c = 0; c < kLatticeCols; ++c) {
             const std::uint8_t tile = cave[r][c];
-            dump[kLatticeAddr + kLatticeCols * r + c] = tile;
+            dump[kLatticeAddr + kLatticeCols * r + c] = kElementCode[tile];
             // The expanded cave shows a closed out-box with steel-wall characters.
             const std::uint8_t shown = tile == kHiddenExit ? std::uint8_t{kSteel} : tile;
             for (std::size_t q = 0; q < 4; ++q) {

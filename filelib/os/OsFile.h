@@ -2,8 +2,9 @@
 // The file library's platform layer: every operating-system call that cFile,
 // cFileMapping, cMappedView and the error helpers make goes through this
 // interface, and nothing above it includes a platform header. There is one
-// backend per platform: win32/OsFileWin32.cpp, and the POSIX one of Linux,
-// macOS and the BSDs (the units of posix/, whose map is posix/Backend.h).
+// backend per platform: the Windows one (the units of win32/) and the POSIX
+// one of Linux, macOS and the BSDs (the units of posix/); each folder's
+// Backend.h maps its units, named alike where the concern is the same.
 //
 // The classes above were written against the Win32 calls, so each call here
 // is named after the Win32 call whose effect it gives, and its comment says
@@ -230,6 +231,19 @@ using GuardedWork = void (*)(void* context) noexcept;
 // build runs the work unguarded (the backend says why).
 bool RunGuarded(const GuardedRange* ranges, std::size_t count, GuardedWork work, void* context,
                 std::size_t* faulted);
+
+// ---- Room for a new file ----------------------------------------------------
+//
+// Whether a file of size bytes can be written at a full path (the path that
+// FullPath made): false, with the last error set to the error the system
+// would give for the write that does not fit, when the process's file-size
+// limit is below size (POSIX: EFBIG) or the file system that would hold the
+// file has less room than size, the blocks of an existing file there that a
+// create-always open frees counted as room (POSIX: ENOSPC; Windows:
+// ERROR_DISK_FULL). True when there is room, and when it cannot be judged;
+// the last error is then unspecified. Emscripten's file systems have no
+// limit to check: true there.
+bool RoomForFile(const char* fullPath, std::uint64_t size);
 
 // ---- Signals of failed writes ---------------------------------------------
 //

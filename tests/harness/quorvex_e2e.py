@@ -148,8 +148,10 @@ def opened_lines(full_path, length):
 
 
 def mapping_line(base, end):
-    """The window line for C64 addresses base .. end-1 (end exclusive, 32 bits)."""
-    return "Active mapping : $%04x - $%x\n" % (base, (end - 1) & 0xFFFFFFFF)
+    """The window line for C64 addresses base .. end-1 (end exclusive): the
+    last address as it is, past 32 bits too; the empty window from $0000
+    shows $ffffffff."""
+    return "Active mapping : $%04x - $%x\n" % (base, end - 1 if end > 0 else 0xFFFFFFFF)
 
 
 @functools.lru_cache(maxsize=None)

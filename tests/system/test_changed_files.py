@@ -31,13 +31,11 @@ import time
 import unittest
 
 from quorvex_e2e import (
-    BMP_SIZE,
     CHARSET_FAIL,
     COLOUR_FAIL,
     CREATING,
     EMPTY_INPUT,
     EXCAVE_FAIL,
-    PIXEL_OFFSET,
     RACE_ROUNDS,
     ROOT,
     RUN_TIMEOUT,
@@ -53,6 +51,8 @@ CHANGED = "!Input file changed during the run!\n"
 INPUT_FAULT = "!Input file was cut short or could not be read!\n"
 OUTPUT_FAULT = "!Output file was cut short or could not be written!\n"
 OUTPUT_GONE = "!Output file was removed or replaced during the run!\n"
+# Another run's picture under the output's name.
+OLD_PICTURE = b"BM" + bytes(range(256)) * 16
 
 
 def headers_fault(path):
@@ -107,7 +107,7 @@ class SeamTest(ChangedFileCase):
 
     # What the other program does, the seam that does it, the report's end.
     ROWS = [
-        ("nothing: the seam's moment never comes", "guard-armed:3:truncate-output", SUCCESS),
+        ("nothing: the seam's moment never comes", "guard-armed:4:truncate-output", SUCCESS),
         ("cuts the dump short right after the length line", "before-stamp:1:shrink-input:8192",
          SHRANK),
         ("cuts the dump short just before it is mapped", "after-stamp:1:shrink-input:10000",
@@ -115,28 +115,29 @@ class SeamTest(ChangedFileCase):
         ("empties the dump just before it is mapped", "after-stamp:1:truncate-input", SHRANK),
         ("extends the dump right after the length line", "before-stamp:1:grow-input:4096",
          CHANGED),
-        ("rewrites the dump in place while the run draws", "guard-armed:2:rewrite-input", CHANGED),
-        ("saves the dump anew while the run draws", "guard-armed:2:save-input", CHANGED),
+        ("rewrites the dump in place while the run draws", "guard-armed:1:rewrite-input", CHANGED),
+        ("saves the dump anew while the run draws", "guard-armed:1:save-input", CHANGED),
         ("writes the dump's own bytes over it after the drawing", "before-stamp:2:touch-input",
          CHANGED),
-        ("truncates the dump while the run draws", "guard-armed:2:truncate-input", INPUT_FAULT),
-        ("truncates the output while the run draws", "guard-armed:2:truncate-output",
+        ("truncates the dump while the run draws", "guard-armed:1:truncate-input", INPUT_FAULT),
+        ("truncates the output while the picture is stored", "guard-armed:3:truncate-output",
          OUTPUT_FAULT),
-        ("truncates the output while its headers are written", "guard-armed:1:truncate-output",
+        ("truncates the output while its headers are written", "guard-armed:2:truncate-output",
          None),
         # Nothing of these changes a byte of the file the run opened.
-        ("makes the dump read-only while the run draws", "guard-armed:2:chmod-input", SUCCESS),
-        ("gives the dump a second name while the run draws", "guard-armed:2:link-input",
+        ("makes the dump read-only while the run draws", "guard-armed:1:chmod-input", SUCCESS),
+        ("gives the dump a second name while the run draws", "guard-armed:1:link-input",
          SUCCESS),
-        ("saves another dump over its name while the run draws", "guard-armed:2:replace-input",
+        ("saves another dump over its name while the run draws", "guard-armed:1:replace-input",
          SUCCESS),
         ("saves another dump over its name right after the length line",
          "before-stamp:1:replace-input", SUCCESS),
         # A picture nobody can find under its name is no success.
-        ("removes the output while the run draws", "guard-armed:2:remove-output", OUTPUT_GONE),
-        ("saves another file over the output's name while the run draws",
-         "guard-armed:2:replace-output", OUTPUT_GONE),
-        ("renames the output's folder while the run draws", "guard-armed:2:move-output-folder",
+        ("removes the output while the picture is stored", "guard-armed:3:remove-output", OUTPUT_GONE),
+        ("saves another file over the output's name while the picture is stored",
+         "guard-armed:3:replace-output", OUTPUT_GONE),
+        ("renames the output's folder while the picture is stored",
+         "guard-armed:3:move-output-folder",
          OUTPUT_GONE),
     ]
 
@@ -154,6 +155,7 @@ class SeamTest(ChangedFileCase):
                     elif os.path.exists(self.ws.path(stale)):
                         os.remove(self.ws.path(stale))
                 os.mkdir(self.ws.path("pic"))
+                self.ws.write("pic/out.bmp", OLD_PICTURE)
                 self.put_dump(self.dump)
                 res = run_program(seams, [seam, "in.bin", "pic/out.bmp"], self.ws.dir,
                                   timeout=RUN_TIMEOUT)
@@ -170,10 +172,10 @@ class SeamTest(ChangedFileCase):
                     # The picture of the file as it was opened, whatever
                     # happened to its name.
                     self.assertPicture(picture, reference)
-                elif tail == SHRANK:
-                    # Refused before the first read: not one pixel drawn.
-                    self.assertEqual(len(picture), BMP_SIZE)
-                    self.assertEqual(picture[PIXEL_OFFSET:].count(0), BMP_SIZE - PIXEL_OFFSET)
+                elif tail in (SHRANK, CHANGED, INPUT_FAULT):
+                    # Every look at the dump comes before the output's
+                    # create-always open: the picture there is left as it was.
+                    self.assertEqual(picture, OLD_PICTURE, "the old picture was lost")
 
 
 class SnapshotSavedAgain(ChangedFileCase):
@@ -207,11 +209,13 @@ class SnapshotSavedAgain(ChangedFileCase):
         self.assertEqual(len(moved), len(snapshot))
         self.ws.write("in.vsf", snapshot)
         self.ws.write("in.vsf.next", moved)
-        res = run_program(seams, ["guard-armed:2:resave-input", "in.vsf", "out.bmp"], self.ws.dir,
+        self.ws.write("out.bmp", OLD_PICTURE)
+        res = run_program(seams, ["guard-armed:1:resave-input", "in.vsf", "out.bmp"], self.ws.dir,
                           timeout=RUN_TIMEOUT)
         self.assertTrue(res.stdout.endswith(CREATING + CHANGED), res.stdout)
         self.assertEqual(res.status, 1)
         self.assertEqual(self.ws.read("in.vsf"), moved)
+        self.assertEqual(self.ws.read("out.bmp"), OLD_PICTURE, "the old picture was lost")
 
 
 class RaceTest(ChangedFileCase):

@@ -1,7 +1,8 @@
-"""No room for the picture: a file size limit and a tiny tmpfs. The output's
-mapping cannot grow the file, which is a clean report at the bitmap's
-creation, never a SIGBUS while drawing. Native POSIX builds only. (No room for
-the report on standard output is in test_streams.)
+"""No room for the picture: a file size limit and a tiny tmpfs. The run finds
+that before the output's create-always open, so a picture already there is
+left byte for byte, and a new one is never begun; never a SIGBUS while
+drawing. Native POSIX builds only. (No room for the report on standard output
+is in test_streams.)
 """
 
 import errno
@@ -14,32 +15,42 @@ from quorvex_e2e import (
     BMP_SIZE,
     SUCCESS,
     DumpTestCase,
+    file_error_text,
     limit_file_size,
-    unnamed_error_text,
 )
+
+
+# A picture of another run, which a refused run must leave as it is.
+OLD_PICTURE = b"BM" + bytes(range(256)) * 40
 
 
 class FullDiskTest(DumpTestCase):
     """No room for the picture, through the file size limit (no privileges
-    needed): the output's mapping cannot grow the file, which is a clean
-    cFileException at creation, never a SIGBUS while drawing. The empty file
-    made by the open stays, holding no picture."""
+    needed): the run refuses with the system's error for the output before
+    it opens it, and a picture of that name is left as it was."""
+
+    def no_room(self, limit):
+        return self.run_quorvex("in.bin", "out.bmp", preexec_fn=limit_file_size(limit))
 
     def test_no_room_for_the_picture(self):
         for limit in [0, BMP_SIZE - 1]:
-            with self.subTest(limit=limit):
-                result = self.run_quorvex(
-                    "in.bin", "out.bmp", preexec_fn=limit_file_size(limit)
-                )
-                self.assertRun(result, self.head() + unnamed_error_text(errno.EFBIG), 1)
-                self.assertNoPictureBegun("out.bmp")
-                self.assertDumpIntact()
-                os.remove(self.ws.path("out.bmp"))
+            for old in [None, OLD_PICTURE]:
+                with self.subTest(limit=limit, old_picture=old is not None):
+                    if old is not None:
+                        self.ws.write("out.bmp", old)
+                    result = self.no_room(limit)
+                    self.assertRun(result, self.head() + file_error_text(
+                        self.ws.full_path("out.bmp"), errno.EFBIG), 1)
+                    if old is None:
+                        self.assertAbsent("out.bmp")
+                    else:
+                        self.assertEqual(self.ws.read("out.bmp"), old)
+                        os.remove(self.ws.path("out.bmp"))
+                    self.assertDumpIntact()
 
     def test_exactly_enough_room(self):
-        result = self.run_quorvex(
-            "in.bin", "out.bmp", preexec_fn=limit_file_size(BMP_SIZE)
-        )
+        self.ws.write("out.bmp", OLD_PICTURE)
+        result = self.no_room(BMP_SIZE)
         self.assertRun(result, self.head() + SUCCESS, 0)
         self.assertPictureOfDump("out.bmp")
 
@@ -64,10 +75,17 @@ class FullTmpfsTest(DumpTestCase):
             self.skipTest("mount refused: %s" % mounted.stderr.decode(errors="replace").strip())
         self.addCleanup(subprocess.run, [umount, point], capture_output=True)
 
-        result = self.run_quorvex("in.bin", "small/out.bmp")
-        self.assertRun(result, self.head() + unnamed_error_text(errno.ENOSPC), 1)
-        self.assertNoPictureBegun("small/out.bmp")
-        self.assertDumpIntact()
+        # 64 KiB hold the old picture but not the new one, even with the
+        # old one's blocks given back.
+        self.ws.write("small/old.bmp", OLD_PICTURE)
+        for name in ["small/out.bmp", "small/old.bmp"]:
+            with self.subTest(output=name):
+                result = self.run_quorvex("in.bin", name)
+                self.assertRun(result, self.head() + file_error_text(
+                    self.ws.full_path(name), errno.ENOSPC), 1)
+                self.assertDumpIntact()
+        self.assertAbsent("small/out.bmp")
+        self.assertEqual(self.ws.read("small/old.bmp"), OLD_PICTURE)
 
         # With room enough the same run succeeds.
         remounted = subprocess.run([mount, "-o", "remount,size=1m", point], capture_output=True)
@@ -75,6 +93,7 @@ class FullTmpfsTest(DumpTestCase):
         result = self.run_quorvex("in.bin", "small/out.bmp")
         self.assertRun(result, self.head() + SUCCESS, 0)
         self.assertPictureOfDump("small/out.bmp")
+
 
 if __name__ == "__main__":
     unittest.main()

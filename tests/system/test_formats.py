@@ -159,8 +159,13 @@ class FilesFansHave(FormatTestCase):
         self.assertRenders(FRODO, "Reading Frodo snapshot: RAM at offset $112\n", "frodo.snap")
 
     def test_the_bundled_compressed_sample(self):
+        # VICE's snapshot of the fixtures with the current sample as its RAM,
+        # every other byte as VICE wrote it.
         data = read(ROOT, "samples", "sample.vsf.gz")
-        self.assertEqual(gzip.decompress(data)[0xD1:0xD1 + 0x10000], self.DUMP)
+        snapshot = gzip.decompress(data)
+        self.assertEqual(snapshot[0xD1:0xD1 + 0x10000], self.DUMP)
+        self.assertEqual(snapshot[:0xD1] + snapshot[0xD1 + 0x10000:],
+                         X64SC[:0xD1] + X64SC[0xD1 + 0x10000:])
         self.assertRenders(data, vice_line("gzip-compressed VICE snapshot", "C64SC", 0xD1,
                                            len(X64SC)), "sample.vsf.gz")
 

@@ -12,6 +12,7 @@ import unittest
 
 from quorvex_e2e import (
     CREATING,
+    LATTICE_WARNING,
     SUCCESS,
     DumpTestCase,
     encode_bmp,
@@ -92,11 +93,14 @@ class SparseInputTest(DumpTestCase):
 
     def test_largest_input_that_fits(self):
         # From $0001 the window's end lies past 32 bits; it must not wrap to 0
-        # and refuse every block.
+        # and refuse every block, and the window's line shows the last
+        # address the run uses (from $2000 on, past 32 bits). From $2000 the
+        # lattice at $0850 lies outside.
         path, _ = self.make_sparse("big.bin", (1 << 32) - 1)
-        for switches, echo, base in [
-            ([], "", 0),
-            (["/b:1"], "Parsed option /b with address $0001\n", 1),
+        for switches, echo, base, warning in [
+            ([], "", 0, ""),
+            (["/b:1"], "Parsed option /b with address $0001\n", 1, ""),
+            (["/b:2000"], "Parsed option /b with address $2000\n", 0x2000, LATTICE_WARNING),
         ]:
             with self.subTest(switches=switches):
                 result = self.run_quorvex(*switches, "big.bin", "out.bmp")
@@ -106,6 +110,7 @@ class SparseInputTest(DumpTestCase):
                     + opened_lines(path, (1 << 32) - 1)
                     + mapping_line(base, base + (1 << 32) - 1)
                     + CREATING
+                    + warning
                     + SUCCESS,
                     0,
                 )

@@ -222,10 +222,15 @@ class OriginOfViceFiles(ViceTestCase):
 
     def test_save_file_is_the_sample_after_a_load_address(self):
         # The monitor's save: the load address $0000, then $0000 to $ffff
-        # inclusive; without the two bytes it is what bsave writes.
+        # inclusive; without the two bytes it is what bsave writes. VICE held
+        # the sample as it was then, whose lattice ($0850, 880 bytes) held
+        # the project's own tile numbers: every other byte is today's sample.
         data = fixture(SAVE_FILE)
         self.assertEqual(data[:2], b"\0\0")
-        self.assertEqual(data[2:], self.sample)
+        self.assertEqual(data[2:], fixture(SNAPSHOTS[0][0])[0xD1:0xD1 + 0x10000])
+        lattice = slice(0x850, 0x850 + 880)
+        self.assertEqual(data[2:][:lattice.start] + data[2:][lattice.stop:],
+                         self.sample[:lattice.start] + self.sample[lattice.stop:])
         ws = self.workspace()
         ws.write("cave.prg", data)
         self.assertRenders(ws, ["/o:2", "cave.prg"])

@@ -11,10 +11,12 @@
 //                       flush, positions, the end of a file, byte-range locks
 // - Mappings.cpp        mappings, with the growth of a file, and views:
 //                       MapView, UnmapView and the length a view holds
-// - ShareModes.cpp      share modes: the registry of the process's files,
-//                       opens and descriptors, the markers, the claims, the
-//                       deferred closes (Registry.h: the registry and its lock
-//                       rules)
+// - Registry.cpp        the registry of the process's files, opens and
+//                       descriptors: share modes within the process, the
+//                       claims' wait, the deferred closes (Registry.h: the
+//                       registry and its lock rules)
+// - ShareMarkers.cpp    share modes towards other processes: the markers
+//                       they see and one round of a claim against theirs
 // - Paths.cpp           full paths, file names and titles, the open of a path
 //                       (step by step where it is long) and the truncation of
 //                       create-always
@@ -93,7 +95,7 @@ inline bool ToFd(FileHandle file, int& fd) {
 
 // The locks that hold share modes and byte ranges: open-file-description
 // locks, which belong to the open, or classic fcntl locks, which belong to
-// the process (ShareModes.cpp says what that costs).
+// the process (Registry.cpp says what that costs).
 #if QUORVEX_USE_OFD_LOCKS
 inline constexpr bool kClassicLocks = false;
 inline constexpr int kSetLock = F_OFD_SETLK;

@@ -1,7 +1,8 @@
 #pragma once
 // The POSIX backend's registry: everything the layer keeps of the process's
 // files, opens, descriptors, mappings and views, behind one lock; and the
-// share-mode calls the other units make of it (ShareModes.cpp).
+// share-mode calls the other units make of it (Registry.cpp, and
+// ShareMarkers.cpp for the markers other processes see).
 //
 // ---- Lock rules -------------------------------------------------------------
 //
@@ -167,5 +168,21 @@ bool ClaimLocked(Registry& registry, int fd, const FileKey& key, const Claim& wa
 // Closes a descriptor of this layer, or defers its close (classic locks).
 bool ReleaseLocked(Registry& registry, int fd) QUORVEX_REQUIRES(Registry::lock);
 bool Release(int fd) QUORVEX_EXCLUDES(Registry::lock);
+
+// ---- The markers other processes see (ShareMarkers.cpp) ---------------------
+
+// How one round of a claim against other processes ended: the claim holds
+// its markers, it is refused (errno says why), or someone else is claiming
+// the file right now (back off and try again).
+enum class Round { Passed, Refused, Busy };
+
+// One round of a claim of the open fd against other processes' markers.
+Round ClaimRoundLocked(Registry& registry, int fd, const FileKey& key, Claim& claim)
+    QUORVEX_REQUIRES(Registry::lock);
+
+// Classic locks: makes the process's held markers on a file the union of its
+// settled claims.
+bool SyncProcessMarkersLocked(Registry& registry, const FileKey& key)
+    QUORVEX_REQUIRES(Registry::lock);
 
 }  // namespace os::posix

@@ -1,0 +1,14 @@
+#pragma once
+// The picture as a 16-colour indexed PNG: the same pixels as the BMP, rows
+// top first, 4 bits a pixel, the palette in a PLTE chunk of 16 entries, the
+// rows deflated by zlib. Nothing in the file depends on the time or the
+// host: the same picture always gives the same bytes.
+
+#include <cstdint>
+#include <string>
+
+// pixels: height rows of (width + 1) / 2 bytes, top row first, the left
+// pixel in the high four bits, as in the BMP's pixel area. palette: 16
+// colours as 0x00RRGGBB.
+std::string EncodePng(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
+                      const std::uint32_t (&palette)[16]);

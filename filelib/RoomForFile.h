@@ -1,0 +1,24 @@
+#pragma once
+// Whether a file of a given size can be had at a path before anything is
+// written there: the check that a program makes before a create-always open
+// that would otherwise empty an existing file and only then find that its
+// replacement does not fit.
+
+#include <cstdint>
+
+// Raises cFileException with the file library's error text for fullPath
+// (BuildErrorText) and the error the system would give when a file of size
+// bytes cannot be written there: the process's file-size limit (POSIX
+// ulimit -f: EFBIG, "File too large") or the free space of the file system
+// that would hold it, counting the blocks an existing file of that name
+// gives back when it is emptied (ENOSPC on POSIX, ERROR_DISK_FULL on
+// Windows). Returns when there is room, and also when the room cannot be
+// judged (the folder cannot be examined, the name leads to another file
+// system): the open and the writes that follow then meet what they meet.
+// The thread's last error is kept when it returns.
+//
+// The free space is a moment's measure: another program may take it before
+// the file is written, and a file system may need a few blocks of its own
+// beyond the file's data, so a write can still fail later; it then fails
+// with the same error.
+void EnsureRoomForFile(const char* fullPath, std::uint64_t size);

@@ -1,0 +1,111 @@
+// The PNG read back chunk by chunk: signature, header, palette, the rows
+// inflated again, the end; every chunk's CRC checked with a CRC-32 of the
+// test's own.
+
+#include <gtest/gtest.h>
+#include <zlib.h>
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "PngFile.h"
+
+namespace {
+
+std::uint32_t Crc32(const std::string& bytes) {
+    std::uint32_t crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit) {
+            crc = (crc >> 1) ^ ((crc & 1u) != 0 ? 0xEDB88320u : 0u);
+        }
+    }
+    return crc ^ 0xFFFFFFFFu;
+}
+
+std::uint32_t BigEndian(const std::string& bytes, std::size_t at) {
+    return (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at])) << 24) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 1])) << 16) |
+           (static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 2])) << 8) |
+           static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[at + 3]));
+}
+
+struct Chunk {
+    std::string type;
+    std::string data;
+};
+
+std::vector<Chunk> Chunks(const std::string& png) {
+    std::vector<Chunk> chunks;
+    EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1a\n", 8));
+    std::size_t at = 8;
+    while (at + 12 <= png.size()) {
+        const std::uint32_t length = BigEndian(png, at);
+        if (at + 12 + length > png.size()) {
+            ADD_FAILURE() << "chunk past the end";
+            break;
+        }
+        const std::string body = png.substr(at + 4, 4 + length);
+        EXPECT_EQ(BigEndian(png, at + 8 + length), Crc32(body)) << body.substr(0, 4);
+        chunks.push_back({body.substr(0, 4), body.substr(4)});
+        at += 12 + length;
+    }
+    EXPECT_EQ(at, png.size());
+    return chunks;
+}
+
+const std::uint32_t kPalette[16] = {0x000000, 0xFFFFFF, 0x894036, 0x7ABFC7, 0x8A46AE, 0x68A941,
+                                    0x3E31A2, 0xD0DC71, 0x905F25, 0x5C4700, 0xBB776D, 0x555555,
+                                    0x808080, 0xACEAA8, 0x7C70DA, 0xABABAB};
+
+void CheckPicture(std::uint32_t width, std::uint32_t height) {
+    SCOPED_TRACE(testing::Message() << width << " x " << height);
+    const std::uint32_t stride = (width + 1) / 2;
+    std::vector<std::uint8_t> pixels(static_cast<std::size_t>(stride) * height);
+    for (std::size_t i = 0; i < pixels.size(); ++i) {
+        pixels[i] = static_cast<std::uint8_t>((i * 37 + i / 320) & 0xFF);
+    }
+    const std::vector<Chunk> chunks = Chunks(EncodePng(pixels.data(), width, height, kPalette));
+    ASSERT_EQ(chunks.size(), 4u);
+    EXPECT_EQ(chunks[0].type, "IHDR");
+    ASSERT_EQ(chunks[0].data.size(), 13u);
+    EXPECT_EQ(BigEndian(chunks[0].data, 0), width);
+    EXPECT_EQ(BigEndian(chunks[0].data, 4), height);
+    // Bit depth 4, indexed colour, deflate, the standard filters, no interlace.
+    EXPECT_EQ(chunks[0].data.substr(8), std::string("\x04\x03\x00\x00\x00", 5));
+
+    EXPECT_EQ(chunks[1].type, "PLTE");
+    ASSERT_EQ(chunks[1].data.size(), 48u);
+    for (unsigned i = 0; i < 16; ++i) {
+        const std::uint32_t rgb = (BigEndian(chunks[1].data, 3 * i) >> 8);
+        EXPECT_EQ(rgb, kPalette[i]) << i;
+    }
+
+    EXPECT_EQ(chunks[2].type, "IDAT");
+    std::vector<Bytef> raw((stride + 1) * height + 1);
+    uLongf rawSize = static_cast<uLongf>(raw.size());
+    ASSERT_EQ(
+        uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(chunks[2].data.data()),
+                   static_cast<uLong>(chunks[2].data.size())),
+        Z_OK);
+    ASSERT_EQ(rawSize, (stride + 1) * height);
+    for (std::uint32_t row = 0; row < height; ++row) {
+        EXPECT_EQ(raw[row * (stride + 1)], 0) << "filter of row " << row;
+        for (std::uint32_t x = 0; x < stride; ++x) {
+            ASSERT_EQ(raw[row * (stride + 1) + 1 + x], pixels[row * stride + x])
+                << "row " << row << " byte " << x;
+        }
+    }
+
+    EXPECT_EQ(chunks[3].type, "IEND");
+    EXPECT_TRUE(chunks[3].data.empty());
+}
+
+TEST(PngFile, TheRowsAndThePaletteReadBack) {
+    CheckPicture(640, 352);
+    CheckPicture(3, 2);  // an odd width: the last byte's low four bits are filler
+    CheckPicture(1, 1);
+}
+
+}  // namespace

@@ -1,0 +1,135 @@
+// The room check before a create-always open: a file that cannot be had at a
+// path is refused with the error the system gives for the write that does
+// not fit, and a file that fits, counting what an existing file gives back,
+// is let through.
+
+#include <gtest/gtest.h>
+
+#ifndef _WIN32
+#include <sys/mount.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "FileErrors.h"
+#include "RoomForFile.h"
+#include "TempDir.h"
+#include "WriteSignals.h"
+#include "cFileException.h"
+
+namespace {
+
+// What EnsureRoomForFile said: "" when it returned, else the raised text.
+std::string Verdict(const std::string& path, std::uint64_t size) {
+    try {
+        EnsureRoomForFile(path.c_str(), size);
+        return "";
+    } catch (const cFileException& failure) {
+        return failure.what();
+    }
+}
+
+// Runs the check in a child under a file-size limit (ulimit -f), which the
+// test program itself must not keep: 0 when the child saw what was
+// expected, else a code naming what went wrong.
+int UnderSizeLimit(std::uint64_t limitBytes, const std::string& path, std::uint64_t size,
+                   const std::string& expected) {
+    const pid_t child = fork();
+    if (child == 0) {
+        IgnoreWriteSignals();
+        const rlimit limit{static_cast<rlim_t>(limitBytes), static_cast<rlim_t>(limitBytes)};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            _exit(2);
+        }
+        _exit(Verdict(path, size) == expected ? 0 : 1);
+    }
+    int status = 0;
+    waitpid(child, &status, 0);
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 100 + WTERMSIG(status);
+}
+
+TEST(EnsureRoomForFile, TheFileSizeLimitRefusesALargerFileAsTheWriteWould) {
+    TempDir dir;
+    const std::string path = dir.File("cave.bmp");
+    const std::string tooLarge = BuildErrorText(path.c_str(), EFBIG);
+    ASSERT_NE(tooLarge.find("File too large"), std::string::npos) << tooLarge;
+    const struct {
+        std::uint64_t limit;
+        std::uint64_t size;
+        const char* expected;
+    } cases[] = {
+        {102400, 112758, tooLarge.c_str()},  // ulimit -f 100 and a picture
+        {102400, 102401, tooLarge.c_str()},  // one byte past the limit
+        {102400, 102400, ""},                // exactly the limit: every byte can be written
+        {102400, 0, ""},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(UnderSizeLimit(c.limit, path, c.size, c.expected), 0)
+            << "limit " << c.limit << ", size " << c.size;
+    }
+}
+
+TEST(EnsureRoomForFile, WithoutALimitOrAFolderThereIsNothingToRefuse) {
+    TempDir dir;
+    EXPECT_EQ(Verdict(dir.File("cave.bmp"), 112758), "");
+    // A folder that is not there: no verdict, the open says what it meets.
+    EXPECT_EQ(Verdict(dir.File("missing/cave.bmp"), 112758), "");
+    EXPECT_EQ(Verdict("", 112758), "");
+}
+
+// A small file system of its own (a 64 KiB tmpfs), where the test may mount
+// one (the superuser on Linux); skipped elsewhere.
+class SmallFileSystem : public ::testing::Test {
+protected:
+    void SetUp() override {
+#ifdef __linux__
+        if (geteuid() == 0 &&
+            mount("tmpfs", dir_.Path().c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0) {
+            mounted_ = true;
+            return;
+        }
+#endif
+        GTEST_SKIP() << "cannot mount a small file system here";
+    }
+    void TearDown() override {
+#ifdef __linux__
+        if (mounted_) {
+            umount(dir_.Path().c_str());
+        }
+#endif
+    }
+    std::string File(const std::string& name) const { return dir_.File(name); }
+
+private:
+    TempDir dir_;
+    bool mounted_ = false;
+};
+
+TEST_F(SmallFileSystem, TheFreeSpaceRefusesWhatDoesNotFitCountingWhatTheOldFileGivesBack) {
+    const std::string full = BuildErrorText(File("new.bmp").c_str(), ENOSPC);
+    ASSERT_NE(full.find("No space left on device"), std::string::npos) << full;
+    EXPECT_EQ(Verdict(File("new.bmp"), 112758), full);  // a picture on 64 KiB
+    EXPECT_EQ(Verdict(File("new.bmp"), 65537), full);
+    EXPECT_EQ(Verdict(File("new.bmp"), 40000), "");
+
+    // A 48 KiB picture there leaves 16 KiB free: a new one of 40,000 bytes
+    // fits only in the blocks the old one gives back when it is emptied.
+    const std::string old = File("old.bmp");
+    WriteBytes(old, std::vector<std::uint8_t>(48 * 1024, 0x11));
+    const std::string noRoom = BuildErrorText(old.c_str(), ENOSPC);
+    EXPECT_EQ(Verdict(old, 40000), "");
+    EXPECT_EQ(Verdict(old, 64 * 1024), "");
+    EXPECT_EQ(Verdict(old, 64 * 1024 + 1), noRoom);
+    EXPECT_EQ(Verdict(File("other.bmp"), 40000), BuildErrorText(File("other.bmp").c_str(), ENOSPC));
+    // The check wrote nothing.
+    EXPECT_EQ(ReadBytes(old), std::vector<std::uint8_t>(48 * 1024, 0x11));
+}
+
+}  // namespace
+#endif
