@@ -83,13 +83,13 @@ const MiB = 1024 * 1024;
 // The page shows both streams as one report: standard error's lines (the
 // version hint) come after standard output's.
 let nativeRuns = 0;
-function nativeRun(source, name, switches) {
+function nativeRun(source, name, switches, outputName) {
   const base = path.join(work, 'native' + ++nativeRuns);
   fs.mkdirSync(path.join(base, 'input'), {recursive: true});
   fs.mkdirSync(path.join(base, 'output'));
   const input = path.join(base, 'input', name);
   fs.copyFileSync(source, input);
-  const output = path.join(base, 'output', 'out.bmp');
+  const output = path.join(base, 'output', outputName || 'out.bmp');
   const run = spawnSync(options.native, [...switches, input, output],
                         {cwd: path.join(base, 'input'), encoding: 'latin1'});
   const status = run.status;
@@ -947,10 +947,28 @@ testCase('offline after the first visit; from file:// the page says to serve it'
     checkEqual(manifest.display, 'standalone', 'manifest display');
     check(manifest.name && manifest.start_url, 'manifest name and start_url');
     for (const size of [192, 512]) {
-      const icon = manifest.icons.find((entry) => entry.sizes === size + 'x' + size);
+      const icon = manifest.icons.find((entry) => entry.sizes === size + 'x' + size &&
+                                           !entry.purpose);
       check(icon, 'no ' + size + ' icon');
       const image = decodePng(fs.readFileSync(path.join(options.site, icon.src)));
       checkEqual(image.width + 'x' + image.height, size + 'x' + size, icon.src + ' size');
+      // The diamond is true: what is not the background is the same in the
+      // mirror.
+      const background = image.rgba.readUInt32BE(0);
+      for (let y = 0; y < size; ++y) {
+        for (let x = 0; x < size / 2; ++x) {
+          const left = image.rgba.readUInt32BE(4 * (y * size + x)) === background;
+          const right = image.rgba.readUInt32BE(4 * (y * size + size - 1 - x)) === background;
+          check(left === right, icon.src + ': the diamond is lopsided at row ' + y);
+        }
+      }
+    }
+    // Installed: its own id, an icon for masks, and the files it opens.
+    check(manifest.id, 'no id');
+    check(manifest.icons.some((entry) => entry.purpose === 'maskable'), 'no maskable icon');
+    const accepted = Object.values(manifest.file_handlers[0].accept).flat();
+    for (const extension of ['.bin', '.vsf', '.vsz', '.gz', '.zip', '.state']) {
+      check(accepted.includes(extension), 'the installed page does not open ' + extension);
     }
   } finally {
     await close();
@@ -964,6 +982,8 @@ testCase('offline after the first visit; from file:// the page says to serve it'
     const said = await page.evaluate(() => document.querySelector('main').innerText);
     check(/must be served/.test(said) && /python3 -m http\.server/.test(said),
           'file:// says: ' + said);
+    checkEqual(await page.$eval('#run', (controls) => getComputedStyle(controls).display),
+               'none', 'the controls from file://');
     check(!/Failed to fetch/.test(said), 'file:// says "Failed to fetch"');
   } finally {
     await local.close();
@@ -980,12 +1000,16 @@ testCase('hooks and words for assistive technology', CHROMIUM, async () => {
       palette: document.querySelector('select#palette') !== null,
       copy: document.querySelector('button#copy') !== null,
       draw: document.querySelector('button#draw') !== null,
+      sample: document.querySelector('button#sample') !== null,
+      cancel: document.querySelector('button#cancel') !== null,
+      fit: document.querySelector('#scale option[value="fit"]:checked') !== null,
       live: document.querySelectorAll('[aria-live], [role="status"]').length,
     }));
     checkEqual(JSON.stringify(hooks), JSON.stringify({dump: true, switches: true, scale: true,
                                                       palette: true, copy: true, draw: true,
+                                                      sample: true, cancel: true, fit: true,
                                                       live: 1}),
-               'hooks');
+               'hooks (fit the scale at first)');
     const shown = await pickFiles(page, [SAMPLE]);
     check(!shown.status.includes('\n') && shown.status.length < 80,
           'the live line is not one short line: ' + shown.status);
@@ -1043,6 +1067,62 @@ testCase('the sample button draws the bundled sample; the wrong version is said 
                'the report drawn again');
     checkEqual(await page.$eval('#version-fix', (box) => box.hidden), true,
                'the hint after drawing again');
+  } finally {
+    await close();
+  }
+});
+
+testCase('the cave\'s data beside the picture: its counts, and the .txt, .json and .bd that ' +
+         'the program makes', BOTH, async () => {
+  const {page, close} = await openPage();
+  try {
+    const shown = await pickFiles(page, [SAMPLE]);
+    checkEqual(shown.cards[0].links.join(' '), pictureLinks('sample'), 'links');
+    const counts = await page.$eval('#gallery .counts', (list) => list.hidden ? null :
+      Array.from(list.querySelectorAll('dt'), (term) => term.textContent + ': ' +
+                 term.nextElementSibling.textContent));
+    if (DATA_EXTENSIONS.length === 0) {
+      checkEqual(counts, null, 'counts from a program that makes no data');
+      return;
+    }
+    for (const extension of DATA_EXTENSIONS) {
+      const native = nativeRun(SAMPLE, 'sample.bin', [], 'cave.' + extension);
+      checkEqual(native.status, 0, extension + ': native status');
+      checkBytes(await linkBytes(page, 'a[download="sample.' + extension + '"]'), native.bmp,
+                 'sample.' + extension);
+    }
+    // The counts as the program's JSON gives them.
+    const data = JSON.parse(nativeRun(SAMPLE, 'sample.bin', [], 'cave.json').bmp.toString('utf8'));
+    check(counts.includes('diamonds: ' + data.counts.diamonds) &&
+          counts.includes('boulders: ' + data.counts.boulders) &&
+          counts.includes('Rockford: column ' + data.rockford.column + ', row ' +
+                          data.rockford.row), 'counts: ' + counts.join('; '));
+  } finally {
+    await close();
+  }
+});
+
+testCase('the installed page draws the file the system opens it with (the launch queue)',
+         CHROMIUM, async () => {
+  // The launch queue as an installed page has it; a test page has none, so
+  // it is put in place before the page loads, and handed a real handle.
+  const {page, close} = await openPage(undefined, {
+    beforeLoad: () => {
+      window.launchQueue = {setConsumer: (consumer) => {
+        window.quorvexTestConsumer = consumer;
+      }};
+    },
+  });
+  try {
+    await writeOpfs(page, 'opened.vsf', fs.readFileSync(SAMPLE));
+    const count = await renders(page);
+    await page.evaluate(async () => {
+      const folder = await navigator.storage.getDirectory();
+      window.quorvexTestConsumer({files: [await folder.getFileHandle('opened.vsf')]});
+    });
+    const shown = await drawDone(page, count);
+    checkEqual(shown.state, 'drawn', 'state');
+    checkEqual(shown.cards[0].links.join(' '), pictureLinks('opened'), 'links');
   } finally {
     await close();
   }
