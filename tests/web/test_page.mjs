@@ -1108,9 +1108,11 @@ testCase('the installed page draws the file the system opens it with (the launch
   // it is put in place before the page loads, and handed a real handle.
   const {page, close} = await openPage(undefined, {
     beforeLoad: () => {
-      window.launchQueue = {setConsumer: (consumer) => {
-        window.quorvexTestConsumer = consumer;
-      }};
+      Object.defineProperty(window, 'launchQueue', {configurable: true, value: {
+        setConsumer: (consumer) => {
+          window.quorvexTestConsumer = consumer;
+        },
+      }});
     },
   });
   try {
