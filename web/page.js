@@ -220,7 +220,7 @@
     if (!fitting()) {
       return width * Number(scaleSelect.value);
     }
-    const room = gallery.clientWidth;
+    const room = galleryWidth;
     const whole = Math.floor(room / width);
     return whole >= 1 ? width * whole : room;
   }
@@ -229,7 +229,7 @@
     const canvas = card.element.querySelector('.picture');
     const width = shownWidth(card, card.picture.width);
     canvas.style.width = width === null ? '' : width + 'px';
-    canvas.classList.toggle('zoomed', width !== null && width > gallery.clientWidth);
+    canvas.classList.toggle('zoomed', width !== null && width > galleryWidth);
     const scale = width === null ? 'the grid\u2019s' : (width / card.picture.width)
         .toFixed(2).replace(/\.?0+$/, '');
     canvas.setAttribute('aria-label', 'The BoulderDash cave in ' + card.name + ', drawn by ' +
@@ -257,7 +257,16 @@
     canvas.hidden = false;
   }
 
-  new ResizeObserver(() => {
+  // The gallery's width, as the last layout had it: asking the page for it
+  // while a card is being built would make the browser lay out the page
+  // there and then, before the picture can be shown.
+  let galleryWidth = gallery.clientWidth;
+  new ResizeObserver((entries) => {
+    const width = entries[entries.length - 1].contentRect.width;
+    if (width === galleryWidth) {
+      return;
+    }
+    galleryWidth = width;
     for (const card of cards) {
       if (card.picture) {
         place(card);
@@ -366,8 +375,13 @@
       return [];
     }
     const links = [];
+    const refusals = new Set();
     DATA_FORMATS.forEach((format, i) => {
-      const {written} = outputs[names[i]];
+      const {status, lines, written} = outputs[names[i]];
+      if (status !== 0) {
+        refusals.add(plainWords({lines, args: card.found.args, size: card.found.size}));
+        return;
+      }
       if (!written || (written[0] === 0x42 && written[1] === 0x4d)) {
         return;
       }
@@ -379,6 +393,9 @@
         showCounts(card, written);
       }
     });
+    const note = card.element.querySelector('.data-note');
+    note.textContent = [...refusals].join(' ');
+    note.hidden = refusals.size === 0;
     return links;
   }
 

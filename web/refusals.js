@@ -77,6 +77,16 @@
     {text: '!Buffered colour info not in mapping!', words: outOfFile},
     {text: '!Character set not in mapping!', words: outOfFile},
     {text: '!Expanded cave not in mapping!', words: outOfFile},
+    // The cave's data: the text map, the JSON and the cave file.
+    {text: '!Lattice not in mapping!', words: (run) => 'The cave\u2019s map (its lattice) lies ' +
+         'beyond the file\u2019s ' + bytes(sizeOf(run)) + ', so there is no text map, JSON or ' +
+         'cave file: /l gives its address.'},
+    {text: '!Element code ', words: (run, line) => {
+      const where = /^!Element code (\S+) at column (\d+), row (\d+)/.exec(line);
+      return 'A tile ' + (where ? '(column ' + where[2] + ', row ' + where[3] + ', code ' +
+          where[1] + ') ' : '') + 'holds a code the game does not use, so no cave file was ' +
+          'made: a cave editor would not load it as the cave was.';
+    }},
     {text: '!Input file shrank before it could be read!', words: changed},
     {text: '!Input file changed during the run!', words: changed},
     {text: '!Input file was cut short or could not be read!', words: changed},

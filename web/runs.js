@@ -279,10 +279,11 @@
         const message = {type: 'run', args, inputPath, colours};
         let answer;
         if (bytes) {
-          found.kept = bytes;
-          const copy = bytes.slice(0);
-          answer = await this.worker.ask({...message, bytes: copy,
-                                          outputPath: '/output/picture.bmp'}, null, [copy]);
+          // The bytes go to the worker as they are; the cave's data reads a
+          // file again, and bytes of no file are kept in a copy.
+          found.kept = file || bytes.slice(0);
+          answer = await this.worker.ask({...message, bytes, outputPath: '/output/picture.bmp'},
+                                         null, [bytes]);
         } else {
           found.kept = file;
           answer = await this.worker.ask({...message, file, outputPath: '/output/picture.bmp'},

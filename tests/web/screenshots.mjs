@@ -15,7 +15,47 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import zlib from 'node:zlib';
 
-import {findBrowser, launchBrowser, serveSite} from './page_support.mjs';
+import {decodePng, findBrowser, launchBrowser, serveSite} from './page_support.mjs';
+
+const {encodePng} = createRequire(import.meta.url)(path.join(path.dirname(
+    fileURLToPath(import.meta.url)), '..', '..', 'web', 'picture.js'));
+
+// The screenshot in its 16 most common colours (the cave's, the page's ink
+// and paper), every pixel the nearest of them: a 4-bit PNG, a fraction of
+// the browser's own.
+function sixteenColours(png) {
+  const {width, height, rgba} = decodePng(png);
+  const counts = new Map();
+  for (let i = 0; i < rgba.length; i += 4) {
+    const rgb = rgba.readUIntBE(i, 3);
+    counts.set(rgb, (counts.get(rgb) || 0) + 1);
+  }
+  const palette = [...counts.entries()].sort((a, b) => b[1] - a[1]).slice(0, 16)
+                      .map(([rgb]) => [rgb >> 16, (rgb >> 8) & 255, rgb & 255]);
+  const nearest = new Map();
+  const codes = new Uint8Array(width * height);
+  for (let i = 0; i < codes.length; ++i) {
+    const rgb = rgba.readUIntBE(4 * i, 3);
+    let code = nearest.get(rgb);
+    if (code === undefined) {
+      let best = Infinity;
+      palette.forEach(([r, g, b], index) => {
+        const distance = (r - (rgb >> 16)) ** 2 + (g - ((rgb >> 8) & 255)) ** 2 +
+            (b - (rgb & 255)) ** 2;
+        if (distance < best) {
+          best = distance;
+          code = index;
+        }
+      });
+      nearest.set(rgb, code);
+    }
+    codes[i] = code;
+  }
+  while (palette.length < 16) {
+    palette.push([0, 0, 0]);
+  }
+  return encodePng({width, height, codes}, palette, 1, (raw) => zlib.deflateSync(raw, {level: 9}));
+}
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..', '..');
@@ -70,7 +110,7 @@ try {
       await page.waitForFunction(() => Number(document.body.dataset.renders) > 0);
       await page.evaluate(() => window.scrollTo(0, 0));
       const shot = path.join(output, 'page-' + layout + '-' + state + '.png');
-      await page.screenshot({path: shot});
+      fs.writeFileSync(shot, sixteenColours(Buffer.from(await page.screenshot())));
       console.log(shot + ': ' + fs.statSync(shot).size + ' bytes');
       await context.close();
     }

@@ -36,16 +36,45 @@ function sourceFiles(folder, top) {
   return found;
 }
 
-// The string literals that start with "!", outside comments, with where
-// they are.
+// A line's string literals, outside its comments (// to the end of the
+// line; the sources use no /* */ inside code).
+function stringsOf(line) {
+  const strings = [];
+  let text = null;
+  for (let at = 0; at < line.length; ++at) {
+    const c = line[at];
+    if (text === null) {
+      if (c === '/' && line[at + 1] === '/') {
+        break;
+      }
+      if (c === '"') {
+        text = '';
+      } else if (c === "'") {
+        // a character literal, as '"' or '\\''
+        at = line.indexOf("'", at + (line[at + 1] === '\\' ? 3 : 2));
+        if (at < 0) {
+          break;
+        }
+      }
+    } else if (c === '\\') {
+      text += line[++at] || '';
+    } else if (c === '"') {
+      strings.push(text);
+      text = null;
+    } else {
+      text += c;
+    }
+  }
+  return strings;
+}
+
+// The string literals that start with "!", with where they are.
 function refusalLiterals() {
   const literals = [];
   for (const file of sourceFiles(root, true)) {
     const lines = fs.readFileSync(file, 'utf8').split('\n');
     lines.forEach((line, index) => {
-      const code = line.trimStart().startsWith('//') ? '' : line;
-      for (const found of code.matchAll(/"((?:[^"\\]|\\.)*)"/g)) {
-        const text = found[1].replace(/\\(.)/g, '$1');
+      for (const text of stringsOf(line)) {
         if (text.startsWith('!')) {
           literals.push({text, where: path.relative(root, file) + ':' + (index + 1)});
         }
@@ -95,6 +124,9 @@ const CASES = [
    /^This VICE snapshot cannot be read/],
   [['!Input file is empty!'], [], 0, /^The file is empty/],
   [['!Out of memory!'], [], 65536, /2 GiB/],
+  [['!Lattice not in mapping!'], ['/l:fff0'], 65536, /lattice\) lies beyond the file\u2019s 65,536 bytes/],
+  [['Creating bitmap...', '!Element code $3f at column 12, row 5 is not one the game uses: no ' +
+    'cave file made!'], [], 65536, /^A tile \(column 12, row 5, code \$3f\) holds a code/],
   [['!', 'cannot open /output/x.bmp!'], [], 65536, /^The page could not hand the file/],
   [['Opened input file : "x"', 'no refusal here'], [], 65536, /its report says why/],
 ];
