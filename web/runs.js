@@ -279,11 +279,13 @@
         const message = {type: 'run', args, inputPath, colours};
         let answer;
         if (bytes) {
-          // The bytes go to the worker as they are; the cave's data reads a
-          // file again, and bytes of no file are kept in a copy.
-          found.kept = file || bytes.slice(0);
-          answer = await this.worker.ask({...message, bytes, outputPath: '/output/picture.bmp'},
-                                         null, [bytes]);
+          // A file's bytes go to the worker as they are (the cave's data
+          // reads the file again); bytes of no file, which a draw again
+          // needs too, go as a copy.
+          found.kept = file || bytes;
+          const given = file ? bytes : bytes.slice(0);
+          answer = await this.worker.ask({...message, bytes: given,
+                                          outputPath: '/output/picture.bmp'}, null, [given]);
         } else {
           found.kept = file;
           answer = await this.worker.ask({...message, file, outputPath: '/output/picture.bmp'},
