@@ -633,8 +633,10 @@
       const unread = refused.filter((card) => card.unread).length;
       if (cards.length === 1) {
         const one = cards[0].name;
-        announce(drawn ? 'Drew ' + one + '.' :
-                         unread ? one + ' could not be read.' : one + ' was refused.');
+        announce(hints.length ? 'Drew ' + one + ', but it looks like BoulderDash ' +
+                                    hints[0].version + '.' :
+                 drawn ? 'Drew ' + one + '.' :
+                 unread ? one + ' could not be read.' : one + ' was refused.');
       } else {
         const parts = ['Drew ' + drawn + ' of ' + cards.length + ' files'];
         if (refused.length - unread) {

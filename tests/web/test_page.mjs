@@ -1053,6 +1053,7 @@ testCase('the sample button draws the bundled sample; the wrong version is said 
     checkEqual(fix.words, 'This file looks like BoulderDash 1 but was drawn as BoulderDash 2: ' +
                'the picture is wrong.', 'the hint in plain words');
     checkEqual(fix.button, 'Draw again with /v:1', 'the button');
+    checkEqual(shown.status, 'Drew sample.bin, but it looks like BoulderDash 1.', 'the live line');
     check(/hint: .*try \/v:1/.test(shown.cards[0].report), 'the report keeps the hint');
 
     await page.$eval('#switches', (input) => {
