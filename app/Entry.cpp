@@ -1,20 +1,18 @@
 #include "Entry.h"
 
 #include <cstdio>
-#include <ios>
 #include <iostream>
 #include <new>
 
 #include "DumpLayout.h"
 #include "RenderCave.h"
+#include "ReportLine.h"
 #include "StandardStreams.h"
 #include "cCommandLine.h"
 #include "cFileException.h"
 #include "cHeldOutput.h"
 
 namespace {
-
-void Say(const char* line) { std::cout << line << std::endl; }
 
 // The addresses that version 2 of the game uses instead of the defaults.
 constexpr std::uint16_t kVersion2Excave = 0x1003;
@@ -151,12 +149,13 @@ int Run(std::int32_t argc, const char* const* argv) {
         return 1;
     }
 
-    // A standard output that writes to a regular file may be the dump or the
-    // picture, which must get none of the report: the switches' echo lines
-    // wait until the cave job knows. Any other standard output (a console,
-    // a pipe, a terminal) gets every line as it is written.
-    cHeldOutput report(std::cout, std::cerr, RegularStandardStreams());
-    if ((report.RegularStreams() & kStandardOutput) != 0) {
+    // A standard output that a file name can lead to (a regular file, a
+    // device, a terminal, a pipe that /dev/stdout names) may be the dump or
+    // the picture, which must get none of the report: the switches' echo
+    // lines wait until the cave job knows. A closed one, or a socket, gets
+    // every line as it is written.
+    cHeldOutput report(std::cout, std::cerr, NamedStandardStreams());
+    if ((report.NamedStreams() & kStandardOutput) != 0) {
         report.Hold();
     }
     try {
@@ -219,9 +218,13 @@ void PrintUsage() {
     }
 }
 
-namespace {
-
-int RunUnlessOutOfMemory(std::int32_t argc, const char* const* argv) {
+int RunQuorvex(std::int32_t argc, const char* const* argv) {
+    // Every line is flushed as it is written. A line that cannot be written
+    // (its reader gone, the disk behind a redirection full) is lost, and so
+    // is the rest of the report: the stream stays failed. The run goes on,
+    // and its status is the picture's: 0 when the bitmap was written. A
+    // closed standard output whose descriptor the dump then takes is refused
+    // by the cave job, as any dump that is standard output.
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {
@@ -230,25 +233,4 @@ int RunUnlessOutOfMemory(std::int32_t argc, const char* const* argv) {
         std::cout << "!Out of memory!" << std::endl;
         return 1;
     }
-}
-
-}  // namespace
-
-int RunQuorvex(std::int32_t argc, const char* const* argv) {
-    // Every line is flushed as it is written. A line that cannot be written
-    // (standard output closed, its reader gone, the disk behind a redirection
-    // full) ends the run there as a failure: unwinding closes whatever was
-    // made so far, nothing further is done, and the status is 1, so a run
-    // whose report was lost never passes for a success. There is nowhere
-    // left to say so; the error stream stays unused.
-    const std::ios::iostate callersMask = std::cout.exceptions();
-    int status = 1;
-    try {
-        std::cout.exceptions(callersMask | std::ios::badbit);
-        status = RunUnlessOutOfMemory(argc, argv);
-    } catch (const std::ios_base::failure&) {
-        status = 1;
-    }
-    std::cout.exceptions(callersMask);
-    return status;
 }

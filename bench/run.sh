@@ -18,13 +18,17 @@
 #   median wall time  <= 1.3 x the floor's and <= 0.75 x cp's, at every size;
 #   the three dump sizes within 5 % of each other;
 #   peak RSS          <= 2 MiB at every size;
-#   the compressed snapshot <= 2.5 x the plain one's median wall time.
+#   the compressed snapshot <= 1.4 x the plain one's median wall time;
+#   with BASELINE, the 64 KiB dump's median <= 1.03 x the reference's.
 #
 # Usage: bench/run.sh            (from anywhere; builds the release preset)
 # Environment:
 #   RUNS=n      timed runs per command (default 1000), in ROUNDS=n rounds
 #               (default 50), each after WARMUP=n untimed runs (default 5)
 #   QUORVEX=p   time this binary instead of building build/release/app/quorvex
+#   BASELINE=p  also time this reference binary (e.g. a release build of the
+#               main branch) on the same dumps and snapshots, in the same
+#               rounds, and compare the 64 KiB dump's median with it
 #   SAMPLE=p    the 64 KiB dump to start from (default samples/sample.bin;
 #               without it the dumps are all zeros, which renders too)
 #   KEEP=1      keep the temporary directory and print its name
@@ -72,6 +76,8 @@ else
     quorvex=$root/build/release/app/quorvex
 fi
 [ -x "$quorvex" ] || die "no executable at $quorvex"
+baseline=${BASELINE:-}
+[ -z "$baseline" ] || [ -x "$baseline" ] || die "no executable at $baseline"
 
 floor=$work/floor
 floor_kind=static
@@ -130,6 +136,19 @@ commands=(
     "cp $work/picture.bmp $work/copy.bmp"
     "$floor $work/floor.bmp"
 )
+# The reference binary on the dump and the snapshots, where it draws the
+# same picture.
+if [ -n "$baseline" ]; then
+    "$baseline" "$dump64k" "$work/check-base.bmp" >"$work/check-base.log" ||
+        { cat "$work/check-base.log" >&2; die "the baseline failed on the 64 KiB dump"; }
+    cmp -s "$work/check-64k.bmp" "$work/check-base.bmp" || die "the baseline renders differently"
+    names+=(baseline-64KiB baseline-vsf baseline-vsf.gz)
+    commands+=(
+        "$baseline $dump64k $work/base-64k.bmp"
+        "$baseline $snapshot $work/base-vsf.bmp"
+        "$baseline $work/sample.vsf.gz $work/base-gz.bmp"
+    )
+fi
 
 # ---- Wall time ---------------------------------------------------------------
 
@@ -221,6 +240,7 @@ if command -v file >/dev/null; then
     esac
 fi
 echo "quorvex:    $quorvex ($(stat -c %s "$quorvex") bytes, linked $linkage)"
+[ -z "$baseline" ] || echo "baseline:   $baseline ($(stat -c %s "$baseline") bytes)"
 echo "floor:      bench/floor.c, linked $floor_kind"
 echo "dumps:      from $dump_source"
 echo
@@ -236,7 +256,7 @@ echo
 # spread compares the 1 GiB and 4 GiB - 1 renders with the 64 KiB one the same
 # way.
 awk -F, -v r64="${rss[quorvex-64KiB]}" -v r1g="${rss[quorvex-1GiB]}" \
-    -v r4g="${rss[quorvex-4GiB-1]}" '
+    -v r4g="${rss[quorvex-4GiB-1]}" -v baseline="${baseline:+yes}" '
 function max3(a, b, c) { return a > b ? (a > c ? a : c) : (b > c ? b : c) }
 function min3(a, b, c) { return a < b ? (a < c ? a : c) : (b < c ? b : c) }
 function median(v, n,    i, j, t) {
@@ -258,6 +278,10 @@ END {
         c64[n] = q64 / t[r, "cp"]; c1g[n] = q1g / t[r, "cp"]; c4g[n] = q4g / t[r, "cp"]
         s1g[n] = q1g / q64; s4g[n] = q4g / q64
         gz[n] = t[r, "quorvex-vsf.gz"] / t[r, "quorvex-vsf"]
+        if (baseline) {
+            b64[n] = q64 / t[r, "baseline-64KiB"]
+            bgz[n] = t[r, "baseline-vsf.gz"] / t[r, "baseline-vsf"]
+        }
     }
     floor = max3(median(f64, n), median(f1g, n), median(f4g, n))
     cp = max3(median(c64, n), median(c1g, n), median(c4g, n))
@@ -270,6 +294,10 @@ END {
     printf "dump size spread     %5.1f %%   target <= 5 %%    %s   (1 GiB %.3f, 4 GiB - 1 %.3f x 64 KiB)\n", spread * 100, verdict(spread <= 0.05), a, b
     printf "peak RSS             %5d KiB target <= 2048   %s\n", peak, verdict(peak <= 2048)
     g = median(gz, n)
-    printf "vsf.gz / vsf         %6.3f   target <= 2.50   %s\n", g, verdict(g <= 2.5)
+    printf "vsf.gz / vsf         %6.3f   target <= 1.40   %s\n", g, verdict(g <= 1.4)
+    if (baseline) {
+        bl = median(b64, n)
+        printf "64 KiB / baseline    %6.3f   target <= 1.03   %s   (the baseline: vsf.gz / vsf %.3f)\n", bl, verdict(bl <= 1.03), median(bgz, n)
+    }
     exit missed ? 3 : 0
 }' "$work/times.csv"

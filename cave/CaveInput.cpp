@@ -4,7 +4,10 @@
 #include <cstdio>
 #include <iostream>
 
-#include "InputSnapshot.h"
+#include "ByteStream.h"
+#include "FileSource.h"
+#include "HexText.h"
+#include "InputReader.h"
 #include "VersionHint.h"
 #include "cFile.h"
 #include "cFileException.h"
@@ -33,17 +36,40 @@ bool MeasureInput(CaveRun& run) {
 bool ReadContents(CaveRun& run, std::uint16_t& origin) {
     origin = run.layout.origin;
     if (!run.layout.origin_given) {
-        run.contents = ReadInput(InputSource(run.input, run.length));
-        if (run.contents.kind == InputContents::refused) {
+        run.contents = ReadInput(FileSource(run.input, run.length));
+        if (run.contents.kind == RamLocation::refused) {
             return Refuse(RefusalLine(run.contents).c_str());
         }
         if (run.IsContainer()) {
-            Say(run.contents.line.c_str());
+            Say(ReadingLine(run.contents).c_str());
             return true;
         }
     }
     // The window would end before it starts.
     return origin <= run.length || Refuse("!Origin is beyond the end of the input file!");
+}
+
+std::string ReadingLine(const RamLocation& location) {
+    std::string line = "Reading " + location.name;
+    if (!location.machine.empty()) {
+        line += " (" + location.machine + ")";
+    }
+    if (location.loadAddress) {
+        line += " (load address $0000)";
+    }
+    line += std::string(": RAM") + (location.bankZero ? " bank 0" : "") + " at offset " +
+            HexText(location.ramOffset);
+    if (location.kind == RamLocation::ramUnpacked) {
+        line += " of " + std::to_string(location.unpackedSize) + " unpacked bytes";
+    }
+    return line;
+}
+
+// The file is read by its content; a raw dump that happens to begin like a
+// format is read as it is with an origin given.
+std::string RefusalLine(const RamLocation& location) {
+    return "!Input file is a " + location.name + " that cannot be read: " + location.reason +
+           " (/o:0 reads it as a raw dump)!";
 }
 
 bool CheckBlocks(CaveRun& run, std::uint16_t origin) {
@@ -79,7 +105,10 @@ bool CheckBlocks(CaveRun& run, std::uint16_t origin) {
 // A dump emptied since it was measured cannot be mapped at all, and may be
 // filled again by now, as a program saving it anew does: a dump that is not
 // as measured was changed under the run.
-bool MapInputAsMeasured(CaveRun& run, cFileMapping& mapping) {
+bool MapInputAsMeasured(CaveRun& run, cFileMapping& mapping, cMappedView& view) {
+    if (!run.DrawsFromFile()) {
+        return true;
+    }
     try {
         mapping.Create(run.input, kPageReadOnly, 0, false, nullptr, true);
     } catch (const cFileException&) {
@@ -92,6 +121,7 @@ bool MapInputAsMeasured(CaveRun& run, cFileMapping& mapping) {
         }
         throw;
     }
+    view.Map(mapping, kFileMapRead, 0, 0);
     return true;
 }
 
@@ -99,15 +129,15 @@ bool MapInputAsMeasured(CaveRun& run, cFileMapping& mapping) {
 // view's first byte, at the RAM of a snapshot in the file, or at the RAM
 // unpacked from a compressed one.
 bool ViewHoldsInput(CaveRun& run, const cMappedView& view) {
-    if (view.GetSize() < run.length) {
+    if (run.DrawsFromFile() && view.GetSize() < run.length) {
         return Refuse(kInputShrank);
     }
     const auto* base = static_cast<const std::uint8_t*>(view.GetBase());
     switch (run.contents.kind) {
-        case InputContents::ramInFile:
+        case RamLocation::ramInFile:
             run.window.bytes = base + run.contents.ramOffset;
             break;
-        case InputContents::ramUnpacked:
+        case RamLocation::ramUnpacked:
             run.window.bytes = run.contents.ram.data();
             break;
         default:
@@ -125,17 +155,36 @@ const std::uint8_t* OtherVersionCave(const CaveRun& run) {
     return run.window.PointerAt(other);
 }
 
+namespace {
+
+// A compressed file: its bytes read again plainly, as one digest, against
+// the digest of the bytes the reading unpacked (a file changed between two
+// of its pieces while it was read, and back, differs from both). A snapshot
+// in the file: read again, as the file is now (a program that saved it anew
+// through a mapping of its own may have moved the RAM without moving the
+// time); its RAM was drawn from the mapping, whose blocks the drawing
+// compares itself. A raw dump is not read twice.
+bool SameBytesAsRead(const CaveRun& run) {
+    const ByteSource file = FileSource(run.input, run.length);
+    switch (run.contents.kind) {
+        case RamLocation::ramUnpacked: {
+            Digest now{};
+            return DigestFile(file, now) && now == run.contents.fileDigest;
+        }
+        case RamLocation::ramInFile:
+            return SameLocation(run.contents, ReadInput(file));
+        default:
+            return true;
+    }
+}
+
+}  // namespace
+
 // The bytes drawn from, then the file's size and modification time: a
 // rewrite that the comparison missed (made and undone while the run drew)
 // still moves the time.
-// A snapshot is read again, as the file is now: a program that saved it
-// anew through a mapping of its own may have moved the RAM without moving
-// the time, and the RAM unpacked from a compressed file is not the file's
-// bytes. A raw dump is not read twice.
 bool InputUnchanged(const CaveRun& run, bool blocksUnchanged) {
-    return (blocksUnchanged && run.measured->GetSize() == run.length &&
-            (!run.IsContainer() ||
-             SameContents(run.contents, ReadInput(InputSource(run.input, run.length)))) &&
+    return (blocksUnchanged && run.measured->GetSize() == run.length && SameBytesAsRead(run) &&
             cFileStamp(run.input).SameContents(*run.measured)) ||
            Refuse(kInputChanged);
 }

@@ -4,6 +4,7 @@
 // unchanged after the drawing.
 
 #include <cstdint>
+#include <string>
 
 #include "CaveRun.h"
 
@@ -20,13 +21,25 @@ bool MeasureInput(CaveRun& run);
 // before any output exists.
 bool ReadContents(CaveRun& run, std::uint16_t& origin);
 
+// The report line for a file whose RAM was found: "Reading NAME (MACHINE):
+// RAM at offset $D1", with " bank 0", " (load address $0000)" and " of N
+// unpacked bytes" where they apply.
+std::string ReadingLine(const RamLocation& location);
+
+// The line for a refused file: "!Input file is a NAME that cannot be read:
+// REASON (/o:0 reads it as a raw dump)!".
+std::string RefusalLine(const RamLocation& location);
+
 // The window the dump supplies, its Active mapping line, and the checks that
 // the three blocks the picture needs lie inside it.
 bool CheckBlocks(CaveRun& run, std::uint16_t origin);
 
-// Maps the whole input read-only; a dump changed or emptied since it was
-// measured is refused. Any other failure passes on as raised.
-bool MapInputAsMeasured(CaveRun& run, cFileMapping& mapping);
+// Maps the whole input read-only, and views it, when the picture is drawn
+// from the file (run.DrawsFromFile()); the RAM unpacked from a compressed
+// file needs neither, and mapping and view stay empty. A dump changed or
+// emptied since it was measured is refused. Any other failure passes on as
+// raised.
+bool MapInputAsMeasured(CaveRun& run, cFileMapping& mapping, cMappedView& view);
 
 // Points the window at the bytes the view (or the unpacked RAM) holds;
 // false when the view is shorter than the measured input.
@@ -37,6 +50,8 @@ bool ViewHoldsInput(CaveRun& run, const cMappedView& view);
 const std::uint8_t* OtherVersionCave(const CaveRun& run);
 
 // After the drawing: whether the input is still the one drawn from.
-// blocksUnchanged tells whether the mapped blocks still equal the copy the
-// picture was drawn from. Refuses the run when not.
+// blocksUnchanged tells whether the blocks drawn from still equal the copy
+// the picture was drawn from. A compressed file must still be the bytes it
+// was unpacked from (their digest, the file read again plainly), a snapshot
+// read in place must hold its RAM where it did. Refuses the run when not.
 bool InputUnchanged(const CaveRun& run, bool blocksUnchanged);

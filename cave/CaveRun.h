@@ -8,7 +8,8 @@
 
 #include "DumpLayout.h"
 #include "DumpWindow.h"
-#include "InputReader.h"
+#include "RamLocation.h"
+#include "ReportLine.h"
 
 class cFile;
 class cFileStamp;
@@ -33,18 +34,16 @@ struct CaveRun {
     std::uint32_t length = 0;
     std::unique_ptr<cFileStamp> measured;  // the input as it was measured
     // What the input is, unless /o said where the dump starts.
-    InputContents contents;
+    RamLocation contents;
     DumpWindow window;
 
     // Whether the dump is a snapshot's RAM rather than the file from origin.
-    bool IsContainer() const {
-        return contents.kind == InputContents::ramInFile ||
-               contents.kind == InputContents::ramUnpacked;
-    }
+    bool IsContainer() const { return contents.Found(); }
+    // Whether the picture is drawn from the file's own bytes (a raw dump, a
+    // snapshot read in place), which the job maps, rather than from the RAM
+    // unpacked from a compressed file, which it does not.
+    bool DrawsFromFile() const { return contents.kind != RamLocation::ramUnpacked; }
 };
-
-// One line of the report on standard output, flushed.
-void Say(const char* line);
 
 // A refusal: its line, and the job ends with status 1 (always false).
 bool Refuse(const char* line);

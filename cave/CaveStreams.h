@@ -5,12 +5,15 @@
 
 #include "CaveRun.h"
 
+class cFile;
+
 // The opened dump, looked at as the file it is, whatever names lead to it;
 // then the held report may go out. False when the run is refused.
 bool ReleaseReport(CaveRun& run);
 
-// The output as opened: the file library never replaces a file that a
-// standard stream writes to (also one that a name leads to only since it
-// was looked at): such a file is left as it was, and the run refused.
-// refusedStreams: the streams the output's open refused (0 when none).
-bool CheckOpenedOutput(CaveRun& run, std::uint32_t refusedStreams);
+// The output's file after its create-always open: the file library never
+// replaces a file that standard output writes to (also one that a name
+// leads to only since it was looked at): such a file is left as it was
+// (output.RefusedStreams()), and the run refused. An opened output that
+// standard error writes to bars that stream; the run goes on.
+bool CheckOpenedOutput(CaveRun& run, const cFile& output);

@@ -2,19 +2,14 @@
 
 #include <iostream>
 #include <string>
-#include <utility>
 
-#include "BdcffFile.h"
-#include "C64Palette.h"
 #include "CaveDrawing.h"
 #include "CaveInput.h"
-#include "CaveJson.h"
 #include "CaveRun.h"
 #include "CaveStreams.h"
+#include "EncodeOutput.h"
 #include "OutputFormat.h"
-#include "PngFile.h"
 #include "StandardStreams.h"
-#include "TextMap.h"
 #include "cBitmapFile.h"
 #include "cCanvas.h"
 #include "cEncodedFile.h"
@@ -44,37 +39,15 @@ bool LatticeForFormat(const CaveRun& run, OutputFormat format) {
 // dump's view and mapping are released on return.
 bool DrawInMemory(CaveRun& run, Drawing& drawing) {
     cFileMapping inputMapping;
-    if (!MapInputAsMeasured(run, inputMapping)) {
+    cMappedView inputView;
+    if (!MapInputAsMeasured(run, inputMapping, inputView)) {
         return false;
     }
-    cMappedView inputView(inputMapping, kFileMapRead, 0, 0);
     if (!ViewHoldsInput(run, inputView)) {
         return false;
     }
     drawing.otherCave = OtherVersionCave(run);
     return DrawFromPrivateCopy(drawing, inputView) && InputUnchanged(run, drawing.unchanged);
-}
-
-// The bytes of an encoded output, or false after a refusal line.
-bool Encode(OutputFormat format, const cCanvas& canvas, const Drawing& drawing,
-            const char* inputName, std::string& bytes) {
-    if (format == OutputFormat::png) {
-        bytes = EncodePng(canvas.Pixels(), 8u * canvas.Width(), 8u * canvas.Height(), kC64Palette);
-        return true;
-    }
-    const CaveFacts facts = FactsOf(drawing, inputName);
-    if (format == OutputFormat::text) {
-        bytes = CaveTextFile(facts);
-    } else if (format == OutputFormat::json) {
-        bytes = CaveJsonFile(facts);
-    } else {
-        BdcffResult cave = MakeBdcffFile(facts);
-        if (!cave.made) {
-            return Refuse(cave.text.c_str());
-        }
-        bytes = std::move(cave.text);
-    }
-    return true;
 }
 
 // A picture that nobody can find is no success either.
@@ -88,7 +61,7 @@ bool OutputStillNamed(const cFile& output) {
 // completes the file.
 template <class Output, class Fill>
 bool Finish(CaveRun& run, Output& output, Fill fill) {
-    if (!CheckOpenedOutput(run, output.RefusedStreams())) {
+    if (!CheckOpenedOutput(run, output.GetFile())) {
         return false;
     }
     if (!fill(output)) {
@@ -135,7 +108,7 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
         }
     } else {
         std::string bytes;
-        if (!Encode(format, canvas, drawing, inputName, bytes)) {
+        if (!EncodeOutput(format, canvas, FactsOf(drawing, inputName), bytes)) {
             return 1;
         }
         cEncodedFile encoded(outputName, static_cast<std::uint32_t>(bytes.size()));

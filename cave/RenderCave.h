@@ -1,12 +1,15 @@
 #pragma once
 // The cave job: opens the dump, checks that the game's data lie inside it,
-// draws the 80 x 44 cells of the cave into a new BMP and outlines the
-// out-boxes on the cave's border. Without /o, the input is told by its
+// draws the 80 x 44 cells of the cave in memory and outlines the out-boxes
+// on the cave's border, makes every check on the dump, and only then
+// replaces the output with the picture: a BMP, or by the output's name
+// (.png, .txt, .json, .bd in any case) the picture or the cave's data in
+// that format (EncodeOutput.h). Without /o, the input is told by its
 // content: a snapshot (VICE, Frodo, a RetroArch state, any of them gzip- or
 // rzip-compressed) is read as its 64 KiB of RAM, and one that cannot be read
 // is refused; anything else is the dump. When the cave drawn shows no
 // frame and the other game version's does, a hint says so on the error
-// stream after the report. Returns 0 when the bitmap was written, 1
+// stream after the report. Returns 0 when the output was written, 1
 // when it refused the dump or the output after printing why (also when
 // another program changed or cut short either file while the run had it,
 // or removed or replaced the output; and when either file is the program's

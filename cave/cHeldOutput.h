@@ -3,8 +3,9 @@
 // error, and what may reach them. The report goes to standard output; the
 // error stream takes only what concerns the streams themselves.
 //
-// - Held: when standard output is a regular file it may be one of the run's
-//   own files (quorvex d.bin x.bmp >> d.bin), so the entry keeps the lines
+// - Held: when a file name can lead to standard output (a regular file, a
+//   device, a pipe that /dev/stdout names...) it may be one of the run's own
+//   files (quorvex d.bin x.bmp >> d.bin), so the entry keeps the lines
 //   written to it in memory until the cave job knows that it is not.
 //   Released, the lines go out as they were written, so the stream receives
 //   the same bytes as without the hold.
@@ -24,11 +25,12 @@
 
 class cHeldOutput {
 public:
-    // regularStreams: the standard streams (kStandardOutput, kStandardError)
-    // that write to regular files, as the caller measured them once for the
-    // run; only those can be one of the run's own files.
-    cHeldOutput(std::ostream& output, std::ostream& error, std::uint32_t regularStreams = 0)
-        : output(output), error(error), regular(regularStreams) {}
+    // namedStreams: the standard streams (kStandardOutput, kStandardError)
+    // that a file name can lead to, as the caller measured them once for the
+    // run (NamedStandardStreams); only those can be one of the run's own
+    // files.
+    cHeldOutput(std::ostream& output, std::ostream& error, std::uint32_t namedStreams = 0)
+        : output(output), error(error), named(namedStreams) {}
     cHeldOutput(const cHeldOutput&) = delete;
     cHeldOutput& operator=(const cHeldOutput&) = delete;
     // Gives the streams their own buffers back. A path that neither released
@@ -39,16 +41,16 @@ public:
     void Hold();
     bool IsHolding() const { return realOutput != nullptr; }
     // Writes the held lines to standard output and flushes it; from then on
-    // it writes as before. A failed write raises as the stream's exception
-    // mask says. Nothing happens when nothing is held.
+    // it writes as before. A failed write leaves the stream's state as the
+    // stream sets it. Nothing happens when nothing is held.
     void Release();
 
     // The streams (kStandardOutput, kStandardError) that are one of the run's
     // own files: from now on they get nothing.
     void Bar(std::uint32_t streams);
     bool IsBarred(std::uint32_t stream) const { return (barred & stream) != 0; }
-    // The streams given at construction as writing to regular files.
-    std::uint32_t RegularStreams() const { return regular; }
+    // The streams given at construction as ones a file name can lead to.
+    std::uint32_t NamedStreams() const { return named; }
 
     // A refusal that concerns the streams themselves: on standard error when
     // it is free, else on standard output when that is free, else nowhere.
@@ -72,6 +74,6 @@ private:
     std::streambuf* realOutput = nullptr;    // standard output's own buffer while holding
     std::streambuf* barredOutput = nullptr;  // its own buffer while barred
     std::streambuf* barredError = nullptr;   // standard error's own buffer while barred
-    std::uint32_t regular;
+    std::uint32_t named;
     std::uint32_t barred = 0;
 };

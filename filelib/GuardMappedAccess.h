@@ -9,8 +9,10 @@
 // The work is a plain noexcept function over a context: a fault leaves it
 // by a jump, without unwinding, so it must hold nothing that needs
 // destroying (no strings, vectors, streams or locks) and must not raise.
-// The Windows build runs the work unguarded (filelib/os/win32/FaultGuard.cpp
-// tells why).
+// On Windows a page of a view that cannot be read in or written back (a
+// network file whose server went away; under Wine also a file cut short by
+// a host program, or a full file system) raises a structured exception at
+// the access, which the guard catches likewise (filelib/os/win32/FaultGuard.cpp).
 //
 // Under Emscripten (the page and the node builds) a mapping is a copy of
 // the file's bytes in the program's own memory, made when the view is mapped

@@ -4,13 +4,15 @@
 // Windows: GetFullPathNameA against the current drive and directory, then the
 // letter case corrected by the volume's rules (upper case on volumes that do
 // not preserve case, the last component as stored on the volume).
-// POSIX: the name's folder as the system resolves it (made absolute against
-// the physical working directory, its links and "." and ".." followed as an
-// open follows them), then the name's last component as given, so that the
-// path names the very file an open of the name reaches; the file itself need
-// not exist. POSIX volumes preserve case and keep names as given, so nothing
-// else changes. Where the folder leads nowhere, the result is false and out
-// the name made absolute and normalised lexically, a name for the messages.
+// POSIX: the name made absolute against the physical working directory,
+// with "." and ".." taken away by their text and its links kept as given,
+// where that path leads to the very file an open of the name reaches; where
+// it would not (a ".." that steps back over a link), the name's folder as
+// the system resolves it, then its last component as given. The file itself
+// need not exist. POSIX volumes preserve case and keep names as given, so
+// nothing else changes. Where the folder leads nowhere, the result is false
+// and out the name made absolute and normalised lexically, a name for the
+// messages.
 //
 // Returns false when a step fails; out then holds the name unchanged (or the
 // full path, when only a later step failed). On Windows a path too long for

@@ -4,10 +4,6 @@
 #include "OsFile.h"
 #include "cFile.h"
 
-static_assert(kStandardOutput == os::kStandardOutputStream &&
-                  kStandardError == os::kStandardErrorStream,
-              "the library's stream bits are the platform layer's");
-
 std::uint32_t StandardStreamsOf(const cFile& file) {
     std::uint32_t streams = 0;
     if (!os::StandardStreamsOfFile(file.GetHandle(), &streams)) {
@@ -24,6 +20,4 @@ std::uint32_t StandardStreamsNamed(const char* name) {
     return os::StandardStreamsOfPath(name, &streams) ? streams : 0;
 }
 
-bool StandardOutputIsRegularFile() { return os::StandardOutputIsRegularFile(); }
-
-std::uint32_t RegularStandardStreams() { return os::RegularStandardStreams(); }
+std::uint32_t NamedStandardStreams() { return os::NamedStandardStreams(); }

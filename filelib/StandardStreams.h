@@ -7,14 +7,13 @@
 
 #include <cstdint>
 
+#include "StandardStreamBits.h"
+
 class cFile;
 
-// Bits of this process's standard streams.
-constexpr std::uint32_t kStandardOutput = 1;
-constexpr std::uint32_t kStandardError = 2;
-
-// Which standard streams write to the very file `file` is (same device+inode;
-// same volume serial and file index on Windows). Raises cFileException
+// Which standard streams write to the very file `file` is (same device and
+// inode, or for a device node the same device; same volume serial and file
+// index on Windows). Raises cFileException
 // naming the file's full path when the open file cannot be examined. 0 when
 // none (or there is no such stream).
 std::uint32_t StandardStreamsOf(const cFile& file);
@@ -25,10 +24,8 @@ std::uint32_t StandardStreamsOf(const cFile& file);
 // reports that).
 std::uint32_t StandardStreamsNamed(const char* name);
 
-// True when standard output is a regular file (a console, terminal, pipe or
-// socket can never be one of the run's files); false when it is not or there
-// is none.
-bool StandardOutputIsRegularFile();
-
-// The standard streams that write to regular files, as bits.
-std::uint32_t RegularStandardStreams();
+// The standard streams that a file name can lead to, as bits, and so may be
+// one of the files a run names: on POSIX every open one but a socket (a
+// regular file, a device, a terminal, a pipe, which /dev/stdout names); on
+// Windows a disk file. A closed stream is none.
+std::uint32_t NamedStandardStreams();

@@ -49,13 +49,15 @@
 
 #include <sstream>
 
+#include "CaveInput.h"
 #include "DumpLayout.h"
 #include "FuzzSupport.h"
 #include "InputReader.h"
+#include "MemoryFile.h"
 #include "RenderCave.h"
-#include "StreamSnapshot.h"
 #include "cFileException.h"
 #include "cHeldOutput.h"
+#include "formats/ViceSnapshot.h"
 
 namespace {
 
@@ -78,13 +80,14 @@ bool StartsWithOtherFormat(const std::uint8_t* data, std::size_t size) {
            starts("FrodoSnapshot4\x01", 16);
 }
 
-bool ReadString(void* file, std::uint64_t offset, unsigned char* out, std::size_t count) {
-    const std::string& bytes = *static_cast<const std::string*>(file);
-    if (offset > bytes.size() || count > bytes.size() - offset) {
+// The input reader's answer for the bytes, which must read only inside them.
+RamLocation ReadBytes(const std::string& bytes) {
+    cMemoryFile file(bytes);
+    RamLocation location = ReadInput(file.Source());
+    if (file.ReadPastEnd()) {
         fuzz::Fail("the input reader read past the end of the file");
     }
-    std::memcpy(out, bytes.data() + offset, count);
-    return true;
+    return location;
 }
 
 // The model of a snapshot's module chain: the file offset of the RAM, or -1
@@ -92,7 +95,8 @@ bool ReadString(void* file, std::uint64_t offset, unsigned char* out, std::size_
 // block; each module names itself in 16 NUL-padded bytes and counts its own
 // 22-byte header in its little-endian size; the chain ends exactly at the
 // end of the file; the RAM follows C64MEM's header and 4 port bytes, or, in
-// a C128's snapshot, C128MEM's header and the MMU's 11 registers.
+// a C128's snapshot, C128MEM's header and the MMU's 11 registers. Zero
+// bytes after the last module, to the end of the file, are padding.
 long long ModelSnapshotRam(const std::string& file, std::string& machine) {
     const auto byte = [&file](std::size_t at) { return static_cast<unsigned char>(file[at]); };
     const auto named = [&file](std::size_t at, const char* name) {
@@ -116,7 +120,11 @@ long long ModelSnapshotRam(const std::string& file, std::string& machine) {
     long long memory = -1;
     std::uint64_t memorySize = 0;
     while (at < file.size()) {
-        if (file.size() - at < 22) {
+        const std::size_t header = std::min<std::size_t>(22, file.size() - at);
+        if (file.find_first_not_of('\0', at) == std::string::npos) {
+            break;
+        }
+        if (file.find_first_not_of('\0', at) >= at + header || header < 22) {
             return -1;
         }
         const std::uint64_t moduleSize = byte(at + 18) | byte(at + 19) << 8 | byte(at + 20) << 16 |
@@ -265,12 +273,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (length > 0 && !read.origin_given && StartsWithSignature(start, dump.size())) {
         std::string machine;
         const long long ram = ModelSnapshotRam(dump, machine);
-        std::istringstream stream(dump, std::ios::binary);
-        const SnapshotOrigin walked = FindSnapshotRamInStream(stream);
+        cMemoryFile file(dump);
+        const RamLocation walked = FindSnapshotRam(file.Source());
         if (ram < 0) {
             snapshotRefusal =
-                "!Input file is a VICE snapshot that cannot be read: " + walked.reason + "!";
-            if (walked.found || walked.reason.empty() ||
+                "!Input file is a VICE snapshot that cannot be read: " + walked.reason +
+                " (/o:0 reads it as a raw dump)!";
+            if (walked.Found() || walked.reason.empty() ||
                 walked.reason.find('\n') != std::string::npos) {
                 fuzz::Fail(
                     "quorvex-origin's walk found RAM or gave no one-line reason where the "
@@ -278,7 +287,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                     walked.reason);
             }
         } else {
-            if (!walked.found || walked.ramOffset != static_cast<std::uint32_t>(ram)) {
+            if (!walked.Found() || walked.ramOffset != static_cast<std::uint32_t>(ram)) {
                 fuzz::Fail("quorvex-origin's walk does not find the RAM where the model does: " +
                            walked.reason);
             }
@@ -290,14 +299,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } else if (length > 0 && !read.origin_given) {
         // The other formats: the input reader's answer is the model's.
-        const SnapshotSource source{dump.size(), ReadString, &dump};
-        const InputContents contents = ReadInput(source);
-        if (contents.kind == InputContents::refused) {
+        const RamLocation contents = ReadBytes(dump);
+        if (contents.kind == RamLocation::refused) {
             snapshotRefusal = RefusalLine(contents);
-        } else if (contents.kind != InputContents::rawDump) {
-            expected += contents.line + "\n";
+        } else if (contents.kind != RamLocation::rawDump) {
+            expected += ReadingLine(contents) + "\n";
             end = std::uint64_t{read.base_addr} + contents.ramLength;
-            if (contents.kind == InputContents::ramUnpacked) {
+            if (contents.kind == RamLocation::ramUnpacked) {
                 unpacked.assign(contents.ram.begin(), contents.ram.end());
                 bytes = &unpacked;
                 origin = 0;

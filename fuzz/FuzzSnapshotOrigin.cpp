@@ -1,5 +1,5 @@
 // Fuzz target over the snapshot walk that quorvex-origin and the cave job
-// run: the fuzzer's bytes as a snapshot file, read through a stream.
+// run: the fuzzer's bytes as a snapshot file.
 //
 // What every run must show:
 // - a found RAM offset with 64 KiB of RAM after it inside the file, 26 bytes
@@ -15,11 +15,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <string>
 
+#include "MemoryFile.h"
 #include "OriginSwitch.h"
-#include "StreamSnapshot.h"
+#include "formats/ViceSnapshot.h"
 
 namespace {
 
@@ -28,17 +28,21 @@ namespace {
     std::abort();
 }
 
-SnapshotOrigin Walk(const std::string& bytes) {
-    std::istringstream file(bytes, std::ios::binary);
-    return FindSnapshotRamInStream(file);
+RamLocation Walk(const std::string& bytes) {
+    cMemoryFile file(bytes);
+    RamLocation found = FindSnapshotRam(file.Source());
+    if (file.ReadPastEnd()) {
+        Fail("a read past the end of the file");
+    }
+    return found;
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string bytes(reinterpret_cast<const char*>(data), size);
-    const SnapshotOrigin result = Walk(bytes);
-    if (result.found) {
+    const RamLocation result = Walk(bytes);
+    if (result.Found()) {
         const bool c128 = result.machine == "C128";
         const std::uint64_t moduleToRam = c128 ? 33 : 26;
         char name[16] = {};
@@ -61,8 +65,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     } else if (result.reason.empty() || result.reason.find('\n') != std::string::npos) {
         Fail("refusal without a one-line reason");
     }
-    const SnapshotOrigin again = Walk(bytes);
-    if (again.found != result.found || again.ramOffset != result.ramOffset ||
+    const RamLocation again = Walk(bytes);
+    if (again.Found() != result.Found() || again.ramOffset != result.ramOffset ||
         again.reason != result.reason || again.machine != result.machine) {
         Fail("a second walk gave another answer");
     }

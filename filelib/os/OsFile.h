@@ -27,13 +27,9 @@
 
 #include "FileHandles.h"
 #include "FileStamp.h"
+#include "StandardStreamBits.h"
 
 namespace os {
-
-// Bits of this process's standard streams (OpenRequest::refusedStreams,
-// StandardStreamsOfFile, StandardStreamsOfPath).
-constexpr std::uint32_t kStandardOutputStream = 1;
-constexpr std::uint32_t kStandardErrorStream = 2;
 
 // How CreateFileA treats an existing or missing file.
 enum class Disposition {
@@ -57,13 +53,14 @@ struct OpenRequest {
     // the name itself where there is none.
     const char* fullPath = nullptr;
     // Create-always never replaces a file that this process's standard
-    // output or standard error writes to: before anything in it changes
-    // (POSIX: after the open and its share check, before the truncation;
-    // Windows: a query-only open's comparison just before CreateFileA), such
-    // an open fails, with EBUSY (ERROR_SHARING_VIOLATION on Windows), the
-    // file left as it was. Where this points somewhere, it receives those
-    // streams' bits (kStandardOutputStream, kStandardErrorStream), 0 for any
-    // other outcome.
+    // output writes to: before anything in it changes (POSIX: after the
+    // open and its share check, before the truncation; Windows: a
+    // query-only open's comparison just before CreateFileA), such an open
+    // fails, with EBUSY (ERROR_SHARING_VIOLATION on Windows), the file left
+    // as it was. Standard error takes no part: over its file the open goes
+    // as for any other file. Where this points somewhere, it receives the
+    // refused stream's bit (kStandardOutput of StandardStreamBits.h), 0 for
+    // any other outcome.
     std::uint32_t* refusedStreams = nullptr;
 };
 
@@ -136,8 +133,9 @@ bool LockRange(FileHandle file, std::uint32_t offset, std::uint32_t count);
 bool UnlockRange(FileHandle file, std::uint32_t offset, std::uint32_t count);
 
 // MakeFullPath: the absolute, normalised, case-corrected path of a name
-// (Windows: normalised lexically; POSIX: the folder resolved as the system
-// resolves it, then the last component as given). False (with out holding
+// (normalised lexically; on POSIX, where a ".." steps back over a link, the
+// folder resolved as the system resolves it, then the last component as
+// given). False (with out holding
 // the name unchanged, or the full path where only a later step failed) when
 // a step fails; on POSIX when the folder leads nowhere, out then the lexical
 // full path.
@@ -189,8 +187,8 @@ bool StampPath(const char* path, FileStamp* stamp);
 bool ViewSize(const void* base, std::uint64_t* size);
 
 // Which standard streams write to the very file an open file is (*streams):
-// the same device and inode (the same volume serial and file index on
-// Windows). A stream that is missing or cannot be examined writes to no
+// the same device and inode, or for a device node the same device (the same
+// volume serial and file index on Windows). A stream that is missing or cannot be examined writes to no
 // file. False, with the last error set, when the open file cannot be
 // examined.
 bool StandardStreamsOfFile(FileHandle file, std::uint32_t* streams);
@@ -201,13 +199,11 @@ bool StandardStreamsOfFile(FileHandle file, std::uint32_t* streams);
 // leads to no file or the file cannot be examined.
 bool StandardStreamsOfPath(const char* name, std::uint32_t* streams);
 
-// Whether standard output is a regular file (on Windows: a disk file that is
-// not a folder). False when it is a terminal, console, pipe, socket or
-// device, or when there is none.
-bool StandardOutputIsRegularFile();
-
-// The standard streams that are regular files, as above, as bits.
-std::uint32_t RegularStandardStreams();
+// The standard streams that a file name can lead to, as bits: on POSIX every
+// open one but a socket (a regular file, a device, a terminal, a pipe,
+// which /dev/stdout names); on Windows a disk file that is not a folder
+// (a console or a pipe has no file identity to compare).
+std::uint32_t NamedStandardStreams();
 
 // A range of mapped memory that RunGuarded watches.
 struct GuardedRange {
@@ -227,8 +223,11 @@ using GuardedWork = void (*)(void* context) noexcept;
 // had been there. The handlers are in place only while RunGuarded runs, and
 // only one guard can run at a time (a second one fails with EBUSY). False,
 // with the last error set, when the guard cannot be set up (the work has
-// then not run) or the previous handlers cannot be put back. The Windows
-// build runs the work unguarded (the backend says why).
+// then not run) or the previous handlers cannot be put back. On Windows
+// the fault is an EXCEPTION_IN_PAGE_ERROR or an access violation at an
+// address inside a range, caught by a vectored exception handler of the
+// faulting thread (ERROR_BUSY for a second guard); any other exception goes
+// on to the handlers after it (win32/FaultGuard.cpp).
 bool RunGuarded(const GuardedRange* ranges, std::size_t count, GuardedWork work, void* context,
                 std::size_t* faulted);
 

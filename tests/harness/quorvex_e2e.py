@@ -607,6 +607,28 @@ def limit_file_size(limit):
     return apply
 
 
+def mount_small_tmpfs(case, point, size="64k"):
+    """Mounts a tmpfs of size at the folder point (made here) for the rest of
+    the case, unmounted at its end; skips the case where that needs a root
+    or a mount command this host lacks, or the mount is refused. Returns the
+    mount command, for a remount."""
+    if os.geteuid() != 0:
+        case.skipTest("mounting a tmpfs needs root")
+    mount = shutil.which("mount")
+    umount = shutil.which("umount")
+    if not mount or not umount:
+        case.skipTest("no mount command")
+    os.mkdir(point)
+    mounted = subprocess.run(
+        [mount, "-t", "tmpfs", "-o", "size=%s,mode=0700" % size, "quorvex-faults", point],
+        capture_output=True,
+    )
+    if mounted.returncode != 0:
+        case.skipTest("mount refused: %s" % mounted.stderr.decode(errors="replace").strip())
+    case.addCleanup(subprocess.run, [umount, point], capture_output=True)
+    return mount
+
+
 # The write system call on x86-64, i386, arm64 and riscv.
 WRITE_SYSCALLS = ("1", "4", "64")
 F_SETPIPE_SZ = 1031  # Linux; fcntl has no name for it before Python 3.10

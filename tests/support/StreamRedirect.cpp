@@ -24,10 +24,10 @@ StreamRedirect::StreamRedirect(std::uint32_t streams, Target target, const std::
         ::CreatePipe(&opened_[1], &opened_[0], nullptr, 0);
         to = opened_[0];
     }
-    if (streams & kRedirectOutput) {
+    if (streams & kStandardOutput) {
         ::SetStdHandle(STD_OUTPUT_HANDLE, to);
     }
-    if (streams & kRedirectError) {
+    if (streams & kStandardError) {
         ::SetStdHandle(STD_ERROR_HANDLE, to);
     }
 #else
@@ -43,7 +43,7 @@ StreamRedirect::StreamRedirect(std::uint32_t streams, Target target, const std::
         }
     }
     const int fds[] = {STDOUT_FILENO, STDERR_FILENO};
-    const std::uint32_t bits[] = {kRedirectOutput, kRedirectError};
+    const std::uint32_t bits[] = {kStandardOutput, kStandardError};
     for (int i = 0; i < 2; ++i) {
         if ((streams & bits[i]) != 0) {
             if (to >= 0) {

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+#include "StandardStreamBits.h"
+
 #ifdef _WIN32
 #ifndef WIN32_LEAN_AND_MEAN
 #define WIN32_LEAN_AND_MEAN
@@ -13,12 +15,9 @@
 #include <windows.h>
 #endif
 
-// The streams, as the bits of StandardStreams.h.
-constexpr std::uint32_t kRedirectOutput = 1;
-constexpr std::uint32_t kRedirectError = 2;
-
 // Nothing may be printed while a redirection stands: a case collects its
 // results, restores, then checks them.
+// The streams are given as the bits of StandardStreamBits.h.
 class StreamRedirect {
 public:
     enum class Target { File, Pipe, Closed };

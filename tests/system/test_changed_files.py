@@ -12,6 +12,11 @@ happened in a "!"-framed line with status 1. Native POSIX builds only.
   file over and over while runs of the real quorvex go; every run's outcome
   must be one of the row's expected ones, and a picture made with status 0
   must be the dump's.
+- TornCompressedFile: a run under strace, whose every read and seek waits,
+  reads a two-member gzip file while this module swaps the file between two
+  states through a shared mapping, keyed to the run's file position, so
+  that the run's readings take one state's first member and the other's
+  second: a picture of a state the file never held must never come out.
 
 Environment, besides the harness's (tests/harness/quorvex_e2e.py):
   QUORVEX_SEAMS_EXE  quorvex_seams (by default the one in build/dev; SeamTest
@@ -22,13 +27,16 @@ harness's RACE_ROUNDS), within SECONDS.
 
 import collections
 import gzip
+import mmap
 import os
 import shutil
 import struct
 import subprocess
 import sys
+import threading
 import time
 import unittest
+import zlib
 
 from quorvex_e2e import (
     CHARSET_FAIL,
@@ -40,7 +48,11 @@ from quorvex_e2e import (
     ROOT,
     RUN_TIMEOUT,
     SUCCESS,
+    IS_WINDOWS,
+    ON_NODE,
     DumpTestCase,
+    emulator_prefix,
+    exe_path,
     helper_program,
     run_program,
     scene_dump,
@@ -176,6 +188,24 @@ class SeamTest(ChangedFileCase):
                     # Every look at the dump comes before the output's
                     # create-always open: the picture there is left as it was.
                     self.assertEqual(picture, OLD_PICTURE, "the old picture was lost")
+
+
+    def test_compressed_dump_rewritten_while_the_run_draws(self):
+        # Refused, and the picture already under the output's name is left
+        # as it was: the compressed file is read, and looked at again, before
+        # the output's open.
+        try:
+            seams = helper_program("QUORVEX_SEAMS_EXE", "tests", "support", "quorvex_seams")
+        except AssertionError as missing:
+            self.skipTest("no quorvex_seams: %s" % missing)
+        self.ws.write("in.bin.gz", gzip.compress(self.dump, mtime=0))
+        os.utime(self.ws.path("in.bin.gz"), (OLD_TIME, OLD_TIME))
+        self.ws.write("out.bmp", OLD_PICTURE)
+        res = run_program(seams, ["guard-armed:1:rewrite-input", "in.bin.gz", "out.bmp"],
+                          self.ws.dir, timeout=RUN_TIMEOUT)
+        self.assertTrue(res.stdout.endswith(CREATING + CHANGED), res.stdout)
+        self.assertEqual(res.status, 1)
+        self.assertEqual(self.ws.read("out.bmp"), OLD_PICTURE, "the old picture was lost")
 
 
 class SnapshotSavedAgain(ChangedFileCase):
@@ -339,6 +369,166 @@ class RaceTest(ChangedFileCase):
         self.race(["truncate-output", "out.bmp"],
                   [SUCCESS, OUTPUT_FAULT, headers_fault(self.ws.full_path("out.bmp"))],
                   lambda length: [reference, b""])
+
+
+def stored_gzip(data):
+    """One gzip member of data in stored deflate blocks: its length is the
+    data's and 23 bytes (and 5 per further 65535 bytes), known in advance."""
+    member = b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x00\xff"
+    pieces = [data[at:at + 65535] for at in range(0, len(data), 65535)] or [b""]
+    for i, piece in enumerate(pieces):
+        final = 1 if i == len(pieces) - 1 else 0
+        member += bytes([final]) + struct.pack("<HH", len(piece), len(piece) ^ 0xFFFF) + piece
+    return member + struct.pack("<II", zlib.crc32(data), len(data) & 0xFFFFFFFF)
+
+
+class PositionKeyedNeighbour(threading.Thread):
+    """Holds the file mapped shared and gives it state A while the reading
+    process's position in it is before `boundary`, state B from there on,
+    each time putting the modification time back, as a save through a
+    mapping whose pages were dirty already leaves it."""
+
+    def __init__(self, path, states, boundary, tracer):
+        super().__init__(daemon=True)
+        self.path, self.states, self.boundary, self.tracer = path, states, boundary, tracer
+        self.stopping = threading.Event()
+        self.switches = 0
+
+    def reader(self):
+        """The traced program's pid and its descriptor of the file, once it
+        has opened it; None while it has not."""
+        try:
+            with open("/proc/%d/task/%d/children" % (self.tracer.pid, self.tracer.pid)) as f:
+                children = f.read().split()
+            if not children:
+                return None
+            pid = int(children[0])
+            for fd in os.listdir("/proc/%d/fd" % pid):
+                if os.readlink("/proc/%d/fd/%s" % (pid, fd)) == os.path.realpath(self.path):
+                    return pid, fd
+        except OSError:
+            pass
+        return None
+
+    def run(self):
+        stat = os.stat(self.path)
+        times = (stat.st_atime_ns, stat.st_mtime_ns)
+        with open(self.path, "r+b") as f:
+            mapped = mmap.mmap(f.fileno(), 0)
+        state = 0
+        found = None
+        while not self.stopping.is_set():
+            time.sleep(0.0005)
+            found = found or self.reader()
+            if found is None:
+                continue
+            try:
+                with open("/proc/%d/fdinfo/%s" % found) as f:
+                    position = int(f.readline().split()[1])
+            except (OSError, ValueError, IndexError):
+                break
+            wanted = 1 if position >= self.boundary else 0
+            if wanted != state:
+                mapped[:] = self.states[wanted]
+                os.utime(self.path, ns=times)
+                state = wanted
+                self.switches += 1
+        mapped.close()
+
+
+class TornCompressedFile(ChangedFileCase):
+    """Two states of a gzip-compressed snapshot, the same length: B's
+    colours and cave differ from A's. Each file is two members, the colours
+    in the first, the cave in the second, the first member ending at a
+    multiple of the run's read size (16 KiB reads after a 32-byte peek, or
+    64 KiB read ahead), so that a reading keyed to the position takes A's
+    first member whole and B's second whole: valid members, checksums and
+    all, of a state the file never held. The check after the drawing
+    compares the file with the bytes the picture was made from."""
+
+    DELAY_US = 20000  # every read and seek of the run waits this long first
+
+    def setUp(self):
+        super().setUp()
+        if IS_WINDOWS or ON_NODE or emulator_prefix():
+            self.skipTest("native POSIX builds only")
+        if shutil.which("strace") is None or subprocess.run(
+                ["strace", "-o", os.devnull, "-qq", "-e", "trace=read",
+                 "-e", "inject=read:delay_enter=1", "true"]).returncode != 0:
+            self.skipTest("no strace that can delay system calls here")
+        with gzip.open(os.path.join(ROOT, "samples", "sample.vsf.gz")) as f:
+            self.snapshot = f.read()
+
+    def states(self, padding):
+        """A and B, with a module of `padding` bytes before the chain (the
+        RAM moves on by as much), and the RAM's offset."""
+        header, chain = self.snapshot[:0x3A], self.snapshot[0x3A:]
+        pad = b""
+        if padding:
+            pad = bytearray(padding)
+            pad[:3] = b"PAD"
+            struct.pack_into("<I", pad, 18, padding)
+        a = bytearray(header + bytes(pad) + chain)
+        ram = 0xD1 + padding
+        b = bytearray(a)
+        for i in range(3):
+            b[ram + 0x2413 + i] = (a[ram + 0x2413 + i] + 5) % 16
+        cave = slice(ram + 0x4003, ram + 0x4003 + 80 * 44)
+        b[cave] = a[cave][1:] + a[cave][:1]
+        return bytes(a), bytes(b), ram
+
+    def test_a_file_torn_between_its_members_is_refused(self):
+        rows = [
+            # The first member ends where a 16 KiB read ends.
+            ("first member 16 KiB", 0, 16384),
+            # ... or where the first 64 KiB read ahead ends.
+            ("first member 64 KiB and 32 bytes", 52000, 65568),
+        ]
+        for what, padding, boundary in rows:
+            with self.subTest(what):
+                a, b, ram = self.states(padding)
+                split = boundary - 23
+                self.assertLess(ram + 0x2413 + 3, split)
+                self.assertGreaterEqual(ram + 0x4003, split)
+                files = [stored_gzip(x[:split]) + stored_gzip(x[split:]) for x in (a, b)]
+                torn = files[0][:boundary] + files[1][boundary:]
+                pictures = [self.reference(f) for f in files]
+                self.assertNotIn(None, pictures)
+                self.assertNotEqual(self.reference(torn), pictures[0])
+                self.assertNotEqual(self.reference(torn), pictures[1])
+
+                self.ws.write("in.gz", files[0])
+                os.utime(self.ws.path("in.gz"), (OLD_TIME, OLD_TIME))
+                tracer = subprocess.Popen(
+                    ["strace", "-o", os.devnull, "-qq", "-e", "trace=read,lseek",
+                     "-e", "inject=read,lseek:delay_enter=%d" % self.DELAY_US,
+                     exe_path(), "in.gz", "out.bmp"],
+                    cwd=self.ws.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                    stderr=subprocess.PIPE,
+                    # LeakSanitizer cannot run under a tracer; the leak
+                    # checks have the other runs.
+                    env=dict(os.environ, ASAN_OPTIONS=":".join(filter(None, [
+                        os.environ.get("ASAN_OPTIONS"), "detect_leaks=0"]))))
+                neighbour = PositionKeyedNeighbour(self.ws.path("in.gz"), files, boundary,
+                                                   tracer)
+                neighbour.start()
+                try:
+                    out, err = tracer.communicate(timeout=RUN_TIMEOUT)
+                finally:
+                    neighbour.stopping.set()
+                    neighbour.join()
+                report = out.decode()
+                self.assertEqual(err, b"")
+                self.assertGreater(neighbour.switches, 0, "the file never changed: " + report)
+                if tracer.returncode == 0:
+                    self.assertTrue(self.ws.read("out.bmp") in pictures,
+                                    "status 0 over a picture of a state the file never held")
+                else:
+                    self.assertEqual(tracer.returncode, 1, report)
+                    last = report.split("\n")[-2]
+                    self.assertTrue(last + "\n" == CHANGED or
+                                    (last.startswith("!Input file is a ") and
+                                     "that cannot be read" in last), report)
 
 
 if __name__ == "__main__":

@@ -7,7 +7,6 @@ is in test_streams.)
 
 import errno
 import os
-import shutil
 import subprocess
 import unittest
 
@@ -17,6 +16,7 @@ from quorvex_e2e import (
     DumpTestCase,
     file_error_text,
     limit_file_size,
+    mount_small_tmpfs,
 )
 
 
@@ -59,21 +59,8 @@ class FullTmpfsTest(DumpTestCase):
     """No room for the picture on a tiny tmpfs (needs root and mount)."""
 
     def test_full_tmpfs(self):
-        if os.geteuid() != 0:
-            self.skipTest("mounting a tmpfs needs root")
-        mount = shutil.which("mount")
-        umount = shutil.which("umount")
-        if not mount or not umount:
-            self.skipTest("no mount command")
         point = self.ws.path("small")
-        os.mkdir(point)
-        mounted = subprocess.run(
-            [mount, "-t", "tmpfs", "-o", "size=64k,mode=0700", "quorvex-faults", point],
-            capture_output=True,
-        )
-        if mounted.returncode != 0:
-            self.skipTest("mount refused: %s" % mounted.stderr.decode(errors="replace").strip())
-        self.addCleanup(subprocess.run, [umount, point], capture_output=True)
+        mount = mount_small_tmpfs(self, point)
 
         # 64 KiB hold the old picture but not the new one, even with the
         # old one's blocks given back.

@@ -15,6 +15,7 @@ from quorvex_e2e import (
     IS_WINDOWS,
     SUCCESS,
     QuorvexTestCase,
+    Result,
     emulator_prefix,
     exe_path,
     mapping_line,
@@ -24,8 +25,9 @@ from quorvex_e2e import (
 )
 
 class InputPathTextTest(QuorvexTestCase):
-    """The open line names the input by its absolute path: its folder as the
-    system resolves it, then its name. A 10-byte input stops the run at the first block check."""
+    """The open line names the input by its absolute path: the name made
+    absolute and read by its text, its links as given; only where a ".."
+    steps back over a link, the folder as the system resolves it. A 10-byte input stops the run at the first block check."""
 
     def prepare(self):
         ws = self.workspace()
@@ -67,12 +69,14 @@ class InputPathTextTest(QuorvexTestCase):
             (d + "/in.bin", None, d + "/in.bin"),
             (d + "/sub/.//../in.bin", None, d + "/in.bin"),
             (d + "/sub/deep.bin", "sub", d + "/sub/deep.bin"),
-            # a linked file is named as given; a linked folder as the
-            # system resolves it
+            # a linked file and a linked folder are named as given, made
+            # absolute; so is a ".." after a link that leads where its text
+            # says
             ("link.bin", None, d + "/link.bin"),
-            ("ldir/deep.bin", None, d + "/sub/deep.bin"),
-            (d + "/ldir/./deep.bin", None, d + "/sub/deep.bin"),
-            ("../ldir/deep.bin", "sub", d + "/sub/deep.bin"),
+            ("ldir/deep.bin", None, d + "/ldir/deep.bin"),
+            (d + "/ldir/./deep.bin", None, d + "/ldir/deep.bin"),
+            ("../ldir/deep.bin", "sub", d + "/ldir/deep.bin"),
+            ("ldir/../ldir/deep.bin", None, d + "/ldir/deep.bin"),
         ]
         for name, cwd, expected_path in cases:
             with self.subTest(name=name, cwd=cwd):
@@ -261,6 +265,32 @@ class OutputFailureTest(QuorvexTestCase):
                                  refusal + "\n")
                 self.assertEqual(ws.read(redirected), self.dump if left is None else left)
                 self.assertEqual(ws.read("in.bin"), self.dump)
+
+    @unittest.skipUnless(IS_WINDOWS and emulator_prefix(), "the Windows build under Wine's cmd")
+    def test_files_that_cmd_redirects_standard_error_to(self):
+        # Standard error gets nothing, and the run goes on as its own opens
+        # decide: cmd holds the file open for writing, so the picture's open,
+        # which shares nothing, and the dump's, which denies writers, fail
+        # for the sharing violation, reported on standard output.
+        rows = [
+            ("quorvex.exe in.bin e.bmp 2> e.bmp", "e.bmp", b"", True),
+            ("quorvex.exe in.bin x.bmp 2>> in.bin", "in.bin", None, False),
+        ]
+        for command, redirected, left, head in rows:
+            with self.subTest(command=command):
+                ws = self.prepare()
+                shutil.copyfile(exe_path(), ws.path("quorvex.exe"))
+                os.chmod(ws.path("quorvex.exe"), stat.S_IRWXU)
+                done = subprocess.run(emulator_prefix() + ["cmd", "/c", command], cwd=ws.dir,
+                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                      stderr=subprocess.PIPE, timeout=60)
+                res = Result(done, "quorvex.exe")
+                res.stdout = res.stdout.replace("\r\n", "\n")
+                self.assertFileError(res, self.head(ws) if head else "",
+                                     ws.full_path(redirected), errno.EBUSY)
+                self.assertEqual(ws.read(redirected), self.dump if left is None else left)
+                self.assertEqual(ws.read("in.bin"), self.dump)
+                self.assertFalse(ws.exists("x.bmp"))
 
     def test_input_named_as_output(self):
         # (input name, output name, POSIX file-system case); the refusal

@@ -16,6 +16,7 @@ hint at the other game version.
 
 import gzip
 import os
+import shutil
 import struct
 import subprocess
 import time
@@ -99,7 +100,10 @@ def vice_line(name, machine, offset, size=None):
 
 
 def refusal(name, reason):
-    return "!Input file is a %s that cannot be read: %s!\n" % (name, reason)
+    """A file that begins like a format but cannot be read; the line says
+    how to read it as a raw dump instead."""
+    return "!Input file is a %s that cannot be read: %s (/o:0 reads it as a raw dump)!\n" % (
+        name, reason)
 
 
 class FormatTestCase(DumpTestCase):
@@ -309,6 +313,54 @@ class MadeCases(FormatTestCase):
                 self.assertRun(res, opened_lines(ws.full_path("cave.prg"), len(data)) + line +
                                mapping_line(0, size) + CREATING + SUCCESS, 0)
 
+    def test_padding_after_the_bytes(self):
+        # gzip itself reads zero bytes after its last member as padding; an
+        # emulator core pads its snapshot to the size it reserved, which a
+        # front end may save alone, uncompressed, as well as compressed or
+        # in its container.
+        gz_padded = packed(X64SC) + bytes(512)
+        gzip_program = shutil.which("gzip")
+        if gzip_program:
+            self.assertEqual(subprocess.run([gzip_program, "-t"], input=gz_padded).returncode, 0)
+        rows = [
+            (".vsf.gz and 512 zero bytes", gz_padded,
+             vice_line("gzip-compressed VICE snapshot", "C64SC", 0xD1, len(X64SC))),
+            ("the core's snapshot and zeros, uncompressed", X64SC + bytes(3000),
+             vice_line("VICE snapshot", "C64SC", 0xD1)),
+        ]
+        for what, data, line in rows:
+            with self.subTest(what):
+                self.assertRenders(data, line)
+        self.assertRefused(packed(X64SC) + bytes(512) + b"x",
+                           refusal("gzip-compressed VICE snapshot",
+                                   "bad compressed data (other bytes after the end of the "
+                                   "compressed stream)"))
+
+    def test_a_raw_dump_that_begins_like_a_format(self):
+        # A dump saved from $0000 begins with the processor port's direction
+        # register ($2F); one that begins like a format anyway is read as
+        # that format, and its refusal says how to read it as a dump.
+        for what, start, name in (
+                ("gzip's two bytes", b"\x1f\x8b", "gzip-compressed file"),
+                ("a VICE snapshot's signature", b"VICE Snapshot File\x1a", "VICE snapshot")):
+            with self.subTest(what):
+                dump = start + self.DUMP[len(start):]
+                ws = self.workspace()
+                ws.write("cave.bin", dump)
+                res = ws.run("cave.bin", "cave.bmp")
+                head = opened_lines(ws.full_path("cave.bin"), len(dump))
+                self.assertEqual((res.status, res.stderr), (1, b""))
+                self.assertTrue(res.stdout.startswith(head), res.stdout)
+                line = res.stdout[len(head):]
+                self.assertTrue(line.startswith("!Input file is a %s that cannot be read: " % name)
+                                and line.endswith(" (/o:0 reads it as a raw dump)!\n") and
+                                line.count("\n") == 1, line)
+                self.assertEqual(ws.listing(), ["cave.bin"])
+                res = ws.run("/o:0", "cave.bin", "cave.bmp")
+                self.assertRun(res, "Parsed option /o with offset $0\n" + head +
+                               mapping_line(0, len(dump)) + CREATING + SUCCESS, 0)
+                self.assertPicture(ws.read("cave.bmp"), self.picture)
+
     def test_bomb_is_refused_in_bounded_time_and_memory(self):
         data = bomb()
         self.assertLess(len(data), 8 << 20)
@@ -337,6 +389,52 @@ class MadeCases(FormatTestCase):
                                   stderr=subprocess.PIPE, env=program_environment(), timeout=60)
             peak = int(done.stderr.decode().split()[-1])
             self.assertLessEqual(peak, 16 * 1024)
+
+
+class LongChain(FormatTestCase):
+    """A snapshot of 63 MB whose chain holds 2.9 million empty modules
+    before the memory: walked in the file as it is, it costs no more than
+    the same file gzip-compressed, which unpacks every byte; a large file is
+    refused as quickly as a small one."""
+
+    MODULES = 2900000
+
+    def timed(self, ws, name):
+        started = time.monotonic()
+        res = ws.run(name, "cave.bmp", timeout=120)
+        return time.monotonic() - started, res
+
+    def test_a_long_chain_costs_no_more_than_compressed(self):
+        empty = b"EMPTY".ljust(16, b"\0") + b"\0\0" + struct.pack("<I", 22)
+        data = X64SC[:0x3A] + empty * self.MODULES + X64SC[0x3A:]
+        self.assertGreater(len(data), 63000000)
+        ram = 0xD1 + 22 * self.MODULES
+        ws = self.workspace()
+        ws.write("long.vsf", data)
+        ws.write("long.vsf.gz", gzip.compress(data, 1))
+        rows = [
+            ("long.vsf", vice_line("VICE snapshot", "C64SC", ram)),
+            ("long.vsf.gz", vice_line("gzip-compressed VICE snapshot", "C64SC", ram, len(data))),
+        ]
+        took = {}
+        for name, line in rows:
+            took[name], res = self.timed(ws, name)
+            self.assertRun(res, opened_lines(ws.full_path(name), os.path.getsize(ws.path(name))) +
+                           line + RAM_WINDOW + CREATING + SUCCESS, 0)
+            self.assertPicture(ws.read("cave.bmp"), self.picture)
+        if os.environ.get("ASAN_OPTIONS"):
+            # A sanitizer's instrumented walk against an uninstrumented zlib
+            # says nothing of what either costs the program.
+            return
+        # One more run each, in the other order: the faster of two.
+        for name, _ in reversed(rows):
+            took[name] = min(took[name], self.timed(ws, name)[0])
+        self.assertLessEqual(took["long.vsf"], took["long.vsf.gz"], took)
+        # Cut short at its end, it is refused in about the time it is read.
+        ws.write("cut.vsf", data[:-1])
+        cut, res = self.timed(ws, "cut.vsf")
+        self.assertEqual(res.status, 1)
+        self.assertLessEqual(cut, 2 * took["long.vsf"] + 0.5, cut)
 
 
 class SnapshotWindow(FormatTestCase):

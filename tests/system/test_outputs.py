@@ -130,7 +130,7 @@ class OutputByNameTest(DumpTestCase):
                 self.assertEqual(self.ws.read(name), self.DUMP)
                 os.remove(self.ws.path(name))
 
-    @unittest.skipIf(IS_WINDOWS, "POSIX file-system case (hard links)")
+    @unittest.skipIf(IS_WINDOWS or ON_NODE, "native POSIX builds (hard links, the streams' files)")
     def test_output_that_is_standard_output(self):
         for name, _ in FORMATS:
             with self.subTest(output=name):

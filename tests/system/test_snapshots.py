@@ -39,7 +39,8 @@ SAVE_FILE = "3.10-x64sc-save.prg"
 SNAPSHOT_READ = "Reading VICE snapshot (%s): RAM at offset $%x\n"
 # A snapshot's window is its RAM: 64 KiB from $0000.
 RAM_WINDOW = mapping_line(0, 0x10000)
-SNAPSHOT_REFUSED = "!Input file is a VICE snapshot that cannot be read: %s!\n"
+SNAPSHOT_REFUSED = ("!Input file is a VICE snapshot that cannot be read: %s"
+                    " (/o:0 reads it as a raw dump)!\n")
 
 # The recipes as the README and the man page give them, word for word.
 PLAIN_SNAPSHOT_RECIPE = "quorvex cave.vsf cave.bmp"
@@ -308,11 +309,56 @@ class OriginOfViceFiles(ViceTestCase):
     def test_wrong_number_of_arguments(self):
         ws = self.workspace()
         ws.write("a.vsf", fixture("3.8-x64.vsf"))
-        for args in ([], ["a.vsf", "a.vsf"]):
+        usage = "usage: quorvex-origin SNAPSHOT\nTry 'quorvex-origin --help' for more.\n"
+        for args in ([], ["a.vsf", "a.vsf"], ["--"], ["--", "a.vsf", "a.vsf"]):
             with self.subTest(args=args):
                 res = self.origin(ws, *args)
-                self.assertEqual((res.stdout, res.error_text, res.status),
-                                 ("", "usage: quorvex-origin SNAPSHOT\n", 1))
+                self.assertEqual((res.stdout, res.error_text, res.status), ("", usage, 1))
+
+    def test_help(self):
+        # -h or --help first: the help on standard output, status 0, and no
+        # file is read; after "--" the same text is a file's name.
+        ws = self.workspace()
+        ws.write("--help", fixture("3.8-x64.vsf"))
+        for args in (["--help"], ["-h"], ["-h", "missing.vsf"]):
+            with self.subTest(args=args):
+                res = self.origin(ws, *args)
+                self.assertEqual((res.error_text, res.status), ("", 0))
+                lines = res.stdout.splitlines()
+                self.assertEqual(lines[0], "usage: quorvex-origin SNAPSHOT")
+                for needed in ("/o:", "-h, --help", "quorvex-origin(1)"):
+                    self.assertIn(needed, res.stdout)
+        self.assertOrigin(self.origin(ws, "--", "--help"), "/o:b1")
+
+    @native_only
+    def test_a_stream_that_writes_to_the_snapshot_gets_nothing(self):
+        # quorvex-origin s.vsf >> s.vsf: the snapshot is refused, on the
+        # error stream, and keeps every byte; 2>> s.vsf: the switch is
+        # printed, or the refusal of a compressed file is said nowhere.
+        ws = self.workspace()
+        plain = fixture("3.8-x64.vsf")
+        packed = gzip.compress(plain)
+        refusal = "quorvex-origin: s.vsf: is the program's standard output\n"
+        rows = [
+            ("s.vsf", plain, "stdout", (1, "", refusal)),
+            ("s.vsf", plain, "stderr", (0, "/o:b1\n", None)),
+            ("s.vsf", plain, "both", (1, "", None)),
+            ("s.vsf.gz", packed, "stderr", (1, "", None)),
+        ]
+        for name, data, stream, expected in rows:
+            with self.subTest(name=name, stream=stream):
+                ws.write(name, data)
+                with open(ws.path(name), "ab") as appended:
+                    streams = {
+                        "stdout": dict(stdout=appended),
+                        "stderr": dict(stderr=appended),
+                        "both": dict(stdout=appended, stderr=appended),
+                    }[stream]
+                    res = run_program(origin_exe_path(), [name], ws.dir, **streams)
+                said = (res.status, res.stdout if stream == "stderr" else "",
+                        res.error_text if stream == "stdout" else None)
+                self.assertEqual(said, expected)
+                self.assertTrue(ws.read(name) == data, "the snapshot changed")
 
     @native_only
     def test_unwritable_standard_output_fails(self):

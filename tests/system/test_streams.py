@@ -1,12 +1,14 @@
 """The run's standard streams: standard output that cannot take the report
 (closed, full, a pipe without a reader, a reader that leaves, a disk full
-under it), and the output named as the program's own standard output,
-however spelled. Native POSIX builds only.
+under it), the output or the dump named as the program's own standard
+output or standard error, however spelled and whatever the stream's kind (a
+file, a pipe, a device). Native POSIX builds only.
 """
 
 import os
 import re
 import shutil
+import stat
 import subprocess
 import unittest
 
@@ -19,20 +21,25 @@ from quorvex_e2e import (
     limit_file_size,
 )
 
+try:
+    import socket
+except ImportError:  # pragma: no cover - every POSIX Python has it
+    socket = None
+
 IS_STANDARD_OUTPUT = "!Output file is the program's standard output!\n"
 INPUT_IS_STANDARD_OUTPUT = b"!Input file is the program's standard output!\n"
 
 
 class StandardOutputTest(DumpTestCase):
     """Standard output that cannot take the report. A line that cannot be
-    written ends the run there with status 1 (nothing can be said about it,
-    and the error stream stays unused): never a crash, a hang, or a status 0
-    for a run whose report was lost. Stopped before the bitmap's creation, the
-    run makes no output file."""
+    written is lost with the rest of the report, and the run goes on: the
+    picture is drawn and the status is 0, with nothing on the error stream;
+    never a crash or a hang. A closed standard output is the exception: the
+    dump opens as its descriptor, is standard output then, and is refused."""
 
-    def assertLostReport(self, result, stderr=b""):
-        self.assertEqual(result.status, 1)
-        self.assertEqual(result.stderr, stderr)
+    def assertLostReport(self, result):
+        self.assertEqual((result.status, result.stderr), (0, b""))
+        self.assertPictureOfDump("out.bmp")
 
     def test_report_cannot_be_written_from_the_start(self):
         def closed_stdout():
@@ -63,18 +70,19 @@ class StandardOutputTest(DumpTestCase):
                     # With standard output closed the dump opens as its
                     # descriptor: it is standard output now, and is refused
                     # on the error stream before any line could reach it.
-                    # An echo line before that finds no standard output and
-                    # ends the run first.
-                    self.assertLostReport(
-                        result,
-                        INPUT_IS_STANDARD_OUTPUT if label == "closed" and not switches else b"")
-                    self.assertAbsent("out.bmp")
+                    if label == "closed":
+                        self.assertEqual((result.status, result.stderr),
+                                         (1, INPUT_IS_STANDARD_OUTPUT))
+                        self.assertAbsent("out.bmp")
+                    else:
+                        self.assertLostReport(result)
+                        os.remove(self.ws.path("out.bmp"))
                     self.assertDumpIntact()
 
     def test_reader_leaves_while_the_picture_is_drawn(self):
         process, report = self.start_blocked_on_report("in.bin", "out.bmp")
         report.close()  # the blocked success line now meets a broken pipe
-        self.assertEqual(process.wait(timeout=RUN_TIMEOUT), 1)
+        self.assertEqual(process.wait(timeout=RUN_TIMEOUT), 0)
         self.assertEqual(process.stderr.read(), b"")
         # Everything had been drawn, and unwinding closed the picture.
         self.assertPictureOfDump("out.bmp")
@@ -104,10 +112,9 @@ class StandardOutputTest(DumpTestCase):
 
 class OutputIsStandardOutputTest(DumpTestCase):
     """The output named as the program's own standard output is refused
-    before anything is written to it, however the name spells it: a standard
-    output that is a regular file gets not one line, and the refusal goes to
-    standard error. A pipe takes the lines up to the bitmap's creation, whose
-    open refuses it."""
+    before anything is written to it, however the name spells it and
+    whatever standard output is (a regular file, a pipe that /dev/stdout
+    names): it gets not one line, and the refusal goes to standard error."""
 
     def test_output_is_standard_output(self):
         self.ws.write("report.txt", b"")
@@ -131,8 +138,8 @@ class OutputIsStandardOutputTest(DumpTestCase):
         for output, stdout in rows:
             with self.subTest(output=output, stdout=stdout or "a pipe"):
                 if stdout is None:
-                    res = self.run_quorvex("in.bin", output)
-                    self.assertEqual(res.stdout, self.head())
+                    res = self.run_quorvex("/b:0", "in.bin", output)
+                    self.assertEqual(res.stdout, "")
                 else:
                     with open(self.ws.path(stdout), "wb") as stream:
                         stream.write(b"kept")
@@ -144,9 +151,7 @@ class OutputIsStandardOutputTest(DumpTestCase):
 
     def test_own_files_as_both_streams(self):
         # Standard output and standard error both one of the run's files:
-        # neither gets a byte, and the status alone tells the refusal. With
-        # only standard error one of them, it gets nothing, and the run goes
-        # on with its report on standard output.
+        # neither gets a byte, and the status alone tells the refusal.
         self.ws.write("old.bmp", b"old picture")
         for name, output in [("in.bin", "x.bmp"), ("old.bmp", "old.bmp")]:
             with self.subTest(both=name):
@@ -156,19 +161,25 @@ class OutputIsStandardOutputTest(DumpTestCase):
                 self.assertDumpIntact()
                 self.assertEqual(self.ws.read("old.bmp"), b"old picture")
                 self.assertAbsent("x.bmp")
-        # The picture where only standard error writes: the file stays as it
-        # is, and the report says why on standard output.
-        with open(self.ws.path("old.bmp"), "ab") as stream:
-            res = self.run_quorvex("in.bin", "old.bmp", stderr=stream)
-        self.assertEqual((res.status, res.stdout),
-                         (1, self.head() + "!Output file is the program's standard error!\n"))
-        self.assertEqual(self.ws.read("old.bmp"), b"old picture")
-        with open(self.ws.path("in.bin"), "ab") as stream:
-            res = self.run_quorvex("/b:0", "in.bin", "x.bmp", stderr=stream)
-        self.assertEqual((res.status, res.stdout),
-                         (0, "Parsed option /b with address $0000\n" + self.head() + SUCCESS))
-        self.assertDumpIntact()
-        self.assertPictureOfDump("x.bmp")
+    def test_standard_error_as_one_of_the_run_s_files(self):
+        # Only standard error one of them, appended to or emptied by the
+        # redirection: it gets nothing, and the run goes on as its opens
+        # decide, here with the picture drawn over standard error's file and
+        # the whole report on standard output.
+        report = "Parsed option /b with address $0000\n" + self.head() + SUCCESS
+        rows = [
+            ("old.bmp", "ab", "old.bmp"),  # 2>> old.bmp
+            ("old.bmp", "wb", "old.bmp"),  # 2> old.bmp
+            ("in.bin", "ab", "x.bmp"),  # 2>> in.bin
+        ]
+        for stderr, mode, output in rows:
+            with self.subTest(stderr=stderr, mode=mode):
+                self.ws.write("old.bmp", b"old picture")
+                with open(self.ws.path(stderr), mode) as stream:
+                    res = self.run_quorvex("/b:0", "in.bin", output, stderr=stream)
+                self.assertEqual((res.status, res.stdout), (0, report))
+                self.assertDumpIntact()
+                self.assertPictureOfDump(output)
 
 
 class IdentityTest(DumpTestCase):
@@ -230,18 +241,61 @@ class IdentityTest(DumpTestCase):
                 self.assertEqual(res.stderr, b"")
 
 
+class DeviceAsStreamTest(DumpTestCase):
+    """A device that is one of the run's files and its standard output (a
+    loop device over a copy of the dump): told by the device, whichever of
+    its nodes names it, it gets not one byte, and the run ends as it does
+    for a regular file. Needs root and losetup; skipped otherwise."""
+
+    def loop_device(self):
+        if os.geteuid() != 0 or shutil.which("losetup") is None:
+            self.skipTest("a loop device needs root and losetup")
+        image = self.ws.path("image.bin")
+        shutil.copyfile(self.ws.path("in.bin"), image)
+        made = subprocess.run(["losetup", "--find", "--show", image],
+                              capture_output=True, text=True)
+        if made.returncode != 0:
+            self.skipTest("no loop device: " + made.stderr.strip())
+        device = made.stdout.strip()
+        self.addCleanup(subprocess.run, ["losetup", "--detach", device])
+        return device
+
+    def test_device_as_a_file_and_standard_output(self):
+        device = self.loop_device()
+        # A second node of the same device, another inode.
+        alias = self.ws.path("alias")
+        os.mknod(alias, 0o600 | stat.S_IFBLK, os.stat(device).st_rdev)
+        rows = [
+            (["/b:0", device, "o.bmp"], INPUT_IS_STANDARD_OUTPUT),
+            (["/b:0", "alias", "o.bmp"], INPUT_IS_STANDARD_OUTPUT),
+            (["in.bin", device], IS_STANDARD_OUTPUT.encode()),
+            (["/b:0", "in.bin", "alias"], IS_STANDARD_OUTPUT.encode()),
+        ]
+        for args, refusal in rows:
+            with self.subTest(args=args):
+                with open(device, "r+b", buffering=0) as stream:
+                    res = self.run_quorvex(*args, stdout=stream)
+                self.assertEqual((res.status, res.stderr), (1, refusal))
+                with open(device, "rb") as f:
+                    self.assertTrue(f.read(len(self.DUMP)) == self.DUMP, "the device changed")
+                self.assertAbsent("o.bmp")
+                self.assertDumpIntact()
+
+
 @unittest.skipUnless(shutil.which("strace"), "needs strace")
 class LinesAsTheyComeTest(DumpTestCase):
-    """A standard output that is no regular file (a pipe here) can never be
-    one of the run's files: nothing is held, every line is written on its
-    own as it comes, and a run refused at a switch never opens the dump."""
+    """A socket is the one standard output that no name opens, so it can
+    never be one of the run's files: nothing is held, every line is written
+    on its own as it comes. A pipe can be (/dev/stdout names it): its echo
+    lines wait for the dump's open and go out together. A run refused at a
+    switch never opens the dump."""
 
-    def traced(self, *args):
+    def traced(self, stdout, *args):
         trace = self.ws.path("trace.txt")
         done = subprocess.run(
             ["strace", "-qq", "-s", "256", "-e", "trace=open,openat,write,writev", "-o", trace, exe_path()]
             + list(args),
-            cwd=self.ws.dir, stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+            cwd=self.ws.dir, stdin=subprocess.DEVNULL, stdout=stdout,
             stderr=subprocess.PIPE, timeout=RUN_TIMEOUT,
             # LeakSanitizer cannot run under a tracer; the leak checks have
             # the other runs.
@@ -251,24 +305,37 @@ class LinesAsTheyComeTest(DumpTestCase):
         with open(trace, encoding="latin-1") as f:
             return done, f.read()
 
+    def socket_stdout(self):
+        ours, theirs = socket.socketpair()
+        self.addCleanup(ours.close)
+        self.addCleanup(theirs.close)
+        return theirs.fileno()
+
     def test_each_line_on_its_own(self):
+        refused = ["/b:0", "/o:0", "/x:zz", "in.bin", "out.bmp"]
+        drawn = ["/b:0", "/o:0", "in.bin", "out.bmp"]
+        echo = ["Parsed option /b with address $0000", "Parsed option /o with offset $0"]
+        bad = "!Bad address in /x option!"
         rows = [
-            (["/b:0", "/o:0", "/x:zz", "in.bin", "out.bmp"],
-             ["Parsed option /b with address $0000", "Parsed option /o with offset $0",
-              "!Bad address in /x option!"], False),
-            (["/b:0", "/o:0", "in.bin", "out.bmp"],
-             ["Parsed option /b with address $0000", "Parsed option /o with offset $0"], True),
+            ("socket", refused, echo + [bad], False),
+            ("socket", drawn, echo, True),
+            ("pipe", refused, ["\\n".join(echo + [bad])], False),
+            ("pipe", drawn, ["\\n".join(echo)], True),
         ]
-        for args, echo, opens in rows:
-            with self.subTest(args=args):
-                done, trace = self.traced(*args)
+        for kind, args, expected, opens in rows:
+            if kind == "socket" and socket is None:
+                continue
+            with self.subTest(stdout=kind, args=args):
+                stdout = self.socket_stdout() if kind == "socket" else subprocess.PIPE
+                done, trace = self.traced(stdout, *args)
                 # What each write to standard output carried (musl's stdio
                 # writes with writev, its buffer and the rest as two pieces).
                 writes = []
                 for call in re.finditer(r"^(writev?)\(1, (.*)$", trace, re.M):
                     pieces = re.findall(r'"((?:[^"\\]|\\.)*)"', call.group(2))
                     writes.append("".join(pieces) if call.group(1) == "writev" else pieces[0])
-                self.assertEqual(writes[:len(echo)], [line + "\\n" for line in echo], trace)
+                self.assertEqual(writes[:len(expected)], [line + "\\n" for line in expected],
+                                 trace)
                 self.assertEqual(re.search(r'open(at)?\(.*in\.bin"', trace) is not None, opens,
                                  trace)
                 self.assertEqual(done.stderr, b"")

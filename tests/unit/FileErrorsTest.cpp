@@ -1,9 +1,20 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <string>
 #include <vector>
+
+#ifndef _WIN32
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "TempDir.h"
+#include "WriteSignals.h"
+#endif
 
 #include "FileErrors.h"
 #include "OsFile.h"
@@ -141,6 +152,78 @@ TEST(ThrowFileText, HeadAndTextOnly) {
         EXPECT_STREQ(e.what(), "\"\"\n Disk full");
     }
 }
+
+// The description goes into the text exactly as the system words it: on
+// Windows FormatMessageA's text keeps its closing CR LF (Windows' words or
+// Wine's), on POSIX the C library's has no line break to keep (glibc, musl
+// and macOS agree on these two).
+TEST(BuildErrorText, TheSystemsTextWithItsOwnLineEnd) {
+    const struct {
+        std::uint32_t code;
+        std::vector<std::string> texts;  // what the systems say, any one
+    } cases[] = {
+#ifdef _WIN32
+        {2,
+         {"\"f\"\n 0x00000002\n The system cannot find the file specified.\r\n",
+          "\"f\"\n 0x00000002\n File not found.\r\n"}},
+        {112,
+         {"\"f\"\n 0x00000070\n There is not enough space on the disk.\r\n",
+          "\"f\"\n 0x00000070\n Disk full.\r\n"}},
+#else
+        {ENOENT, {"\"f\"\n 0x00000002\n No such file or directory"}},
+        {ENOSPC, {"\"f\"\n 0x0000001C\n No space left on device"}},
+#endif
+    };
+    for (const auto& c : cases) {
+        const std::string text = BuildErrorText("f", c.code);
+        EXPECT_NE(std::find(c.texts.begin(), c.texts.end(), text), c.texts.end())
+            << c.code << ": " << testing::PrintToString(text);
+    }
+}
+
+#ifndef _WIN32
+// A write that stores only part of its bytes (here under a file-size limit
+// of 100 bytes, its signal ignored as the programs ignore it) raises the
+// library's own text naming the file, and what fitted stays in the file.
+// Run in a child, whose limit is its own.
+TEST(ThrowFileText, AShortWriteRaisesDiskFull) {
+    TempDir dir;
+    const std::string path = dir.File("cave.bmp");
+    const pid_t child = fork();
+    if (child == 0) {
+        IgnoreWriteSignals();
+        const rlimit limit{100, 100};
+        if (setrlimit(RLIMIT_FSIZE, &limit) != 0) {
+            _exit(2);
+        }
+        int verdict = 3;
+        try {
+            cFile file(path.c_str(),
+                       cFile::openReadWrite | cFile::openShareNone | cFile::openCreate);
+            const std::string expected = "\"" + file.GetFullPath() + "\"\n Disk full";
+            const std::vector<char> bytes(300, 'x');
+            try {
+                file.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+                verdict = 4;  // no exception
+            } catch (const cFileException& failure) {
+                verdict = expected == failure.what() ? 0 : 5;
+            }
+        } catch (...) {
+            verdict = 6;
+        }
+        struct stat info {};
+        if (verdict == 0 && (stat(path.c_str(), &info) != 0 || info.st_size != 100)) {
+            verdict = 7;
+        }
+        _exit(verdict);
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status)) << "the child ended by signal " << WTERMSIG(status);
+    // 4: no exception; 5: another text; 7: the stored part is not there.
+    EXPECT_EQ(WEXITSTATUS(status), 0);
+}
+#endif
 
 TEST(cFileException, CopiesCarryTheirOwnText) {
     std::string original = "\"a\"\n 0x00000002\n gone";

@@ -93,6 +93,47 @@ TEST_F(GuardTest, WorkThatMeetsNoFaultRunsToItsEnd) {
     EXPECT_EQ(write.done, kSize);
 }
 
+// A store to a read-only view faults at once on every system (POSIX: SIGSEGV
+// inside the view; Windows: an access violation inside it, as Wine also
+// reports the host's SIGBUS of a view whose file was cut short or could not
+// be written): the guard ends the work at that store, names the view, and
+// the program carries on.
+TEST_F(GuardTest, AStoreToAReadOnlyGuardedViewEndsTheWorkAndNamesTheView) {
+    SKIP_WHERE_FAULTS_ARE_NOT_EMULATED();
+    const MappedFile input(dir.File("in.bin"), false);
+    const MappedFile output(dir.File("out.bin"), true);
+    for (int round = 0; round < 2; ++round) {  // a second guard after a caught fault
+        Touch store{input.Bytes(), true};
+        EXPECT_EQ(GuardMappedAccess({&output.View(), &input.View()}, TouchAll, &store),
+                  &input.View());
+        EXPECT_EQ(store.done, 0u) << "the work went on past the faulting store";
+        Touch read{input.Bytes(), false};
+        EXPECT_EQ(GuardMappedAccess({&output.View(), &input.View()}, TouchAll, &read), nullptr);
+        EXPECT_EQ(read.sum, kSize / 512) << "the view's bytes changed";
+    }
+}
+
+// A guard inside a guard would overwrite the place the first one jumps back
+// to: the platform layer refuses it.
+void GuardAgain(void* context) noexcept {
+    std::size_t faulted = 0;
+    *static_cast<bool*>(context) = os::RunGuarded(
+        nullptr, 0, [](void*) noexcept {}, nullptr, &faulted);
+}
+
+TEST_F(GuardTest, OneGuardAtATime) {
+#ifdef _WIN32
+    constexpr std::uint32_t kBusy = 170;  // ERROR_BUSY
+#else
+    constexpr std::uint32_t kBusy = EBUSY;
+#endif
+    const MappedFile input(dir.File("in.bin"), false);
+    bool inner = true;
+    EXPECT_EQ(GuardMappedAccess({&input.View()}, GuardAgain, &inner), nullptr);
+    EXPECT_FALSE(inner);
+    EXPECT_EQ(os::LastError(), kBusy);
+}
+
 #ifndef _WIN32  // Windows refuses to cut short a file with a mapped view
 
 // The work stops at the first page past the new end of the file (64 KiB, a
@@ -130,32 +171,30 @@ TEST_F(GuardTest, ThePreviousHandlersComeBack) {
     EXPECT_EQ(std::signal(SIGSEGV, segv), Marker);
 }
 
-// A guard inside a guard would overwrite the place the first one jumps back
-// to: the platform layer refuses it.
-void GuardAgain(void* context) noexcept {
-    std::size_t faulted = 0;
-    *static_cast<bool*>(context) = os::RunGuarded(
-        nullptr, 0, [](void*) noexcept {}, nullptr, &faulted);
-}
-
-TEST_F(GuardTest, OneGuardAtATime) {
-    const MappedFile input(dir.File("in.bin"), false);
-    bool inner = true;
-    EXPECT_EQ(GuardMappedAccess({&input.View()}, GuardAgain, &inner), nullptr);
-    EXPECT_FALSE(inner);
-    EXPECT_EQ(os::LastError(), static_cast<std::uint32_t>(EBUSY));
-}
-
-// Faults the guard does not own end the process as they would without it.
+// A fault the guard does not own, in a work of its own.
 void TouchOther(void* context) noexcept { TouchAll(context); }
 
 void RaiseBus(void* /*context*/) noexcept { std::raise(SIGBUS); }
 
+#endif
+
+// Faults the guard does not own end the process as they would without it:
+// a store to a read-only view that the guard does not watch, and on POSIX a
+// fault on a view cut short that it does not watch and a SIGBUS sent by
+// raise.
 using GuardDeathTest = GuardTest;
 
 TEST_F(GuardDeathTest, OtherFaultsStillEndTheProcess) {
     SKIP_WHERE_FAULTS_ARE_NOT_EMULATED();
     GTEST_FLAG_SET(death_test_style, "threadsafe");
+    const auto storeToAnUnguardedView = [this] {
+        const MappedFile guarded(dir.File("in.bin"), false);
+        const MappedFile other(dir.File("other.bin"), false);
+        Touch touch{other.Bytes(), true};
+        GuardMappedAccess({&guarded.View()}, TouchAll, &touch);
+    };
+    EXPECT_DEATH(storeToAnUnguardedView(), "");
+#ifndef _WIN32
     const auto faultOnAnUnguardedView = [this] {
         const MappedFile guarded(dir.File("in.bin"), false);
         const MappedFile other(dir.File("other.bin"), false);
@@ -169,8 +208,7 @@ TEST_F(GuardDeathTest, OtherFaultsStillEndTheProcess) {
         GuardMappedAccess({&guarded.View()}, RaiseBus, nullptr);
     };
     EXPECT_DEATH(sentSignal(), "");
-}
-
 #endif
+}
 
 }  // namespace

@@ -14,8 +14,10 @@
 #include <vector>
 
 #include "ByteStream.h"
+#include "CaveInput.h"
 #include "InputReader.h"
 #include "MadeFiles.h"
+#include "MemoryFile.h"
 
 namespace {
 
@@ -25,40 +27,22 @@ using made::RetroArchState;
 using made::Rzip;
 using made::ViceSnapshot;
 
-// The reads a source was asked for.
-struct CountedBytes {
-    const std::string* bytes;
-    std::vector<std::pair<std::uint64_t, std::size_t>> reads;
-};
-
-bool ReadCounted(void* file, std::uint64_t offset, unsigned char* out, std::size_t count) {
-    auto& counted = *static_cast<CountedBytes*>(file);
-    counted.reads.emplace_back(offset, count);
-    const std::string& bytes = *counted.bytes;
-    EXPECT_LE(offset + count, bytes.size()) << "a read past the end of the file";
-    if (offset > bytes.size() || count > bytes.size() - offset) {
-        return false;
-    }
-    std::memcpy(out, bytes.data() + offset, count);
-    return true;
+// The readers promise to read only inside the file; a read outside it
+// fails the test.
+RamLocation Read(const std::string& bytes, InputDepth depth = InputDepth::unpack) {
+    cMemoryFile file(bytes);
+    RamLocation location = ReadInput(file.Source(), depth);
+    EXPECT_FALSE(file.ReadPastEnd()) << "a read past the end of a file of " << bytes.size();
+    return location;
 }
 
-InputContents Read(const std::string& bytes, InputDepth depth = InputDepth::unpack) {
-    CountedBytes counted{&bytes, {}};
-    SnapshotSource source;
-    source.size = bytes.size();
-    source.readAt = ReadCounted;
-    source.file = &counted;
-    return ReadInput(source, depth);
-}
-
-const char* KindName(InputContents::Kind kind) {
+const char* KindName(RamLocation::Kind kind) {
     switch (kind) {
-        case InputContents::rawDump:
+        case RamLocation::rawDump:
             return "rawDump";
-        case InputContents::ramInFile:
+        case RamLocation::ramInFile:
             return "ramInFile";
-        case InputContents::ramUnpacked:
+        case RamLocation::ramUnpacked:
             return "ramUnpacked";
         default:
             return "refused";
@@ -78,11 +62,11 @@ struct Found {
 void ExpectFound(const std::vector<Found>& cases) {
     const std::string ram = Ram();
     for (const Found& c : cases) {
-        const InputContents contents = Read(c.bytes);
+        const RamLocation contents = Read(c.bytes);
         const bool compressed = c.line.find("unpacked bytes") != std::string::npos;
         EXPECT_STREQ(KindName(contents.kind), compressed ? "ramUnpacked" : "ramInFile")
             << c.what << ": " << contents.reason;
-        EXPECT_EQ(contents.line, c.line) << c.what;
+        EXPECT_EQ(ReadingLine(contents), c.line) << c.what;
         EXPECT_EQ(contents.ramOffset, c.ramOffset) << c.what;
         EXPECT_EQ(contents.ramLength, 0x10000u) << c.what;
         if (compressed) {
@@ -105,14 +89,14 @@ struct Refused {
 
 void ExpectRefused(const std::vector<Refused>& cases, InputDepth depth = InputDepth::unpack) {
     for (const Refused& c : cases) {
-        const InputContents contents = Read(c.bytes, depth);
+        const RamLocation contents = Read(c.bytes, depth);
         EXPECT_STREQ(KindName(contents.kind), "refused") << c.what;
         EXPECT_EQ(contents.name, c.name) << c.what;
         EXPECT_EQ(contents.reason.substr(0, c.reason.size()), c.reason)
             << c.what << ": the reason is \"" << contents.reason << "\"";
         EXPECT_EQ(contents.reason.find('\n'), std::string::npos) << c.what;
-        EXPECT_EQ(RefusalLine(contents),
-                  "!Input file is a " + c.name + " that cannot be read: " + contents.reason + "!")
+        EXPECT_EQ(RefusalLine(contents), "!Input file is a " + c.name + " that cannot be read: " +
+                                             contents.reason + " (/o:0 reads it as a raw dump)!")
             << c.what;
     }
 }
@@ -133,14 +117,13 @@ TEST(InputReader, ReadsARawDumpOnceFromItsStart) {
     const std::string cases[] = {raw, raw.substr(0, 10), std::string(1, '\x2F'),
                                  std::string("VICE Snapshot File\x1B", 19) + raw};
     for (const std::string& bytes : cases) {
-        CountedBytes counted{&bytes, {}};
-        SnapshotSource source{bytes.size(), ReadCounted, &counted};
-        const InputContents contents = ReadInput(source);
+        cMemoryFile file(bytes);
+        const RamLocation contents = ReadInput(file.Source());
         EXPECT_STREQ(KindName(contents.kind), "rawDump") << bytes.size();
-        EXPECT_EQ(contents.line, "");
-        ASSERT_EQ(counted.reads.size(), 1u) << bytes.size();
-        EXPECT_EQ(counted.reads[0].first, 0u);
-        EXPECT_EQ(counted.reads[0].second, std::min<std::size_t>(bytes.size(), 32));
+        EXPECT_EQ(contents.name, "");
+        ASSERT_EQ(file.Reads().size(), 1u) << bytes.size();
+        EXPECT_EQ(file.Reads()[0].first, 0u);
+        EXPECT_EQ(file.Reads()[0].second, std::min<std::size_t>(bytes.size(), 32));
     }
 }
 
@@ -168,6 +151,14 @@ TEST(InputReader, FindsTheRamOfViceSnapshots) {
          "Reading gzip-compressed gzip-compressed VICE snapshot (C64SC): RAM at offset $d1 of " +
              x64scSize + " unpacked bytes",
          0xD1},
+        // A core's snapshot saved alone, padded to the size the core
+        // reserved, as it is inside RetroArch's container.
+        {"zeros after the chain", x64sc + std::string(4000, '\0'),
+         "Reading VICE snapshot (C64SC): RAM at offset $d1", 0xD1},
+        {"gzip of x64sc followed by 512 zero bytes", Gzip(x64sc) + std::string(512, '\0'),
+         "Reading gzip-compressed VICE snapshot (C64SC): RAM at offset $d1 of " + x64scSize +
+             " unpacked bytes",
+         0xD1},
         {"rzip of x64sc (a state of an older core: its data alone)", Rzip(x64sc),
          "Reading rzip-compressed VICE snapshot (C64SC): RAM at offset $d1 of " + x64scSize +
              " unpacked bytes",
@@ -185,9 +176,8 @@ TEST(InputReader, RefusesBrokenViceSnapshotsWithTheWalksReason) {
          "broken module chain: module \"C64MEM\" at $b7 gives a size of"},
         {"another machine", made::ViceHeader("VIC20") + made::C64Mem(Ram()), "VICE snapshot",
          "snapshot of a \"VIC20\""},
-        // Outside a RetroArch state, zeros after the chain are a broken chain.
-        {"zeros after the chain", x64sc + std::string(40, '\0'), "VICE snapshot",
-         "broken module chain: module \"\" at $1021c gives a size of 0 bytes"},
+        {"bytes after zeros after the chain", x64sc + std::string(40, '\0') + "x", "VICE snapshot",
+         "broken module chain: bytes other than zero in the padding"},
     });
 }
 
@@ -211,6 +201,8 @@ TEST(InputReader, RefusesABrokenGzipStream) {
          "bad compressed data (other bytes after the end of the compressed stream)"},
         {"one more byte after the stream", packed + std::string(1, '\x1F'), gzipSnapshot,
          "bad compressed data (other bytes after the end of the compressed stream)"},
+        {"a byte after zero padding", packed + std::string(512, '\0') + "x", gzipSnapshot,
+         "bad compressed data (other bytes after the end of the compressed stream)"},
         {"a second member cut short", packed + Gzip("more").substr(0, 12), gzipSnapshot,
          "cut short"},
         {"compressed four times over", Gzip(Gzip(Gzip(Gzip(x64sc)))),
@@ -231,11 +223,12 @@ TEST(InputReader, ReadsACompressedRawDumpAsTheDump) {
         {"a long dump: only what a block can reach is kept", ram + ram + ram},
     };
     for (const Case& c : cases) {
-        const InputContents contents = Read(Gzip(c.dump));
+        const RamLocation contents = Read(Gzip(c.dump));
         const std::string size = std::to_string(c.dump.size());
         EXPECT_STREQ(KindName(contents.kind), "ramUnpacked") << c.what << contents.reason;
-        EXPECT_EQ(contents.line, "Reading gzip-compressed memory dump: RAM at offset $0 of " +
-                                     size + " unpacked bytes")
+        EXPECT_EQ(
+            ReadingLine(contents),
+            "Reading gzip-compressed memory dump: RAM at offset $0 of " + size + " unpacked bytes")
             << c.what;
         EXPECT_EQ(contents.ramLength, c.dump.size()) << c.what;
         const std::size_t kept = std::min<std::size_t>(c.dump.size(), kKeptDump);
@@ -260,10 +253,14 @@ TEST(InputReader, RefusesABombWithinItsLimit) {
 
     // Zeros made the same way unpack, checksum and length included, to the
     // very bytes, up to the limit and not one byte beyond it.
-    const InputContents exact = Read(made::GzipWithZeros(x64sc, (64u << 20) - x64sc.size()));
-    EXPECT_STREQ(KindName(exact.kind), "refused");
-    EXPECT_EQ(exact.reason.find("broken module chain: module \"\" at $1021c"), 0u) << exact.reason;
-    const InputContents dump = Read(made::GzipWithZeros("dump", (64u << 20) - 4));
+    // (Zeros after a snapshot's chain are its padding.)
+    const RamLocation exact = Read(made::GzipWithZeros(x64sc, (64u << 20) - x64sc.size()));
+    EXPECT_STREQ(KindName(exact.kind), "ramUnpacked") << exact.reason;
+    EXPECT_EQ(exact.unpackedSize, 64u << 20);
+    ExpectRefused({{"a padded snapshot one byte longer",
+                    made::GzipWithZeros(x64sc, (64u << 20) - x64sc.size() + 1),
+                    "gzip-compressed VICE snapshot", "unpacks to more than 64 MiB"}});
+    const RamLocation dump = Read(made::GzipWithZeros("dump", (64u << 20) - 4));
     EXPECT_STREQ(KindName(dump.kind), "ramUnpacked") << dump.reason;
     EXPECT_EQ(dump.ramLength, 64u << 20);
     ExpectRefused({{"one byte more", made::GzipWithZeros("dump", (64u << 20) - 3),
@@ -395,7 +392,7 @@ TEST(InputReader, QuorvexOriginsDepthReadsOnlyFilesAsTheyAre) {
         },
         InputDepth::fileOnly);
     for (const std::string& bytes : {x64sc, made::Frodo(Ram())}) {
-        const InputContents contents = Read(bytes, InputDepth::fileOnly);
+        const RamLocation contents = Read(bytes, InputDepth::fileOnly);
         EXPECT_STREQ(KindName(contents.kind), "ramInFile") << contents.reason;
     }
 }
@@ -421,14 +418,14 @@ TEST(InputReader, TwoReadingsAgreeOnlyOnTheSameRam) {
         {"a snapshot that became a raw dump", x64sc, Ram(), false},
     };
     for (const Case& c : cases) {
-        EXPECT_EQ(SameContents(Read(c.first), Read(c.second)), c.same) << c.what;
+        EXPECT_EQ(SameLocation(Read(c.first), Read(c.second)), c.same) << c.what;
     }
 }
 
 TEST(ByteStream, ReadsPeeksSkipsAndEndsParts) {
     const std::string bytes = "0123456789abcdef";
-    CountedBytes counted{&bytes, {}};
-    const SnapshotSource source{bytes.size(), ReadCounted, &counted};
+    cMemoryFile memory(bytes);
+    const ByteSource source = memory.Source();
     cSourceStream file(source);
     ByteStream& stream = file.Stream();
     std::uint8_t out[8] = {};
@@ -449,10 +446,46 @@ TEST(ByteStream, ReadsPeeksSkipsAndEndsParts) {
     EXPECT_EQ(stream.Skip(100), 5u);
     EXPECT_TRUE(stream.AtEnd());
     EXPECT_FALSE(stream.Failed());
-    // A skip reads nothing from the file.
-    for (const auto& read : counted.reads) {
-        EXPECT_LT(read.first, 11u);
+    EXPECT_FALSE(memory.ReadPastEnd());
+}
+
+TEST(ByteStream, ReadsAheadAndSkipsPastWithoutReading) {
+    // After the first read (the peek's own bytes), pieces of kReadAhead; a
+    // skip past them reads nothing, and the next read starts where it ends.
+    std::string bytes(1 << 20, '\0');
+    for (std::size_t i = 0; i < bytes.size(); ++i) {
+        bytes[i] = static_cast<char>(i * 7);
     }
+    cMemoryFile memory(bytes);
+    const ByteSource source = memory.Source();
+    cSourceStream file(source);
+    ByteStream& stream = file.Stream();
+    std::uint8_t out[32] = {};
+    EXPECT_EQ(stream.Peek(out, 32), 32u);
+    EXPECT_EQ(stream.Skip(32 + 100), 132u);
+    EXPECT_EQ(stream.Read(out, 1), 1u);
+    EXPECT_EQ(out[0], static_cast<std::uint8_t>(132 * 7));
+    EXPECT_EQ(stream.Skip(500000), 500000u);
+    EXPECT_EQ(stream.Read(out, 4), 4u);
+    EXPECT_EQ(out[3], static_cast<std::uint8_t>((133 + 500000 + 3) * 7));
+    using Reads = std::vector<std::pair<std::uint64_t, std::size_t>>;
+    const std::size_t ahead = cSourceStream::kReadAhead;
+    EXPECT_EQ(memory.Reads(), (Reads{{0, 32}, {132, ahead}, {133 + 500000, ahead}}));
+}
+
+TEST(InputReader, WalksALongChainInFewReads) {
+    // 100,000 empty modules before the RAM: a read per piece read ahead,
+    // not one per module header.
+    std::string chain;
+    for (int i = 0; i < 100000; ++i) {
+        chain += made::ViceModule("EMPTY", 22);
+    }
+    const std::string x64sc = made::ViceHeader("C64SC") + chain + made::C64Mem(Ram());
+    cMemoryFile file(x64sc);
+    const RamLocation found = ReadInput(file.Source());
+    EXPECT_STREQ(KindName(found.kind), "ramInFile") << found.reason;
+    EXPECT_EQ(found.ramOffset, 58u + 22u * 100000u + 26u);
+    EXPECT_LE(file.Reads().size(), x64sc.size() / cSourceStream::kReadAhead + 3);
 }
 
 }  // namespace

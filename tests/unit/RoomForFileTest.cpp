@@ -5,19 +5,20 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
+#include <cstdint>
+#include <string>
+#include <vector>
+
 #ifndef _WIN32
 #include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <cerrno>
-#include <csignal>
-#include <cstdint>
-#include <string>
-#include <vector>
+#endif
 
 #include "FileErrors.h"
+#include "OsFile.h"
 #include "RoomForFile.h"
 #include "TempDir.h"
 #include "WriteSignals.h"
@@ -35,6 +36,29 @@ std::string Verdict(const std::string& path, std::uint64_t size) {
     }
 }
 
+#ifdef _WIN32
+constexpr std::uint32_t kDiskFull = 112;  // ERROR_DISK_FULL
+#else
+constexpr std::uint32_t kDiskFull = ENOSPC;
+#endif
+
+// No disk holds an exbibyte: refused with the full disk's error, naming the
+// file, whether or not a file of the name is there; the last error is kept.
+TEST(EnsureRoomForFile, AFileLargerThanTheDiskIsRefusedAsAFullDisk) {
+    TempDir dir;
+    const std::string path = dir.File("cave.bmp");
+    std::string fullPath;
+    os::FullPath(fullPath, path.c_str());
+    const std::uint64_t exbibyte = std::uint64_t{1} << 60;
+    EXPECT_EQ(Verdict(fullPath, exbibyte), BuildErrorText(fullPath.c_str(), kDiskFull));
+    WriteBytes(path, std::vector<std::uint8_t>(4096, 7));
+    EXPECT_EQ(Verdict(fullPath, exbibyte), BuildErrorText(fullPath.c_str(), kDiskFull));
+    os::SetLastError(5);
+    EXPECT_EQ(Verdict(fullPath, 4096), "");
+    EXPECT_EQ(os::LastError(), 5u);
+}
+
+#ifndef _WIN32
 // Runs the check in a child under a file-size limit (ulimit -f), which the
 // test program itself must not keep: 0 when the child saw what was
 // expected, else a code naming what went wrong.
@@ -75,6 +99,8 @@ TEST(EnsureRoomForFile, TheFileSizeLimitRefusesALargerFileAsTheWriteWould) {
     }
 }
 
+#endif
+
 TEST(EnsureRoomForFile, WithoutALimitOrAFolderThereIsNothingToRefuse) {
     TempDir dir;
     EXPECT_EQ(Verdict(dir.File("cave.bmp"), 112758), "");
@@ -83,6 +109,7 @@ TEST(EnsureRoomForFile, WithoutALimitOrAFolderThereIsNothingToRefuse) {
     EXPECT_EQ(Verdict("", 112758), "");
 }
 
+#ifndef _WIN32
 // A small file system of its own (a 64 KiB tmpfs), where the test may mount
 // one (the superuser on Linux); skipped elsewhere.
 class SmallFileSystem : public ::testing::Test {
@@ -131,5 +158,6 @@ TEST_F(SmallFileSystem, TheFreeSpaceRefusesWhatDoesNotFitCountingWhatTheOldFileG
     EXPECT_EQ(ReadBytes(old), std::vector<std::uint8_t>(48 * 1024, 0x11));
 }
 
-}  // namespace
 #endif
+
+}  // namespace

@@ -42,7 +42,7 @@ struct Seen {
     std::uint32_t namedTarget;
     std::uint32_t namedOther;
     std::uint32_t namedMissing;
-    bool regularOutput;
+    std::uint32_t namedStreams;
 };
 
 TEST_F(StandardStreamsTest, TellsEachStreamThatWritesToTheFile) {
@@ -66,14 +66,15 @@ TEST_F(StandardStreamsTest, TellsEachStreamThatWritesToTheFile) {
             seen.namedTarget = StandardStreamsNamed(target.c_str());
             seen.namedOther = StandardStreamsNamed(other.c_str());
             seen.namedMissing = StandardStreamsNamed(dir.File("missing.bin").c_str());
-            seen.regularOutput = StandardOutputIsRegularFile();
+            seen.namedStreams = NamedStandardStreams();
         }
         EXPECT_EQ(row.streams, seen.ofTarget);
         EXPECT_EQ(0u, seen.ofOther);
         EXPECT_EQ(row.streams, seen.namedTarget);
         EXPECT_EQ(0u, seen.namedOther);
         EXPECT_EQ(0u, seen.namedMissing);
-        EXPECT_EQ((row.streams & kStandardOutput) != 0, seen.regularOutput);
+        // The other stream is the test runner's, whatever that is.
+        EXPECT_EQ(row.streams, seen.namedStreams & row.streams);
     }
 }
 
@@ -107,28 +108,36 @@ TEST_F(StandardStreamsTest, GoesByTheFileNotTheName) {
 }
 
 TEST_F(StandardStreamsTest, StreamsThatAreNoFileWriteToNone) {
+    // A pipe is a file that a name leads to on POSIX (/dev/stdout names
+    // it); on Windows it has no file identity. A closed stream is none.
+#ifdef _WIN32
+    constexpr std::uint32_t kPipeNamed = 0;
+#else
+    constexpr std::uint32_t kPipeNamed = kBothStreams;
+#endif
     const struct {
         const char* label;
         StreamRedirect::Target target;
+        std::uint32_t named;
     } cases[] = {
-        {"a pipe", StreamRedirect::Target::Pipe},
-        {"closed", StreamRedirect::Target::Closed},
+        {"a pipe", StreamRedirect::Target::Pipe, kPipeNamed},
+        {"closed", StreamRedirect::Target::Closed, 0},
     };
     for (const auto& row : cases) {
         SCOPED_TRACE(row.label);
         cFile opened(target.c_str(), kSharedFlags);
         std::uint32_t ofTarget = 1234;
         std::uint32_t namedTarget = 1234;
-        bool regularOutput = true;
+        std::uint32_t namedStreams = 1234;
         {
             StreamRedirect redirect(kBothStreams, row.target);
             ofTarget = StandardStreamsOf(opened);
             namedTarget = StandardStreamsNamed(target.c_str());
-            regularOutput = StandardOutputIsRegularFile();
+            namedStreams = NamedStandardStreams();
         }
         EXPECT_EQ(0u, ofTarget);
         EXPECT_EQ(0u, namedTarget);
-        EXPECT_FALSE(regularOutput);
+        EXPECT_EQ(row.named, namedStreams);
     }
 }
 

@@ -75,30 +75,53 @@ TEST_F(BitmapTest, ExistingFileIsReplaced) {
     EXPECT_EQ(fs::file_size(name), 150u);
 }
 
-// A file that a standard stream of this process writes to is refused before
+// A file that this process's standard output writes to is refused before
 // anything in it changes: it keeps every byte, the object holds nothing, and
-// no exception leaves.
-TEST_F(BitmapTest, StandardStreamsFileIsLeftAsItWas) {
+// no exception leaves. Standard error's file is opened as any other: POSIX
+// replaces it; Windows refuses it for the sharing of the stream's own open.
+TEST_F(BitmapTest, StandardOutputsFileIsLeftAsItWas) {
     const std::vector<std::uint8_t> old(5000, 0xAA);
-    for (const std::uint32_t streams :
-         {kStandardOutput, kStandardError, kStandardOutput | kStandardError}) {
-        SCOPED_TRACE(streams);
+#ifdef _WIN32
+    constexpr bool kErrorFileOpens = false;
+#else
+    constexpr bool kErrorFileOpens = true;
+#endif
+    const struct {
+        std::uint32_t streams;
+        std::uint32_t refused;
+    } cases[] = {
+        {kStandardOutput, kStandardOutput},
+        {kStandardError, 0},
+        {kStandardOutput | kStandardError, kStandardOutput},
+    };
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.streams);
         WriteBytes(name, old);
         bool refused = false;
+        bool raised = false;
         std::uint32_t refusedStreams = 0;
         const void* base = nullptr;
         {
-            StreamRedirect redirect(streams, StreamRedirect::Target::File, name);
-            cBitmapFile bitmap(name.c_str(), 80, 44);
-            refused = bitmap.IsRefused();
-            refusedStreams = bitmap.RefusedStreams();
-            base = bitmap.GetView().GetBase();
-            bitmap.DrawChar(kPaletteBytes, 0, 0, 0, kPaletteBytes);  // nothing to draw on
+            StreamRedirect redirect(row.streams, StreamRedirect::Target::File, name);
+            try {
+                cBitmapFile bitmap(name.c_str(), 80, 44);
+                refused = bitmap.IsRefused();
+                refusedStreams = bitmap.RefusedStreams();
+                base = bitmap.GetView().GetBase();
+            } catch (const cFileException&) {
+                raised = true;
+            }
         }
-        EXPECT_TRUE(refused);
-        EXPECT_EQ(refusedStreams, streams);
-        EXPECT_EQ(base, nullptr);
-        EXPECT_EQ(ReadBytes(name), old);
+        const bool opens = row.refused == 0 && kErrorFileOpens;
+        EXPECT_EQ(refused, row.refused != 0);
+        EXPECT_EQ(refusedStreams, row.refused);
+        EXPECT_EQ(raised, row.refused == 0 && !kErrorFileOpens);
+        EXPECT_EQ(base != nullptr, opens);
+        if (opens) {
+            EXPECT_EQ(ReadBytes(name).size(), 640u * 352u / 2u + 118u);
+        } else {
+            EXPECT_EQ(ReadBytes(name), old);
+        }
     }
     // Once the streams write elsewhere, the same file is replaced by the bitmap.
     cBitmapFile bitmap(name.c_str(), 1, 1);

@@ -131,9 +131,9 @@ int CopyDescriptor(int fd, bool inheritable);
 // block device the end a seek finds (Stamps.cpp). errno is kept.
 std::uint64_t LengthOf(int fd, const struct stat& info);
 
-// The streams among standard output and standard error (kStandardOutputStream,
-// kStandardErrorStream) that write to the file info describes: the same
-// device and inode (StandardStreams.cpp).
+// The streams among standard output and standard error (kStandardOutput,
+// kStandardError) that write to the file info describes: the same device and
+// inode, or for a device node the same device (StandardStreams.cpp).
 std::uint32_t StandardStreamsOfStat(const struct stat& info);
 
 // ---- The open of a path (Paths.cpp) ------------------------------------------

@@ -114,9 +114,10 @@ bool SettleOpenLocked(Registry& registry, int fd, const struct stat& info,
     if (request.disposition != Disposition::CreateAlways) {
         return true;
     }
-    // Create-always: never over the process's own standard streams, and,
-    // as O_TRUNC does, the truncation of regular files only.
-    const std::uint32_t streams = StandardStreamsOfStat(info);
+    // Create-always: never over the process's own standard output, and,
+    // as O_TRUNC does, the truncation of regular files only. Standard
+    // error's file is opened as any other.
+    const std::uint32_t streams = StandardStreamsOfStat(info) & kStandardOutput;
     if (streams != 0) {
         if (request.refusedStreams != nullptr) {
             *request.refusedStreams = streams;

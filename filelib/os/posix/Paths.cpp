@@ -3,11 +3,14 @@
 //
 // - A name means what the system makes of it: "lnk/../d.bin", where "lnk"
 //   links to "real/sub", is "real/d.bin", as cat and every other program
-//   read it. The full path is the name's folder resolved as the system
-//   resolves it (realpath; step by step from the root where the folder is
-//   longer than one call takes), then the name's last component as given, so
-//   a link there is named, not followed. That path has no link and no ".."
-//   before its last component, so opening it, even step by step from the
+//   read it. The full path is the name made absolute against the working
+//   directory, with "." and ".." taken away by their text and its links kept
+//   as given ("lnk/d.bin" stays ".../lnk/d.bin"), wherever that path leads
+//   to the file the system reaches. Where it would not (a ".." that steps
+//   back over a link), the full path is the system's own: the name's folder
+//   resolved (realpath; step by step from the root where the folder is
+//   longer than one call takes), then its last component as given. Either
+//   path holds no "." or "..", so opening it, even step by step from the
 //   root, opens the very file the system would. A folder that leads nowhere
 //   gives the name's lexical full path for the messages, and the open then
 //   goes to the name itself, for the system's own error. (Windows reads "."
@@ -231,6 +234,54 @@ int WalkPath(const std::string& path, bool full, LastStep last) {
 
 }  // namespace
 
+namespace {
+
+// The path the system reaches for an absolute path: its folder resolved,
+// then its last component as given. False where the folder leads nowhere.
+bool SystemPath(const std::string& path, std::string& out) {
+    // The last component, and the folder it is in. A trailing "/", or a
+    // last component of "." or "..", makes the whole path a folder.
+    std::size_t end = path.size();
+    while (end > 1 && path[end - 1] == '/') {
+        --end;
+    }
+    const bool trailing = end < path.size();
+    const std::size_t slash = path.rfind('/', end - 1);
+    const std::string last = path.substr(slash + 1, end - slash - 1);
+    const bool wholeFolder = trailing || last.empty() || last == "." || last == "..";
+    const std::string folder =
+        wholeFolder ? path.substr(0, end) : path.substr(0, slash == 0 ? 1 : slash);
+
+    std::string resolved;
+    if (!ResolveFolder(folder, resolved)) {
+        return false;
+    }
+    if (wholeFolder) {
+        out = trailing && resolved != "/" ? resolved + '/' : resolved;
+    } else {
+        out = (resolved == "/" ? std::string() : resolved) + '/' + last;
+    }
+    return true;
+}
+
+// Whether a path holds a ".." component.
+bool HasParentStep(const std::string& path) {
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t stop = path.find('/', start);
+        if (stop == std::string::npos) {
+            stop = path.size();
+        }
+        if (path.compare(start, stop - start, "..") == 0) {
+            return true;
+        }
+        start = stop + 1;
+    }
+    return false;
+}
+
+}  // namespace
+
 bool FullPath(std::string& out, const char* name) {
     if (name == nullptr || *name == '\0') {
         out = name != nullptr ? name : "";
@@ -246,31 +297,26 @@ bool FullPath(std::string& out, const char* name) {
     }
     path += name;
 
-    // The last component, and the folder it is in. A trailing "/", or a
-    // last component of "." or "..", makes the whole name a folder.
-    std::size_t end = path.size();
-    while (end > 1 && path[end - 1] == '/') {
-        --end;
-    }
-    const bool trailing = end < path.size();
-    const std::size_t slash = path.rfind('/', end - 1);
-    const std::string last = path.substr(slash + 1, end - slash - 1);
-    const bool wholeFolder = trailing || last.empty() || last == "." || last == "..";
-    const std::string folder =
-        wholeFolder ? path.substr(0, end) : path.substr(0, slash == 0 ? 1 : slash);
-
-    std::string resolved;
-    if (!ResolveFolder(folder, resolved)) {
+    std::string system;
+    if (!SystemPath(path, system)) {
         // The folder leads nowhere: a name for the messages, and the open
         // that follows goes to the name itself for the system's error.
         out = Lexical(path);
         return false;
     }
-    if (wholeFolder) {
-        out = trailing && resolved != "/" ? resolved + '/' : resolved;
-    } else {
-        out = (resolved == "/" ? std::string() : resolved) + '/' + last;
+    // The name made absolute, "." and ".." taken away by their text: the
+    // same file as the system's reading unless a ".." steps back over a
+    // link, where the lexical path would lead elsewhere and the system's
+    // own is kept.
+    std::string lexical = Lexical(path);
+    if (HasParentStep(path)) {
+        std::string again;
+        if (!SystemPath(lexical, again) || again != system) {
+            out = system;
+            return true;
+        }
     }
+    out = lexical;
     return true;
 }
 

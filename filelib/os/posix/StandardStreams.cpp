@@ -1,7 +1,8 @@
 // The POSIX backend's look at the process's standard streams: which of them
 // write to a given file, by device and inode, so that every name a file has
 // (hard links, symbolic links, "/dev/stdout", "/proc/self/fd/1") is told as
-// the same file.
+// the same file. A device is told by the device itself, so that two nodes
+// of one loop device or disk are one file too.
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -16,6 +17,19 @@ namespace os {
 
 using namespace posix;
 
+namespace {
+
+// Whether two files are one: the same inode, or nodes of the same device.
+bool SameFile(const struct stat& one, const struct stat& other) {
+    const bool device = S_ISBLK(one.st_mode) || S_ISCHR(one.st_mode);
+    if (device) {
+        return (one.st_mode & S_IFMT) == (other.st_mode & S_IFMT) && one.st_rdev == other.st_rdev;
+    }
+    return one.st_dev == other.st_dev && one.st_ino == other.st_ino;
+}
+
+}  // namespace
+
 // A stream that is closed or cannot be examined is none; errno is kept,
 // since that is an answer, not a failure.
 std::uint32_t posix::StandardStreamsOfStat(const struct stat& info) {
@@ -24,11 +38,10 @@ std::uint32_t posix::StandardStreamsOfStat(const struct stat& info) {
     const struct {
         int fd;
         std::uint32_t bit;
-    } kStreams[] = {{STDOUT_FILENO, kStandardOutputStream}, {STDERR_FILENO, kStandardErrorStream}};
+    } kStreams[] = {{STDOUT_FILENO, kStandardOutput}, {STDERR_FILENO, kStandardError}};
     for (const auto& stream : kStreams) {
         struct stat written {};
-        if (fstat(stream.fd, &written) == 0 && written.st_dev == info.st_dev &&
-            written.st_ino == info.st_ino) {
+        if (fstat(stream.fd, &written) == 0 && SameFile(written, info)) {
             streams |= stream.bit;
         }
     }
@@ -64,19 +77,18 @@ bool StandardStreamsOfPath(const char* name, std::uint32_t* streams) {
     return true;
 }
 
-bool StandardOutputIsRegularFile() {
-    return (RegularStandardStreams() & kStandardOutputStream) != 0;
-}
-
-std::uint32_t RegularStandardStreams() {
+// A socket is the one kind of stream that no name opens (a socket's
+// /proc/self/fd entry refuses to open); everything else, pipes and
+// terminals too, can be named as a run's file.
+std::uint32_t NamedStandardStreams() {
     ErrnoKeeper keep;
     std::uint32_t streams = 0;
     struct stat info {};
-    if (fstat(STDOUT_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
-        streams |= kStandardOutputStream;
+    if (fstat(STDOUT_FILENO, &info) == 0 && !S_ISSOCK(info.st_mode)) {
+        streams |= kStandardOutput;
     }
-    if (fstat(STDERR_FILENO, &info) == 0 && S_ISREG(info.st_mode)) {
-        streams |= kStandardErrorStream;
+    if (fstat(STDERR_FILENO, &info) == 0 && !S_ISSOCK(info.st_mode)) {
+        streams |= kStandardError;
     }
     return streams;
 }

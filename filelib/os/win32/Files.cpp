@@ -36,13 +36,14 @@ FileHandle OpenFile(const char* name, const OpenRequest& request) {
     if (request.refusedStreams != nullptr) {
         *request.refusedStreams = 0;
     }
-    // Create-always would empty a file that a standard stream writes to, or
+    // Create-always would empty a file that standard output writes to, or
     // fail for a sharing violation whose report then goes into that file
     // (cmd's redirections share reading and writing): a query-only open
-    // compares them first, and such a file is refused untouched.
+    // compares them first, and such a file is refused untouched. Standard
+    // error's file is opened as any other, and CreateFileA decides.
     if (request.disposition == Disposition::CreateAlways) {
         std::uint32_t streams = 0;
-        if (StandardStreamsOfPath(name, &streams) && streams != 0) {
+        if (StandardStreamsOfPath(name, &streams) && (streams &= kStandardOutput) != 0) {
             if (request.refusedStreams != nullptr) {
                 *request.refusedStreams = streams;
             }

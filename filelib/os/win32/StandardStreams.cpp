@@ -1,5 +1,5 @@
 // The Windows backend's standard streams: which of them write to a file,
-// and which are regular files.
+// and which a file name can lead to.
 
 #include "Backend.h"
 
@@ -27,8 +27,7 @@ void StampStreams(StreamStamp (&streams)[2]) {
     const struct {
         DWORD which;
         std::uint32_t bit;
-    } kStreams[] = {{STD_OUTPUT_HANDLE, kStandardOutputStream},
-                    {STD_ERROR_HANDLE, kStandardErrorStream}};
+    } kStreams[] = {{STD_OUTPUT_HANDLE, kStandardOutput}, {STD_ERROR_HANDLE, kStandardError}};
     for (std::size_t i = 0; i < 2; ++i) {
         HANDLE handle = ::GetStdHandle(kStreams[i].which);
         streams[i].bit = kStreams[i].bit;
@@ -79,11 +78,9 @@ bool StandardStreamsOfPath(const char* name, std::uint32_t* streams) {
     return true;
 }
 
-bool StandardOutputIsRegularFile() {
-    return (RegularStandardStreams() & kStandardOutputStream) != 0;
-}
-
-std::uint32_t RegularStandardStreams() {
+// Only a disk file has the identity that the comparisons above need: a
+// console, a pipe or NUL is never taken for one of the run's files.
+std::uint32_t NamedStandardStreams() {
     StreamStamp written[2];
     StampStreams(written);
     std::uint32_t streams = 0;

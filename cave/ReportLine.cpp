@@ -1,0 +1,5 @@
+#include "ReportLine.h"
+
+#include <iostream>
+
+void Say(const char* line) { std::cout << line << std::endl; }
