@@ -10,8 +10,10 @@
 #include <string>
 #include <vector>
 
-#ifndef _WIN32
+#ifdef __linux__
 #include <sys/mount.h>
+#endif
+#ifndef _WIN32
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -110,26 +112,39 @@ TEST(EnsureRoomForFile, WithoutALimitOrAFolderThereIsNothingToRefuse) {
 }
 
 #ifndef _WIN32
-// A small file system of its own (a 64 KiB tmpfs), where the test may mount
-// one (the superuser on Linux); skipped elsewhere.
+// Mounts a 64 KiB tmpfs on a folder: Linux, as the superuser; false
+// elsewhere.
+bool MountSmallTmpfs(const std::string& folder) {
+#ifdef __linux__
+    return geteuid() == 0 && mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0;
+#else
+    static_cast<void>(folder);
+    return false;
+#endif
+}
+
+void Unmount(const std::string& folder) {
+#ifdef __linux__
+    umount(folder.c_str());
+#else
+    static_cast<void>(folder);
+#endif
+}
+
+// A small file system of its own, where the test may mount one; skipped
+// elsewhere.
 class SmallFileSystem : public ::testing::Test {
 protected:
     void SetUp() override {
-#ifdef __linux__
-        if (geteuid() == 0 &&
-            mount("tmpfs", dir_.Path().c_str(), "tmpfs", 0, "size=64k,mode=0700") == 0) {
-            mounted_ = true;
-            return;
+        mounted_ = MountSmallTmpfs(dir_.Path().string());
+        if (!mounted_) {
+            GTEST_SKIP() << "cannot mount a small file system here";
         }
-#endif
-        GTEST_SKIP() << "cannot mount a small file system here";
     }
     void TearDown() override {
-#ifdef __linux__
         if (mounted_) {
-            umount(dir_.Path().c_str());
+            Unmount(dir_.Path().string());
         }
-#endif
     }
     std::string File(const std::string& name) const { return dir_.File(name); }
 

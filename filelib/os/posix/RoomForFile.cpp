@@ -17,6 +17,14 @@
 
 namespace os {
 
+#ifdef __EMSCRIPTEN__
+
+// The page's and node's file systems live in memory or on the host's
+// behalf: no limit that the program could meet first.
+bool RoomForFile(const char* /*fullPath*/, std::uint64_t /*size*/) { return true; }
+
+#else
+
 using namespace posix;
 
 namespace {
@@ -88,18 +96,12 @@ bool EnoughSpace(const std::string& path, std::uint64_t size) {
 }  // namespace
 
 bool RoomForFile(const char* fullPath, std::uint64_t size) {
-#ifdef __EMSCRIPTEN__
-    // The page's and node's file systems live in memory or on the host's
-    // behalf: no limit that the program could meet first.
-    static_cast<void>(fullPath);
-    static_cast<void>(size);
-    return true;
-#else
     if (fullPath == nullptr || *fullPath == '\0') {
         return true;
     }
     return WithinSizeLimit(size) && EnoughSpace(fullPath, size);
-#endif
 }
+
+#endif
 
 }  // namespace os
