@@ -188,9 +188,8 @@ bool ViewSize(const void* base, std::uint64_t* size);
 
 // Which standard streams write to the very file an open file is (*streams):
 // the same device and inode, or for a device node the same device (the same
-// volume serial and file index on Windows). A stream that is missing or cannot be examined writes to no
-// file. False, with the last error set, when the open file cannot be
-// examined.
+// volume serial and file index on Windows). A stream that is missing or cannot be examined writes
+// to no file. False, with the last error set, when the open file cannot be examined.
 bool StandardStreamsOfFile(FileHandle file, std::uint32_t* streams);
 
 // The same for the file a name leads to now, found as OpenFile would find

@@ -240,6 +240,17 @@ class OutputFailureTest(QuorvexTestCase):
                 self.assertEqual(ws.listing(), before)
                 self.assertEqual(ws.read("in.bin"), self.dump)
 
+    def run_in_cmd(self, command):
+        """A fresh workspace with quorvex.exe in it, and the command run there
+        by Wine's cmd."""
+        ws = self.prepare()
+        shutil.copyfile(exe_path(), ws.path("quorvex.exe"))
+        os.chmod(ws.path("quorvex.exe"), stat.S_IRWXU)
+        done = subprocess.run(emulator_prefix() + ["cmd", "/c", command], cwd=ws.dir,
+                              stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                              stderr=subprocess.PIPE, timeout=60)
+        return ws, done
+
     @unittest.skipUnless(IS_WINDOWS and emulator_prefix(), "the Windows build under Wine's cmd")
     def test_files_that_cmd_redirects_standard_output_to(self):
         # cmd opens the file for writing, sharing reading and writing, so the
@@ -254,12 +265,7 @@ class OutputFailureTest(QuorvexTestCase):
         ]
         for command, redirected, left, refusal in rows:
             with self.subTest(command=command):
-                ws = self.prepare()
-                shutil.copyfile(exe_path(), ws.path("quorvex.exe"))
-                os.chmod(ws.path("quorvex.exe"), stat.S_IRWXU)
-                done = subprocess.run(emulator_prefix() + ["cmd", "/c", command], cwd=ws.dir,
-                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                      stderr=subprocess.PIPE, timeout=60)
+                ws, done = self.run_in_cmd(command)
                 self.assertEqual(done.returncode, 1, done.stdout)
                 self.assertEqual(done.stderr.decode("latin-1").replace("\r\n", "\n"),
                                  refusal + "\n")
@@ -278,12 +284,7 @@ class OutputFailureTest(QuorvexTestCase):
         ]
         for command, redirected, left, head in rows:
             with self.subTest(command=command):
-                ws = self.prepare()
-                shutil.copyfile(exe_path(), ws.path("quorvex.exe"))
-                os.chmod(ws.path("quorvex.exe"), stat.S_IRWXU)
-                done = subprocess.run(emulator_prefix() + ["cmd", "/c", command], cwd=ws.dir,
-                                      stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                                      stderr=subprocess.PIPE, timeout=60)
+                ws, done = self.run_in_cmd(command)
                 res = Result(done, "quorvex.exe")
                 res.stdout = res.stdout.replace("\r\n", "\n")
                 self.assertFileError(res, self.head(ws) if head else "",

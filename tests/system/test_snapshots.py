@@ -335,6 +335,9 @@ class OriginOfViceFiles(ViceTestCase):
         # quorvex-origin s.vsf >> s.vsf: the snapshot is refused, on the
         # error stream, and keeps every byte; 2>> s.vsf: the switch is
         # printed, or the refusal of a compressed file is said nowhere.
+        if ON_NODE:
+            self.skipTest("node's program writes through Emscripten's own streams, which are "
+                          "no file of the host's to compare")
         ws = self.workspace()
         plain = fixture("3.8-x64.vsf")
         packed = gzip.compress(plain)
