@@ -95,7 +95,6 @@
     // The page never names a standard stream, nor loses its output.
     {text: '!Input file is the program\'s standard output!', words: pageItself},
     {text: '!Output file is the program\'s standard output!', words: pageItself},
-    {text: '!Output file is the program\'s standard error!', words: pageItself},
     {text: '!Output file was removed or replaced during the run!', words: pageItself},
     {text: '!Output file was cut short or could not be written!', words: pageItself},
     // A file the program could not open or use: its reason follows.
