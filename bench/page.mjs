@@ -32,8 +32,9 @@ const LOADS = Number(process.env.LOADS || 20);
 const PICKS = Number(process.env.PICKS || 50);
 const LARGE = Number(process.env.LARGE || 3);
 const SAMPLE = process.env.SAMPLE || path.join(here, '..', 'samples', 'sample.bin');
-const LARGE_BYTES = 200 * 1024 * 1024;
+const LARGE_BYTES = Number(process.env.LARGE_MB || 200) * 1024 * 1024;
 
+const LARGE_NAME = (process.env.LARGE_MB || 200) + ' MB';
 const TARGET_GZIP_BYTES = 200 * 1000;
 const TARGET_PICK_MS = 15;
 const TARGET_TASK_MS = 50;
@@ -262,10 +263,10 @@ async function main() {
     row('pick to picture (ms)', result.picks, 2);
     row('  of which the run (ms)', result.runs, 2);
     row('  to the canvas painted (ms)', result.paints, 2);
-    row('200 MB: pick to picture (ms)', result.largePicks, 2);
-    row('200 MB: memory kept after (MB)', result.grown, 0);
+    row(LARGE_NAME + ': pick to picture (ms)', result.largePicks, 2);
+    row(LARGE_NAME + ': memory kept after (MB)', result.grown, 0);
     if (result.longTasks) {
-      row('200 MB: longest main task (ms)', result.tasks, 0);
+      row(LARGE_NAME + ': longest main task (ms)', result.tasks, 0);
     }
     console.log('50 files: all shown in ' + result.manyTook + ' ms' +
                 (result.longTasks ? ', longest main task ' + result.manyTask.toFixed(0) + ' ms' :
@@ -279,11 +280,11 @@ async function main() {
         verdict(median(result.loads) <= TARGET_LOAD_MS));
     if (result.longTasks) {
       const longest = Math.max(...result.tasks, result.manyTask);
-      targets.push(result.kind.padEnd(9) + 'longest main-thread task (200 MB, 50 files) ' +
-                   longest.toFixed(0) + ' ms < ' + TARGET_TASK_MS + ' ms: ' +
+      targets.push(result.kind.padEnd(9) + 'longest main-thread task (' + LARGE_NAME +
+                   ', 50 files) ' + longest.toFixed(0) + ' ms < ' + TARGET_TASK_MS + ' ms: ' +
                    verdict(longest < TARGET_TASK_MS) + ' (0: none of 50 ms or more)');
     }
-    targets.push(result.kind.padEnd(9) + 'memory kept after the 200 MB dump ' +
+    targets.push(result.kind.padEnd(9) + 'memory kept after the ' + LARGE_NAME + ' dump ' +
                  Math.max(...result.grown).toFixed(0) + ' MB <= ' + TARGET_MEMORY_MB + ' MB: ' +
                  verdict(Math.max(...result.grown) <= TARGET_MEMORY_MB));
   }

@@ -30,7 +30,8 @@
 # Environment:
 #   LOADS=n     fresh loads timed (default 20)
 #   PICKS=n     picks of the sample timed (default 50)
-#   LARGE=n     draws of the 200 MB dump (default 3)
+#   LARGE=n     draws of the large dump (default 3)
+#   LARGE_MB=n  its size in MB (default 200)
 #   BROWSERS=.. the browsers measured (default "chromium firefox")
 #   BUILD=d     use the web build in d instead of building build/web
 #   SAMPLE=p    the dump to pick (default samples/sample.bin)

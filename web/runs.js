@@ -81,6 +81,11 @@
           return;
         }
         this.pending.delete(answer.job);
+        if (answer.ending && this.worker === worker) {
+          // It closed itself: the next job goes to a new one.
+          this.worker = null;
+          this.start(this.module);
+        }
         if (answer.type === 'error') {
           const failure = new Error(answer.message);
           failure.name = answer.name;

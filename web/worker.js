@@ -14,7 +14,8 @@
 //   {type: 'progress', job, phase, done, total}   for large files
 //   {type: 'ran', job, status, lines, bmp, picture}
 //   {type: 'unzipped', job, entries}              a zip's files, not run
-//   {type: 'data', job, outputs}                  {path: {status, lines, bytes}}
+//   {type: 'data', job, outputs, ending}          {path: {status, lines, bytes}};
+//                                                 ending: the worker closes itself
 //   {type: 'png', job, png} / {type: 'zip', job, zip}
 //   {type: 'error', job, name, message}
 'use strict';
@@ -23,6 +24,11 @@ importScripts('quorvex.js', 'picture.js', 'fflate.js');
 
 // Read in slices of this size, so that progress can be told.
 const SLICE_BYTES = 8 * 1024 * 1024;
+// After the cave's data of a file this large the worker closes itself, so
+// that the memory of its runs goes back to the system at once. (Ending a
+// worker costs the page's thread a pause of about 0.1 s in Chromium, worth
+// it only for the gigabytes that runs of such a file leave behind.)
+const RELEASE_BYTES = 512 * 1024 * 1024;
 
 let program = null;
 
@@ -133,13 +139,13 @@ async function run(message) {
 }
 
 // Runs quorvex again for each output named (the cave's data, chosen by the
-// output's name), each in an instance of its own, on one copy of the bytes.
+// output's name), each in an instance of its own, all on the one copy of the
+// bytes, which no run changes.
 async function runData(message) {
   const bytes = await bytesOf(message);
   const outputs = {};
   for (const outputPath of message.outputPaths) {
-    // Each run's file system owns the bytes it is given.
-    outputs[outputPath] = await runOnce(message, bytes.slice(), outputPath);
+    outputs[outputPath] = await runOnce(message, bytes, outputPath);
     spare = freshInstance();
   }
   return outputs;
@@ -175,7 +181,13 @@ onmessage = async (event) => {
       spare = freshInstance();
     } else if (message.type === 'data') {
       const outputs = await runData(message);
-      postMessage({type: 'data', job, outputs});
+      // After a large file the worker ends itself, on its own thread, and
+      // its memory goes back to the system: the page starts another.
+      const ending = message.bytes === undefined && message.file.size >= RELEASE_BYTES;
+      postMessage({type: 'data', job, outputs, ending});
+      if (ending) {
+        close();
+      }
     } else if (message.type === 'png') {
       const png = quorvexPicture.encodePng(message.picture, message.palette, message.scale,
                                            (raw) => fflate.zlibSync(raw, {level: 9}));
