@@ -8,8 +8,8 @@
 'use strict';
 
 (function (scope) {
-  // Files at least this large are read by the worker, with progress.
-  const PROGRESS_BYTES = 4 * 1024 * 1024;
+  // How the browser says that a picked file can no longer be read.
+  const UNREADABLE = ['NotReadableError', 'NotFoundError', 'AbortError'];
   // The most the page's program can hold.
   const MAX_BYTES = 2 * 1024 * 1024 * 1024;
 
@@ -261,44 +261,40 @@
       const found = {name: source.name, stem: null, args, inputPath, size: 0, kept: null};
       const job = (async () => {
         let file = null;
-        let bytes = source.bytes || null;
         try {
           file = source.handle ? await source.handle.getFile() : source.file;
-          if (file) {
-            found.size = file.size;
-            if (file.size > MAX_BYTES) {
-              return {...found, tooLarge: true};
-            }
-            if (file.size < PROGRESS_BYTES) {
-              bytes = await file.arrayBuffer();
-            }
-          } else {
-            found.size = bytes.byteLength;
-          }
         } catch (failure) {
           return {...found, unread: failure};
+        }
+        found.size = file ? file.size : source.bytes.byteLength;
+        if (found.size > MAX_BYTES) {
+          return {...found, tooLarge: true};
         }
         if (!live()) {
           throw new Cancelled('replaced');
         }
-        const message = {type: 'run', args, inputPath, colours};
+        // The worker reads a file itself (a large one in slices, telling how
+        // far it got); bytes of no file, which a draw again needs too, go as
+        // a copy. The cave's data reads the same again.
+        found.kept = file || source.bytes;
+        const message = {type: 'run', args, inputPath, colours, outputPath: '/output/picture.bmp'};
         let answer;
-        if (bytes) {
-          // A file's bytes go to the worker as they are (the cave's data
-          // reads the file again); bytes of no file, which a draw again
-          // needs too, go as a copy.
-          found.kept = file || bytes;
-          const given = file ? bytes : bytes.slice(0);
-          answer = await this.worker.ask({...message, bytes: given,
-                                          outputPath: '/output/picture.bmp'}, null, [given]);
-        } else {
-          found.kept = file;
-          answer = await this.worker.ask({...message, file, outputPath: '/output/picture.bmp'},
-                                         (update) => {
-                                           if (live()) {
-                                             handlers.progress(source.name, update);
-                                           }
-                                         });
+        try {
+          if (file) {
+            answer = await this.worker.ask({...message, file}, (update) => {
+              if (live()) {
+                handlers.progress(source.name, update);
+              }
+            });
+          } else {
+            const copy = source.bytes.slice(0);
+            answer = await this.worker.ask({...message, bytes: copy}, null, [copy]);
+          }
+        } catch (failure) {
+          if (UNREADABLE.includes(failure.name)) {
+            return {...found, unread: failure};
+          }
+          throw failure;
         }
         if (answer.type === 'unzipped') {
           return {...found, unzipped: answer.entries};

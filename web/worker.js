@@ -32,10 +32,16 @@ const RELEASE_BYTES = 512 * 1024 * 1024;
 
 let program = null;
 
-// A large file's bytes as they are now, read in slices so that it can
-// report how far it got. (The page reads a small file itself.)
+// Files at least this large are read in slices, with progress.
+const PROGRESS_BYTES = 4 * 1024 * 1024;
+
+// A file's bytes as they are now; a large one read in slices so that it can
+// report how far it got.
 async function readFile(job, file) {
   const total = file.size;
+  if (total < PROGRESS_BYTES) {
+    return new Uint8Array(await file.arrayBuffer());
+  }
   const bytes = new Uint8Array(total);
   for (let at = 0; at < total; at += SLICE_BYTES) {
     const end = Math.min(total, at + SLICE_BYTES);
@@ -183,7 +189,7 @@ onmessage = async (event) => {
       const outputs = await runData(message);
       // After a large file the worker ends itself, on its own thread, and
       // its memory goes back to the system: the page starts another.
-      const ending = message.bytes === undefined && message.file.size >= RELEASE_BYTES;
+      const ending = message.file !== undefined && message.file.size >= RELEASE_BYTES;
       postMessage({type: 'data', job, outputs, ending});
       if (ending) {
         close();
