@@ -18,7 +18,7 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import zlib from 'node:zlib';
 
-import {findBrowser, launchBrowser, serveSite} from '../tests/web/page_support.mjs';
+import {findBrowser, launchBrowser, serveSite, treeMemory} from '../tests/web/page_support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const [site, modules] = process.argv.slice(2).map((p) => path.resolve(p));
@@ -95,39 +95,6 @@ async function pick(page, files, timeout) {
   if (state !== 'drawn') {
     throw new Error(path.basename(files[0]) + ' ended as ' + state);
   }
-}
-
-// The resident memory of a process and every process under it, in bytes
-// (Linux's /proc; 0 elsewhere).
-function treeMemory(pid) {
-  const children = new Map();
-  let names = [];
-  try {
-    names = fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name));
-  } catch {
-    return 0;
-  }
-  for (const name of names) {
-    try {
-      const stat = fs.readFileSync('/proc/' + name + '/stat', 'utf8');
-      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
-      children.set(parent, (children.get(parent) || []).concat([Number(name)]));
-    } catch {
-      // gone meanwhile
-    }
-  }
-  let total = 0;
-  for (const stack = [pid]; stack.length > 0;) {
-    const at = stack.pop();
-    try {
-      const status = fs.readFileSync('/proc/' + at + '/status', 'utf8');
-      total += Number((/VmRSS:\s+(\d+)/.exec(status) || [0, 0])[1]) * 1024;
-    } catch {
-      // gone meanwhile
-    }
-    stack.push(...(children.get(at) || []));
-  }
-  return total;
 }
 
 // One browser's figures: loads, picks of the sample, the 200 MB dump, 50

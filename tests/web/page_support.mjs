@@ -3,6 +3,7 @@
 // decoders of the pictures and the zip that the page offers.
 
 import {execFileSync, spawn} from 'node:child_process';
+import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
@@ -283,4 +284,37 @@ export function makeZip(entries) {
   end.writeUInt32LE(directory.length, 12);
   end.writeUInt32LE(offset, 16);
   return Buffer.concat([...locals, directory, end]);
+}
+
+// The resident memory of a process and every process under it, in bytes
+// (Linux's /proc; 0 elsewhere).
+export function treeMemory(pid) {
+  const children = new Map();
+  let names = [];
+  try {
+    names = fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name));
+  } catch {
+    return 0;
+  }
+  for (const name of names) {
+    try {
+      const stat = fs.readFileSync('/proc/' + name + '/stat', 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      children.set(parent, (children.get(parent) || []).concat([Number(name)]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  let total = 0;
+  for (const stack = [pid]; stack.length > 0;) {
+    const at = stack.pop();
+    try {
+      const status = fs.readFileSync('/proc/' + at + '/status', 'utf8');
+      total += Number((/VmRSS:\s+(\d+)/.exec(status) || [0, 0])[1]) * 1024;
+    } catch {
+      // gone meanwhile
+    }
+    stack.push(...(children.get(at) || []));
+  }
+  return total;
 }

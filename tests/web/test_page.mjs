@@ -30,8 +30,8 @@ import path from 'node:path';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 import zlib from 'node:zlib';
 
-import {decodePng, findBrowser, launchBrowser, makeZip, pixelsOfBmp, readZip, serveSite} from
-    './page_support.mjs';
+import {decodePng, findBrowser, launchBrowser, makeZip, pixelsOfBmp, readZip, serveSite,
+        treeMemory} from './page_support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..', '..');
@@ -802,46 +802,34 @@ testCase('several files, picked or dropped: a gallery, each with its report, and
   }
 });
 
-testCase('a 200 MB dump: drawn in the worker, the main thread never busy 50 ms, progress shown',
-         CHROMIUM, async () => {
-  const large = largeDump('large.bin', 200 * MiB);
-  const reference = nativeRun(SAMPLE, 'sample.bin', []).bmp;
-  // A draw on a fresh page, with every long task of its main thread noted.
-  // The page keeps the thread free all the time; a machine busy with other
-  // work can still stretch a short task now and then, so a draw is tried
-  // up to three times before a long task counts.
+// A draw on a fresh page, with every long task of its main thread noted:
+// draw(page) draws and checks what it shows. The page keeps the thread free
+// all the time; a machine busy with other work can still stretch a short
+// task now and then, so a draw is tried up to three times before a long task
+// counts. beforeLoad: more to set up before the page loads.
+async function drawWithoutLongTasks(draw, beforeLoad) {
   const longest = [];
   for (let attempt = 0; attempt < 3; ++attempt) {
     const {page, close} = await openPage(undefined, {
       beforeLoad: () => {
         window.quorvexLongest = 0;
-        window.quorvexProgressSeen = false;
         new PerformanceObserver((list) => {
           for (const entry of list.getEntries()) {
             window.quorvexLongest = Math.max(window.quorvexLongest, entry.duration);
           }
         }).observe({type: 'longtask'});
-        document.addEventListener('DOMContentLoaded', () => {
-          const progress = document.getElementById('progress');
-          new MutationObserver(() => {
-            if (!progress.hidden) {
-              window.quorvexProgressSeen = true;
-            }
-          }).observe(progress, {attributes: true});
-        });
       },
     });
     try {
+      if (beforeLoad) {
+        await page.evaluateOnNewDocument(beforeLoad);
+        await page.reload({waitUntil: 'load'});
+        await page.waitForSelector('body[data-state="ready"]', {timeout: 20000});
+      }
       await page.evaluate(() => {
         window.quorvexLongest = 0;
       });
-      const count = await renders(page);
-      const input = await page.$('#dump');
-      await input.uploadFile(large);
-      const shown = await drawDone(page, count, 120000);
-      checkEqual(shown.state, 'drawn', 'state (report: ' + shown.cards[0].report + ')');
-      checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), reference, 'BMP');
-      check(await page.evaluate(() => window.quorvexProgressSeen), 'no progress shown');
+      await draw(page);
       longest.push(await page.evaluate(() => window.quorvexLongest));
     } finally {
       await close();
@@ -852,6 +840,55 @@ testCase('a 200 MB dump: drawn in the worker, the main thread never busy 50 ms, 
   }
   check(longest[longest.length - 1] < 50,
         'the longest main-thread task of each draw: ' + longest.join(', ') + ' ms');
+}
+
+testCase('a 200 MB dump: drawn in the worker, the main thread never busy 50 ms, progress shown',
+         CHROMIUM, async () => {
+  const large = largeDump('large.bin', 200 * MiB);
+  const reference = nativeRun(SAMPLE, 'sample.bin', []).bmp;
+  await drawWithoutLongTasks(async (page) => {
+    const count = await renders(page);
+    await (await page.$('#dump')).uploadFile(large);
+    const shown = await drawDone(page, count, 120000);
+    checkEqual(shown.state, 'drawn', 'state (report: ' + shown.cards[0].report + ')');
+    checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), reference, 'BMP');
+    check(await page.evaluate(() => window.quorvexProgressSeen), 'no progress shown');
+  }, () => {
+    window.quorvexProgressSeen = false;
+    document.addEventListener('DOMContentLoaded', () => {
+      const progress = document.getElementById('progress');
+      new MutationObserver(() => {
+        if (!progress.hidden) {
+          window.quorvexProgressSeen = true;
+        }
+      }).observe(progress, {attributes: true});
+    });
+  });
+});
+
+testCase('a 600 MiB dump: drawn, and its memory given back once the picture is shown', CHROMIUM,
+         async () => {
+  const large = largeDump('large600.bin', 600 * MiB);
+  const {page, close} = await openPage();
+  try {
+    const before = treeMemory(browser.process().pid);
+    const shown = await pickFiles(page, [large]);
+    checkEqual(shown.state, 'drawn', 'state (report: ' + shown.cards[0].report + ')');
+    checkEqual(shown.cards[0].links.join(' '), pictureLinks('large600'), 'links');
+    // The worker's memory goes when it has ended, a moment after its answer.
+    let grown = 0;
+    for (let wait = 0; wait < 10; ++wait) {
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      grown = (treeMemory(browser.process().pid) - before) / MiB;
+      if (grown <= 300) {
+        break;
+      }
+    }
+    check(grown <= 300, 'the browser holds ' + grown.toFixed(0) + ' MiB more than before');
+  } finally {
+    await close();
+    fs.rmSync(large);
+  }
 });
 
 testCase('a new pick cancels the draw before it: only the latest pick is shown', CHROMIUM,
@@ -1284,41 +1321,17 @@ testCase('50 files: all drawn in a grid, the main thread never busy 50 ms', CHRO
     fs.copyFileSync(SAMPLE, file);
     files.push(file);
   }
-  const longest = [];
-  for (let attempt = 0; attempt < 3; ++attempt) {
-    const {page, close} = await openPage(undefined, {
-      beforeLoad: () => {
-        window.quorvexLongest = 0;
-        new PerformanceObserver((list) => {
-          for (const entry of list.getEntries()) {
-            window.quorvexLongest = Math.max(window.quorvexLongest, entry.duration);
-          }
-        }).observe({type: 'longtask'});
-      },
-    });
-    try {
-      await page.evaluate(() => {
-        window.quorvexLongest = 0;
-      });
-      const count = await renders(page);
-      await (await page.$('#dump')).uploadFile(...files);
-      const shown = await drawDone(page, count, 120000);
-      checkEqual(shown.state, 'drawn', 'state');
-      checkEqual(shown.cards.length, 50, 'cards');
-      checkEqual(shown.status, 'Drew 50 of 50 files.', 'the live line');
-      check(shown.cards.every((card, i) => card.links.join(' ') ===
-                              pictureLinks('cave' + String(i).padStart(2, '0'))),
-            'links of the 50 cards');
-      longest.push(await page.evaluate(() => window.quorvexLongest));
-    } finally {
-      await close();
-    }
-    if (longest[longest.length - 1] < 50) {
-      break;
-    }
-  }
-  check(longest[longest.length - 1] < 50,
-        'the longest main-thread task of each draw: ' + longest.join(', ') + ' ms');
+  await drawWithoutLongTasks(async (page) => {
+    const count = await renders(page);
+    await (await page.$('#dump')).uploadFile(...files);
+    const shown = await drawDone(page, count, 120000);
+    checkEqual(shown.state, 'drawn', 'state');
+    checkEqual(shown.cards.length, 50, 'cards');
+    checkEqual(shown.status, 'Drew 50 of 50 files.', 'the live line');
+    check(shown.cards.every((card, i) => card.links.join(' ') ===
+                            pictureLinks('cave' + String(i).padStart(2, '0'))),
+          'links of the 50 cards');
+  });
 });
 
 // ---- The run ---------------------------------------------------------------------
