@@ -1135,6 +1135,16 @@ testCase('the cave\'s data beside the picture: its counts, and the .txt, .json a
           counts.includes('boulders: ' + data.counts.boulders) &&
           counts.includes('Rockford: column ' + data.rockford.column + ', row ' +
                           data.rockford.row), 'counts: ' + counts.join('; '));
+
+    // A lattice beyond the file: the picture, no data, and why in plain words.
+    checkEqual(nativeRun(SAMPLE, 'sample.bin', ['/l:fff0'], 'cave.txt').status, 1,
+               'native status of the text map with /l:fff0');
+    const beyond = await typeSwitches(page, '/l:fff0');
+    checkEqual(beyond.state, 'drawn', '/l:fff0: state');
+    checkEqual(beyond.cards[0].links.join(' '), 'sample.bmp sample.png', '/l:fff0: links');
+    const note = await page.$eval('#gallery .data-note', (p) => p.hidden ? null : p.textContent);
+    check(note !== null && /^The cave\u2019s map \(its lattice\) lies beyond/.test(note),
+          '/l:fff0: the note on the data: ' + note);
   } finally {
     await close();
   }
