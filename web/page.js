@@ -544,14 +544,116 @@
     versionFix.hidden = false;
   }
 
+  // A file's card, from what the run of the files found; tally: the draw's
+  // {sources, args, askedAt, drawn, refused, hints}.
+  function showFound(file, tally) {
+    progress.hidden = true;
+    const command = file.run ?
+        ['quorvex'].concat(tally.args, [file.name, file.stem + '.bmp']).join(' ') : '';
+    const card = newCard(file.name, command);
+    if (file.unread) {
+      tally.refused.push(card);
+      card.unread = true;
+      showRefusal(card, [], unreadableWords(file.name, file.unread));
+      return;
+    }
+    if (file.tooLarge) {
+      tally.refused.push(card);
+      showRefusal(card, [], 'The file holds ' + file.size.toLocaleString('en') + ' bytes, ' +
+                  'more than the page can hold (2 GiB, ' + MAX_BYTES.toLocaleString('en') +
+                  ' bytes): it was not read.');
+      return;
+    }
+    const run = file.run;
+    card.element.querySelector('.report').textContent =
+        run.lines.map((line) => line + '\n').join('');
+    if (run.status !== 0 || !run.bmp) {
+      tally.refused.push(card);
+      showRefusal(card, run.lines, plainWords({lines: run.lines, args: tally.args,
+                                               size: file.size}));
+      return;
+    }
+    const hint = versionHint(run.lines);
+    if (hint) {
+      tally.hints.push(hint);
+      card.element.classList.add('hinted');
+      // One file's hint is said above, first; several files' on each card too.
+      card.element.querySelector('.plain').textContent = tally.sources.length === 1 ? '' :
+          'This looks like a BoulderDash ' + hint.version + ' dump: the picture is wrong. ' +
+          'Draw it again with ' + hint.switch + '.';
+    }
+    card.stem = file.stem;
+    card.found = file;
+    card.bmp = run.bmp;
+    card.picture = {width: run.width, height: run.height, codes: null, palette: null};
+    paint(card, run.rgba);
+    if (++tally.drawn === 1) {
+      const askedAt = tally.askedAt;
+      performance.measure('quorvex-pick-to-paint', {start: askedAt, end: performance.now()});
+      select(card);
+      // The picture is on the screen with the next frame; it is scrolled
+      // into view there, unless it is all in view already.
+      requestAnimationFrame(() => {
+        performance.measure('quorvex-pick-to-picture', {start: askedAt, end: performance.now()});
+        const view = card.element.querySelector('.view');
+        const box = view.getBoundingClientRect();
+        if (box.top < 0 || box.bottom > window.innerHeight) {
+          view.scrollIntoView({block: 'start'});
+        }
+      });
+    }
+  }
+
+  // Says how a draw ended ('done' or 'cancelled') in the live line, and
+  // keeps its state for the end of the downloads.
+  function sayHowItEnded(ended, tally) {
+    progress.hidden = true;
+    busy(false);
+    const {drawn, refused, hints} = tally;
+    if (ended === 'cancelled') {
+      announce('Cancelled: ' + (drawn ? 'drew ' + drawn + ' of ' + cards.length + ' files ' +
+                                'before it.' : 'nothing drawn.'));
+      finalState = 'cancelled';
+      return;
+    }
+    copyButton.disabled = drawn === 0;
+    const unread = refused.filter((card) => card.unread).length;
+    if (cards.length === 1) {
+      const one = cards[0].name;
+      announce(hints.length ? 'Drew ' + one + ', but it looks like BoulderDash ' +
+                                  hints[0].version + '.' :
+               drawn ? 'Drew ' + one + '.' :
+               unread ? one + ' could not be read.' : one + ' was refused.');
+    } else {
+      const parts = ['Drew ' + drawn + ' of ' + cards.length + ' files'];
+      if (refused.length - unread) {
+        parts.push(refused.length - unread + ' refused');
+      }
+      if (unread) {
+        parts.push(unread + ' not read');
+      }
+      announce(parts.join('; ') + '.');
+    }
+    finalState = unread ? 'failed' : refused.length ? 'refused' : 'drawn';
+  }
+
+  // The page itself failed: one card says so.
+  function showFailure(failure) {
+    clearGallery();
+    progress.hidden = true;
+    busy(false);
+    const card = newCard('The page failed', '');
+    showRefusal(card, [String(failure.message || failure)],
+                'Something went wrong on the page itself; reloading it may help.');
+    announce('The page failed.');
+    setState('failed');
+  }
+
   // Draws every source, each into a card of its own. askedAt: when the
   // files were picked, dropped or pasted, or the draw asked for.
   async function drawAll(sources, askedAt) {
-    const args = splitSwitches(switchesInput.value);
-    let drawn = 0;
-    let first = true;
-    const refused = [];
-    const hints = [];
+    const tally = {sources, args: splitSwitches(switchesInput.value), askedAt, drawn: 0,
+                   refused: [], hints: []};
     const started = () => {
       if (making) {
         making.cancelled = true;
@@ -562,125 +664,28 @@
       announce(sources.length === 1 ? 'Drawing ' + sources[0].name + '\u2026' :
                                       'Drawing ' + sources.length + ' files\u2026');
     };
-    const found = (file) => {
-      progress.hidden = true;
-      const command = file.run ?
-          ['quorvex'].concat(args, [file.name, file.stem + '.bmp']).join(' ') : '';
-      const card = newCard(file.name, command);
-      if (file.unread) {
-        refused.push(card);
-        card.unread = true;
-        showRefusal(card, [], unreadableWords(file.name, file.unread));
-        return;
-      }
-      if (file.tooLarge) {
-        refused.push(card);
-        showRefusal(card, [], 'The file holds ' + file.size.toLocaleString('en') + ' bytes, ' +
-                    'more than the page can hold (2 GiB, ' + MAX_BYTES.toLocaleString('en') +
-                    ' bytes): it was not read.');
-        return;
-      }
-      const run = file.run;
-      card.element.querySelector('.report').textContent =
-          run.lines.map((line) => line + '\n').join('');
-      if (run.status !== 0 || !run.bmp) {
-        refused.push(card);
-        showRefusal(card, run.lines, plainWords({lines: run.lines, args, size: file.size}));
-        return;
-      }
-      const hint = versionHint(run.lines);
-      if (hint) {
-        hints.push(hint);
-        card.element.classList.add('hinted');
-        // One file's hint is said above, first; several files' on each card too.
-        card.element.querySelector('.plain').textContent = sources.length === 1 ? '' :
-            'This looks like a BoulderDash ' + hint.version + ' dump: the picture is wrong. ' +
-            'Draw it again with ' + hint.switch + '.';
-      }
-      card.stem = file.stem;
-      card.found = file;
-      card.bmp = run.bmp;
-      card.picture = {width: run.width, height: run.height, codes: null, palette: null};
-      paint(card, run.rgba);
-      ++drawn;
-      if (first) {
-        first = false;
-        performance.measure('quorvex-pick-to-paint', {start: askedAt, end: performance.now()});
-        select(card);
-        // The picture is on the screen with the next frame; it is scrolled
-        // into view there, unless it is all in view already.
-        requestAnimationFrame(() => {
-          performance.measure('quorvex-pick-to-picture', {start: askedAt, end: performance.now()});
-          const view = card.element.querySelector('.view');
-          const box = view.getBoundingClientRect();
-          if (box.top < 0 || box.bottom > window.innerHeight) {
-            view.scrollIntoView({block: 'start'});
-          }
-        });
-      }
-    };
-    // How the draw ended, said once its downloads are made.
-    const finish = () => {
-      progress.hidden = true;
-      busy(false);
-      if (ended === 'cancelled') {
-        announce('Cancelled: ' + (drawn ? 'drew ' + drawn + ' of ' + cards.length + ' files ' +
-                                  'before it.' : 'nothing drawn.'));
-        finalState = 'cancelled';
-        return;
-      }
-      copyButton.disabled = drawn === 0;
-      const unread = refused.filter((card) => card.unread).length;
-      if (cards.length === 1) {
-        const one = cards[0].name;
-        announce(hints.length ? 'Drew ' + one + ', but it looks like BoulderDash ' +
-                                    hints[0].version + '.' :
-                 drawn ? 'Drew ' + one + '.' :
-                 unread ? one + ' could not be read.' : one + ' was refused.');
-      } else {
-        const parts = ['Drew ' + drawn + ' of ' + cards.length + ' files'];
-        if (refused.length - unread) {
-          parts.push(refused.length - unread + ' refused');
-        }
-        if (unread) {
-          parts.push(unread + ' not read');
-        }
-        announce(parts.join('; ') + '.');
-      }
-      finalState = unread ? 'failed' : refused.length ? 'refused' : 'drawn';
-    };
-    let ended;
     try {
-      ended = await runs.drawAll(sources, args, chosenColours(), {
-        started, found, progress: showProgress,
+      const ended = await runs.drawAll(sources, tally.args, chosenColours(), {
+        started, found: (file) => showFound(file, tally), progress: showProgress,
       });
       if (ended === 'replaced') {
         return;
       }
-      finish();
+      sayHowItEnded(ended, tally);
       if (ended === 'done') {
-        showSummary(refused);
-        showVersionFix(hints);
+        showSummary(tally.refused);
+        showVersionFix(tally.hints);
         if (!(await makeDownloads())) {
           return;
         }
       }
+      setState(finalState);
     } catch (failure) {
       if (failure instanceof Cancelled) {
         return;
       }
-      started();
-      progress.hidden = true;
-      busy(false);
-      const card = newCard('The page failed', '');
-      showRefusal(card, [String(failure.message || failure)],
-                  'Something went wrong on the page itself; reloading it may help.');
-      announce('The page failed.');
-      setState('failed');
-      document.body.dataset.renders = String(++renders);
-      return;
+      showFailure(failure);
     }
-    setState(finalState);
     document.body.dataset.renders = String(++renders);
   }
 
