@@ -7,18 +7,13 @@
 
 namespace {
 
-std::string HexCode(std::uint8_t code) {
-    static const char kDigits[] = "0123456789abcdef";
-    return std::string("$") + kDigits[code >> 4] + kDigits[code & 0x0F];
-}
-
 // The first tile that holds an unused code, as its refusal; empty when none.
 std::string UnusedRefusal(const CaveFacts& facts) {
     for (unsigned row = 0; row < kMapRows; ++row) {
         for (unsigned column = 0; column < kMapColumns; ++column) {
             const std::uint8_t code = facts.CodeAt(column, row);
             if (ElementOf(code).kind == ElementKind::unused) {
-                return "!Element code " + HexCode(code) + " at column " + std::to_string(column) +
+                return "!Element code " + CodeText(code) + " at column " + std::to_string(column) +
                        ", row " + std::to_string(row) +
                        " is not one the game uses: no cave file made!";
             }

@@ -80,3 +80,8 @@ constexpr Element kElements[64] = {
 const Element& ElementOf(std::uint8_t code) {
     return code < 64 ? kElements[code] : kElements[0x18];
 }
+
+std::string CodeText(std::uint8_t code) {
+    static const char kDigits[] = "0123456789abcdef";
+    return std::string("$") + kDigits[code >> 4] + kDigits[code & 0x0F];
+}

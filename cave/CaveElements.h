@@ -4,6 +4,7 @@
 // as. One table for the text map, the counts, the JSON and the cave file.
 
 #include <cstdint>
+#include <string>
 
 enum class ElementKind : std::uint8_t {
     space,
@@ -48,6 +49,9 @@ struct Element {
 
 // The element of a lattice code; every code above $3F is unused.
 const Element& ElementOf(std::uint8_t code);
+
+// A code as the outputs write it: "$" and two lowercase hexadecimal digits.
+std::string CodeText(std::uint8_t code);
 
 // The cave file's map code for the open out-box, which has no letter of the
 // format's own: its character (the element's caveChar) and its name.

@@ -2,10 +2,18 @@
 
 #include <zlib.h>
 
+#include <algorithm>
+#include <cstring>
+#include <memory>
 #include <new>
-#include <vector>
 
 namespace {
+
+// zlib's fastest level that still looks for repeats: a cave's filtered
+// rows deflate to about a tenth in a few tenths of a millisecond, where the
+// lazy levels gain a fifth of the size at several times the cost of the
+// whole run.
+constexpr int kDeflateLevel = 1;
 
 void PutBigEndian(std::string& out, std::uint32_t value) {
     out += static_cast<char>((value >> 24) & 0xFF);
@@ -24,24 +32,53 @@ void PutChunk(std::string& out, const char* type, const std::string& data) {
     PutBigEndian(out, static_cast<std::uint32_t>(crc));
 }
 
-// The rows, each after its filter byte 0 (none), as one zlib stream.
-std::string DeflatedRows(const std::uint8_t* pixels, std::uint32_t stride, std::uint32_t height) {
-    std::vector<Bytef> raw;
-    raw.reserve(static_cast<std::size_t>(stride + 1) * height);
-    for (std::uint32_t row = 0; row < height; ++row) {
-        raw.push_back(0);
-        const std::uint8_t* first = pixels + static_cast<std::size_t>(row) * stride;
-        raw.insert(raw.end(), first, first + stride);
+// out[i] = line[i] - above[i] (mod 256) for count bytes, eight at a time:
+// in each 64-bit word the bytes are subtracted with their top bits set
+// aside, so that no borrow crosses into the next byte, and the top bits put
+// back by their own difference.
+void SubtractRow(const std::uint8_t* line, const std::uint8_t* above, Bytef* out,
+                 std::size_t count) {
+    constexpr std::uint64_t kTop = 0x8080808080808080u;
+    std::size_t i = 0;
+    for (; i + 8 <= count; i += 8) {
+        std::uint64_t a = 0;
+        std::uint64_t b = 0;
+        std::memcpy(&a, line + i, 8);
+        std::memcpy(&b, above + i, 8);
+        const std::uint64_t difference = ((a | kTop) - (b & ~kTop)) ^ ((a ^ ~b) & kTop);
+        std::memcpy(out + i, &difference, 8);
     }
-    uLongf size = compressBound(static_cast<uLong>(raw.size()));
-    std::vector<Bytef> deflated(size);
+    for (; i < count; ++i) {
+        out[i] = static_cast<Bytef>(line[i] - above[i]);
+    }
+}
+
+// The rows, each after its filter byte 2 ("up": every byte less the one
+// above it, above the top row 0), as one zlib stream. A cave's tiles repeat
+// down the picture, so most of the filtered bytes are 0, which deflate
+// packs faster and smaller than the rows themselves.
+std::string DeflatedRows(const std::uint8_t* pixels, std::uint32_t stride, std::uint32_t height) {
+    const std::size_t rowBytes = static_cast<std::size_t>(stride) + 1;
+    const std::unique_ptr<Bytef[]> raw(new Bytef[rowBytes * height]);
+    for (std::uint32_t row = 0; row < height; ++row) {
+        Bytef* out = &raw[row * rowBytes];
+        const std::uint8_t* line = pixels + static_cast<std::size_t>(row) * stride;
+        out[0] = 2;
+        if (row == 0) {
+            std::copy(line, line + stride, out + 1);
+        } else {
+            SubtractRow(line, line - stride, out + 1, stride);
+        }
+    }
+    const uLong rawSize = static_cast<uLong>(rowBytes * height);
+    uLongf size = compressBound(rawSize);
+    const std::unique_ptr<Bytef[]> deflated(new Bytef[size]);
     // With the room compressBound gives, deflating fails only for want of
     // memory, as the buffers' allocation would.
-    if (compress2(deflated.data(), &size, raw.data(), static_cast<uLong>(raw.size()),
-                  Z_BEST_COMPRESSION) != Z_OK) {
+    if (compress2(deflated.get(), &size, raw.get(), rawSize, kDeflateLevel) != Z_OK) {
         throw std::bad_alloc();
     }
-    return std::string(reinterpret_cast<const char*>(deflated.data()), size);
+    return std::string(reinterpret_cast<const char*>(deflated.get()), size);
 }
 
 }  // namespace

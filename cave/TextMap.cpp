@@ -16,11 +16,6 @@ std::string FacingText(const ByFacing& flies) {
            ", right " + Number(flies.right) + ", down " + Number(flies.down) + ")\n";
 }
 
-std::string HexCode(std::uint8_t code) {
-    static const char kDigits[] = "0123456789abcdef";
-    return std::string("$") + kDigits[code >> 4] + kDigits[code & 0x0F];
-}
-
 std::string CountsText(const CaveCounts& counts) {
     std::string text;
     text += "Diamonds: " + Number(counts.diamonds) + " (" + Number(counts.diamondsFalling) +
@@ -57,7 +52,7 @@ std::string CountsText(const CaveCounts& counts) {
     } else {
         text += "Unused codes: " + Number(static_cast<unsigned>(counts.unused.size())) + "\n";
         for (const UnusedCode& unused : counts.unused) {
-            text += "  " + HexCode(unused.code) + " at " + PlaceText(unused.place) + "\n";
+            text += "  " + CodeText(unused.code) + " at " + PlaceText(unused.place) + "\n";
         }
     }
     return text;

@@ -7,7 +7,7 @@
 # Each is a separate CMake build in <build dir>/<toolchain file's name
 # without .cmake>, with this build's type, warnings-as-errors setting and
 # tests setting, the zig and the zlib source folder this build was told of,
-# and it builds every target. It is built again (a quick no-op
+# its static and link-time optimisation settings, and it builds every target. It is built again (a quick no-op
 # when nothing changed) with every build of this one.
 include_guard(GLOBAL)
 
@@ -19,7 +19,7 @@ endif()
 include(ExternalProject)
 
 set(_quorvex_companion_settings "")
-foreach(_setting IN ITEMS QUORVEX_ZIG QUORVEX_ZLIB_SOURCE_DIR)
+foreach(_setting IN ITEMS QUORVEX_ZIG QUORVEX_ZLIB_SOURCE_DIR QUORVEX_STATIC QUORVEX_LTO)
   if(DEFINED CACHE{${_setting}})
     list(APPEND _quorvex_companion_settings -D${_setting}=$CACHE{${_setting}})
   endif()

@@ -10,8 +10,9 @@
 # lands in DEST/src, Debian's patches applied; DEST/unpacked-dsc-sha256
 # records the pin it came from. When that record matches the pin, nothing is
 # fetched. apt-get needs a deb-src line for Debian's archive and an
-# `apt-get update` after it (doc/building.md); the download itself works
-# without root.
+# `apt-get update` after it: cmake/fetch-zlib-source.sh writes one where none
+# exists (as root), then runs this script; the download itself works without
+# root. With -DQUORVEX_PRINT_PIN=ON it only prints the pinned SHA-256.
 #
 # As a module (include()) it only sets the pin's variables:
 # QUORVEX_ZLIB_SOURCE_VERSION, QUORVEX_ZLIB_DSC_SHA256, QUORVEX_ZLIB_UPSTREAM.
@@ -20,6 +21,10 @@ set(QUORVEX_ZLIB_SOURCE_VERSION "1:1.2.13.dfsg-1")
 set(QUORVEX_ZLIB_DSC_SHA256 3fa1e6b2fc525062aa88207dda52fed8e045373c809d362fe8a2bfbf7cf515a8)
 set(QUORVEX_ZLIB_UPSTREAM 1.2.13)
 if(NOT CMAKE_SCRIPT_MODE_FILE)
+  return()
+endif()
+if(QUORVEX_PRINT_PIN)
+  execute_process(COMMAND ${CMAKE_COMMAND} -E echo ${QUORVEX_ZLIB_DSC_SHA256})
   return()
 endif()
 
@@ -65,7 +70,8 @@ execute_process(
 if(NOT _status EQUAL 0 OR NOT EXISTS ${_download}/${_dsc})
   message(FATAL_ERROR
     "apt-get source zlib=${QUORVEX_ZLIB_SOURCE_VERSION} failed (${_status}). It needs a "
-    "deb-src line for Debian's archive and apt-get update after it, as root (doc/building.md).")
+    "deb-src line for Debian's archive and apt-get update after it: run "
+    "bash cmake/fetch-zlib-source.sh once as root, which writes one (doc/building.md).")
 endif()
 
 file(SHA256 ${_download}/${_dsc} _got)

@@ -31,7 +31,16 @@ if(WIN32)
 else()
   set(_quorvex_bindir ${CMAKE_INSTALL_BINDIR})
 endif()
-install(TARGETS ${QUORVEX_PROGRAMS} RUNTIME DESTINATION ${_quorvex_bindir})
+# macOS with QUORVEX_UNIVERSAL: the programs of every processor in one file each.
+include(${CMAKE_CURRENT_LIST_DIR}/UniversalPrograms.cmake)
+if(QUORVEX_UNIVERSAL)
+  foreach(_program IN LISTS QUORVEX_PROGRAMS)
+    install(PROGRAMS ${QUORVEX_UNIVERSAL_DIR}/$<TARGET_FILE_NAME:${_program}>
+            DESTINATION ${_quorvex_bindir})
+  endforeach()
+else()
+  install(TARGETS ${QUORVEX_PROGRAMS} RUNTIME DESTINATION ${_quorvex_bindir})
+endif()
 if(UNIX AND NOT APPLE AND CMAKE_OBJCOPY)
   # A stripped installation (cmake --install --strip, and the package) also
   # loses the compilers' .comment notes, which strip leaves in, as Debian's
@@ -155,7 +164,15 @@ quorvex-origin reads a snapshot of the VICE emulator and prints the switch
 that makes quorvex read the C64's memory in it.")
 set(CPACK_STRIP_FILES ON)
 
-if(UNIX AND NOT APPLE)
+if(APPLE)
+  # The macOS download, quorvex-<version>-macos.tar.gz, one folder of the
+  # same name holding bin/, share/man/man1/ and share/doc/quorvex/. Not
+  # stripped: the linker signs an arm64 program (macOS runs no unsigned one
+  # there), and stripping it afterwards would break the signature.
+  set(CPACK_GENERATOR TGZ)
+  set(CPACK_PACKAGE_FILE_NAME quorvex-${PROJECT_VERSION}-macos)
+  set(CPACK_STRIP_FILES OFF)
+elseif(UNIX)
   set(CPACK_GENERATOR DEB)
 else()
   set(CPACK_GENERATOR ZIP)

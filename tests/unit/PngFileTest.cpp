@@ -90,10 +90,14 @@ void CheckPicture(std::uint32_t width, std::uint32_t height) {
                    static_cast<uLong>(chunks[2].data.size())),
         Z_OK);
     ASSERT_EQ(rawSize, (stride + 1) * height);
+    // Each row after its filter byte 2 ("up"): every byte less the one above
+    // it, above the top row 0.
     for (std::uint32_t row = 0; row < height; ++row) {
-        EXPECT_EQ(raw[row * (stride + 1)], 0) << "filter of row " << row;
+        EXPECT_EQ(raw[row * (stride + 1)], 2) << "filter of row " << row;
         for (std::uint32_t x = 0; x < stride; ++x) {
-            ASSERT_EQ(raw[row * (stride + 1) + 1 + x], pixels[row * stride + x])
+            const std::uint8_t above = row == 0 ? 0 : pixels[(row - 1) * stride + x];
+            ASSERT_EQ(static_cast<std::uint8_t>(raw[row * (stride + 1) + 1 + x] + above),
+                      pixels[row * stride + x])
                 << "row " << row << " byte " << x;
         }
     }
@@ -104,7 +108,8 @@ void CheckPicture(std::uint32_t width, std::uint32_t height) {
 
 TEST(PngFile, TheRowsAndThePaletteReadBack) {
     CheckPicture(640, 352);
-    CheckPicture(3, 2);  // an odd width: the last byte's low four bits are filler
+    CheckPicture(37, 9);  // rows of 19 bytes: filtered eight at a time and then one by one
+    CheckPicture(3, 2);   // an odd width: the last byte's low four bits are filler
     CheckPicture(1, 1);
 }
 
