@@ -1,30 +1,38 @@
 #!/usr/bin/env bash
-# Times the page in headless Chromium against its targets:
+# Times the page in headless Chromium and Firefox ESR against its targets:
 #
 #   the site (every file the page loads)    <= 200 KB gzipped (and its raw
 #                                           size, file by file);
-#   pick to picture                         median <= 15 ms, from the file
-#                                           input's change event to the frame
-#                                           after the picture was drawn;
-#   a 200 MB dump                           the longest main-thread task
-#                                           while it is drawn < 50 ms (a
+#   pick to picture                         median <= 15 ms in each browser,
+#                                           from the file input's change
+#                                           event to the frame after the
+#                                           picture was drawn;
+#   a 200 MB dump, 50 files at once         the longest main-thread task
+#                                           while they are drawn < 50 ms (a
 #                                           PerformanceObserver of long
-#                                           tasks), and its pick to picture;
+#                                           tasks: Chromium's alone), and
+#                                           the 200 MB dump's pick to picture;
+#   memory after the 200 MB dump            the browser's processes hold at
+#                                           most 300 MB more than before the
+#                                           pick, once the picture is shown
+#                                           (resident memory, from /proc);
 #   load and compile                        median <= 1 s, from the start of
 #                                           navigation to the program compiled,
 #                                           each load in a fresh browser
 #                                           context (empty cache).
 #
-# The site is served by python3 -m http.server on 127.0.0.1; the browser is
-# chromium on PATH (or $CHROMIUM); puppeteer-core is the one the web build
-# installed for its tests. Not part of the tests: timings depend on the
-# machine.
+# The site is served by python3 -m http.server on 127.0.0.1; the browsers
+# are chromium and firefox-esr on PATH (or $CHROMIUM, $FIREFOX); puppeteer-core
+# is the one the web build installed for its tests. Not part of the tests:
+# timings depend on the machine.
 #
 # Usage: bench/page.sh            (from anywhere; builds the web preset)
 # Environment:
 #   LOADS=n     fresh loads timed (default 20)
 #   PICKS=n     picks of the sample timed (default 50)
-#   LARGE=n     draws of the 200 MB dump (default 3)
+#   LARGE=n     draws of the large dump (default 3)
+#   LARGE_MB=n  its size in MB (default 200)
+#   BROWSERS=.. the browsers measured (default "chromium firefox")
 #   BUILD=d     use the web build in d instead of building build/web
 #   SAMPLE=p    the dump to pick (default samples/sample.bin)
 #

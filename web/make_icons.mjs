@@ -1,7 +1,8 @@
 #!/usr/bin/env node
 // Draws the page's icons: a diamond on the C64's blue, 16 x 16 cells in C64
-// colours, as an SVG and as PNGs of 192 and 512 pixels (picture.js writes
-// them, with node's deflate).
+// colours, as an SVG and as PNGs of 192 and 512 pixels, and a maskable PNG
+// of 512 whose diamond keeps to the middle that every mask shows (picture.js
+// writes them, with node's deflate).
 //
 //   node make_icons.mjs OUTPUT_FOLDER
 
@@ -21,22 +22,24 @@ if (!folder) {
 }
 
 // . blue, o light blue, c cyan, w white, k black
+// The diamond's outline is symmetric about the middle of the 16 columns
+// (between 7 and 8); its light falls from the top left.
 const ROWS = [
   '................',
   '................',
   '.....kkkkkk.....',
-  '....kwwccccck...',
-  '...kwwccccoocc..',
-  '..kwcccccooooock',
-  '.kkkkkkkkkkkkkkk',
-  '.kwccccooocccck.',
-  '..kwcccoooccck..',
-  '...kwcccocccck..',
-  '....kwccocccck..',
-  '.....kwccocck...',
-  '......kwcock....',
-  '.......kwck.....',
-  '........kk......',
+  '....kwwccock....',
+  '...kwccccoock...',
+  '..kwccccccoock..',
+  '.kkkkkkkkkkkkkk.',
+  '..kwccccccoock..',
+  '...kwccccoock...',
+  '....kwccoock....',
+  '.....kwcock.....',
+  '......kwok......',
+  '.......kk.......',
+  '................',
+  '................',
   '................',
 ].map((row) => row.padEnd(16, '.').slice(0, 16));
 const CODES = {'.': 6, 'o': 14, 'c': 3, 'w': 1, 'k': 0};
@@ -53,6 +56,15 @@ for (const size of [192, 512]) {
   const png = encodePng(picture, PALETTE, size / 16, (raw) => zlib.deflateSync(raw, {level: 9}));
   fs.writeFileSync(path.join(folder, 'icon-' + size + '.png'), png);
 }
+// The maskable icon: the same cells in the middle of 32 x 32, so that the
+// diamond lies well inside the circle of 80 % that any mask leaves.
+const wide = new Uint8Array(32 * 32).fill(CODES['.']);
+for (let y = 0; y < 16; ++y) {
+  wide.set(codes.subarray(16 * y, 16 * y + 16), 32 * (y + 8) + 8);
+}
+fs.writeFileSync(path.join(folder, 'icon-maskable-512.png'),
+                 encodePng({width: 32, height: 32, codes: wide}, PALETTE, 16,
+                           (raw) => zlib.deflateSync(raw, {level: 9})));
 const cells = [];
 ROWS.forEach((row, y) => row.split('').forEach((cell, x) => {
   if (cell !== '.') {

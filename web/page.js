@@ -1,36 +1,49 @@
-// The page's front end. Picked or dropped files go, with the switches typed
-// into the field, to quorvex compiled to WebAssembly, which runs in a worker
-// (worker.js) so that the page never waits for it. Each file gets a card:
-// its picture, quorvex's report word for word, a plain sentence for a
-// refusal and the downloads; several files also get one zip of them all.
-// Nothing is sent anywhere: the only requests are for the site's own files.
+// The page's front end: the controls and the cards. Files picked, dropped
+// (folders too), pasted or opened with the installed page go, with the
+// switches typed into the field, to the run of the files (runs.js), which
+// draws them with quorvex in the page's worker. Each file gets a card: its
+// picture, quorvex's report word for word, a plain sentence for a refusal
+// (refusals.js), the cave's counts and the downloads; several files are a
+// grid, with one zip of them all. Nothing is sent anywhere: the only
+// requests are for the site's own files.
 'use strict';
 
 (function () {
   const {PALETTES, paletteColours} = self.quorvexPalettes;
   const {readBitmap, rgbaOf} = self.quorvexPicture;
+  const {plainWords, versionHint, withVersion} = self.quorvexRefusals;
+  const {Runs, Cancelled, splitSwitches, MAX_BYTES} = self.quorvexRuns;
 
   const PROGRAM_URL = 'quorvex.wasm';
-  // A whole C64 memory: what a dump of one holds.
-  const DUMP_BYTES = 65536;
-  // How long a draw may take before the page shows that it is busy.
-  const BUSY_AFTER_MS = 100;
-  // Files at least this large are read by the worker, with progress.
-  const PROGRESS_BYTES = 4 * 1024 * 1024;
+  const SAMPLE_URL = 'sample.bin';
+  // The cave's data, each made by quorvex from the output's name.
+  const DATA_FORMATS = [
+    {extension: 'txt', type: 'text/plain', text: 'Text map'},
+    {extension: 'json', type: 'application/json', text: 'JSON'},
+    {extension: 'bd', type: 'text/plain', text: 'BDCFF cave'},
+  ];
 
-  const form = document.getElementById('run');
-  const fileInput = document.getElementById('dump');
-  const switchesInput = document.getElementById('switches');
-  const scaleSelect = document.getElementById('scale');
-  const paletteSelect = document.getElementById('palette');
-  const drawButton = document.getElementById('draw');
-  const copyButton = document.getElementById('copy');
-  const status = document.getElementById('status');
-  const progress = document.getElementById('progress');
-  const zipLine = document.getElementById('zip');
-  const gallery = document.getElementById('gallery');
-  const cardTemplate = document.getElementById('card-template');
-  const veil = document.getElementById('drop-veil');
+  const $ = (id) => document.getElementById(id);
+  const form = $('run');
+  const fileInput = $('dump');
+  const heldLine = $('held');
+  const sampleButton = $('sample');
+  const switchesInput = $('switches');
+  const scaleSelect = $('scale');
+  const paletteSelect = $('palette');
+  const drawButton = $('draw');
+  const cancelButton = $('cancel');
+  const cancelHint = $('cancel-hint');
+  const copyButton = $('copy');
+  const status = $('status');
+  const progress = $('progress');
+  const versionFix = $('version-fix');
+  const versionButton = $('redraw-version');
+  const summary = $('summary');
+  const zipLine = $('zip');
+  const gallery = $('gallery');
+  const cardTemplate = $('card-template');
+  const veil = $('drop-veil');
 
   function setState(state) {
     document.body.dataset.state = state;
@@ -82,10 +95,12 @@
   }
   remembered('scale', scaleSelect);
   remembered('palette', paletteSelect);
-  const chosenScale = () => Number(scaleSelect.value);
+  const fitting = () => scaleSelect.value === 'fit';
+  // The PNG's scale: fit makes the program's own size.
+  const pngScale = () => fitting() ? 1 : Number(scaleSelect.value);
   const chosenPaletteName = () => paletteSelect.selectedOptions[0].textContent;
 
-  // ---- The program and its worker --------------------------------------------------
+  // ---- The program -----------------------------------------------------------------
 
   // Compiles the program once; every worker gets the compiled module. A
   // server that does not send application/wasm makes streaming compilation
@@ -103,160 +118,18 @@
     return WebAssembly.compileStreaming(fetch(url)).catch(whole);
   }
   const compiled = compile(PROGRAM_URL);
-
-  class Cancelled extends Error {}
-
-  let worker = null;
-  let nextJob = 0;
-  const pending = new Map();  // job -> {resolve, reject, onProgress}
-
-  // A new worker, after ending the one before with everything it had to do.
-  function startWorker(module) {
-    if (worker) {
-      worker.terminate();
-    }
-    for (const waiting of pending.values()) {
-      waiting.reject(new Cancelled('cancelled'));
-    }
-    pending.clear();
-    worker = new Worker('worker.js');
-    worker.onmessage = (event) => {
-      const answer = event.data;
-      const waiting = pending.get(answer.job);
-      if (!waiting) {
-        return;
-      }
-      if (answer.type === 'progress') {
-        waiting.onProgress(answer);
-        return;
-      }
-      pending.delete(answer.job);
-      if (answer.type === 'error') {
-        const failure = new Error(answer.message);
-        failure.name = answer.name;
-        waiting.reject(failure);
-      } else {
-        waiting.resolve(answer);
-      }
-    };
-    worker.onerror = (event) => {
-      event.preventDefault();
-      const failure = new Error('the worker failed: ' + (event.message || 'no reason given'));
-      for (const waiting of pending.values()) {
-        waiting.reject(failure);
-      }
-      pending.clear();
-    };
-    worker.postMessage({type: 'start', module});
-  }
-
-  function ask(message, onProgress, transfer) {
-    const job = ++nextJob;
-    return new Promise((resolve, reject) => {
-      pending.set(job, {resolve, reject, onProgress: onProgress || (() => {})});
-      worker.postMessage({...message, job}, transfer || []);
-    });
-  }
-
-  // ---- Names -----------------------------------------------------------------------
-
-  function splitSwitches(text) {
-    return text.split(/\s+/).filter((word) => word.length > 0);
-  }
-
-  // cave.vsf and cave.vsf.gz give cave.bmp; a name without an extension
-  // keeps its name.
-  function pictureName(inputName, extension) {
-    const name = inputName.replace(/(.)\.gz$/i, '$1');
-    const dot = name.lastIndexOf('.');
-    const stem = dot > 0 ? name.slice(0, dot) : name;
-    return (stem || 'cave') + '.' + extension;
-  }
-
-  // The input's name inside the program's file system: the file's own name,
-  // without characters that would make it a path.
-  function inputFileName(name) {
-    const clean = name.replace(/[/\\\0]/g, '_');
-    return clean === '' || clean === '.' || clean === '..' ? 'dump' : clean;
-  }
-
-  // Stems already given in this draw get -2, -3, ...: two files named
-  // cave.vsf and cave.bin make cave.bmp and cave-2.bmp.
-  function uniqueStem(inputName, taken) {
-    const stem = pictureName(inputName, 'x').slice(0, -2);
-    let name = stem;
-    for (let n = 2; taken.has(name); ++n) {
-      name = stem + '-' + n;
-    }
-    taken.add(name);
-    return name;
-  }
-
-  // ---- Plain words -----------------------------------------------------------------
-
-  // One sentence for a refusal, beside quorvex's own report.
-  function plainWords(run) {
-    const report = run.lines.join('\n');
-    if (/^!Must specify both|^!Parsing error/m.test(report)) {
-      const stray = run.args.find((word) => !word.startsWith('/'));
-      if (stray !== undefined) {
-        return '\u201c' + stray + '\u201d is not a switch: every switch starts with a slash, as ' +
-            'in /v:2, and the page names the files itself.';
-      }
-      return 'quorvex printed how to use it: type only switches here, the page names the ' +
-          'files itself.';
-    }
-    if (/^!Bad |^!The '\/v' option/m.test(report)) {
-      return 'A switch has a value that quorvex cannot take: /v takes 1 or 2, the others a ' +
-          'hexadecimal number, as in /x:4003.';
-    }
-    const unreadable = /^!Input file is an? (.+?) that cannot be read/m.exec(report);
-    if (unreadable) {
-      return 'This ' + unreadable[1] + ' cannot be read, so there is no C64 memory in it to ' +
-          'draw: save it again in the emulator, or pick a memory dump.';
-    }
-    if (/^!Input file is empty!/m.test(report)) {
-      return 'The file is empty: a C64 memory dump holds 65,536 bytes.';
-    }
-    if (/^!(Buffered colour info|Character set|Expanded cave) not in mapping!|^!Origin is beyond/m
-            .test(report)) {
-      // With no switch that places the cave, a file under 64 KiB is simply
-      // too short.
-      if (run.size < DUMP_BYTES && !run.args.some((word) => /^\/[boxcg]/i.test(word))) {
-        return 'The file is too short for a C64 memory dump: it holds ' +
-            run.size.toLocaleString('en') + ' bytes, a whole dump 65,536.';
-      }
-      return 'The cave is not where the switches say: /b, /o, /x, /c or /g point beyond the ' +
-          'file\u2019s ' + run.size.toLocaleString('en') + ' bytes.';
-    }
-    if (/Out of memory|Cannot allocate memory/.test(report)) {
-      return 'The file is too large for the page, which holds at most 2 GiB.';
-    }
-    return 'quorvex refused the file; its report says why.';
-  }
-
-  function unreadableWords(name, failure) {
-    if (failure.name === 'NotReadableError') {
-      return 'The browser no longer lets the page read ' + name + ': the file changed or ' +
-          'moved after it was picked. Pick it again to draw it as it is now.';
-    }
-    if (failure.name === 'NotFoundError') {
-      return name + ' is gone from where it was picked.';
-    }
-    return 'The browser could not read ' + name + ': ' + failure.message;
-  }
+  const runs = new Runs(compiled);
 
   // ---- Cards -----------------------------------------------------------------------
 
-  let generation = 0;   // one per draw; only the latest one's results are shown
-  let looks = 0;        // one per change of scale or palette
-  let cards = [];       // the latest draw's: {element, name, stem, picture, bmp, png}
+  let cards = [];       // the latest draw's: {element, name, stem, picture, bmp, png, found}
   let selected = null;  // the card whose picture #copy copies
   let objectUrls = [];
   let renders = 0;
-  let held = [];        // the latest pick's sources: {name, file, handle}
-  let drawing = false;  // a draw is under way (it makes the downloads at its end)
+  let held = [];        // the latest pick's sources: {name, file, handle, bytes}
+  let looks = 0;        // one per change of scale or palette
   let finalState = '';  // how the latest draw ended
+  let making = null;    // the downloads being made: {cancelled}
 
   function objectUrl(blob) {
     const url = URL.createObjectURL(blob);
@@ -274,8 +147,12 @@
 
   function clearGallery() {
     gallery.replaceChildren();
+    gallery.classList.remove('grid');
     zipLine.replaceChildren();
     zipLine.hidden = true;
+    summary.replaceChildren();
+    summary.hidden = true;
+    versionFix.hidden = true;
     for (const url of objectUrls) {
       URL.revokeObjectURL(url);
     }
@@ -289,11 +166,13 @@
     const element = cardTemplate.content.firstElementChild.cloneNode(true);
     element.querySelector('.title').textContent = name;
     element.querySelector('.command').textContent = command;
+    element.id = 'card-' + (cards.length + 1);
     gallery.append(element);
-    const card = {element, name, stem: null, picture: null, bmp: null, png: null};
+    const card = {element, name, stem: null, picture: null, bmp: null, png: null, found: null};
     element.addEventListener('focusin', () => select(card));
     element.addEventListener('pointerdown', () => select(card));
     cards.push(card);
+    gallery.classList.toggle('grid', cards.length > 1);
     return card;
   }
 
@@ -307,9 +186,11 @@
     }
   }
 
-  function showRefusal(card, heading, lines, words) {
+  function showRefusal(card, lines, words) {
     card.element.classList.add('refused');
-    card.element.querySelector('.title').textContent = card.name + ' \u2014 ' + heading;
+    card.element.querySelector('.view').hidden = true;
+    card.element.querySelector('.title').textContent = card.name + ' \u2014 Could not draw ' +
+        'this file';
     card.element.querySelector('.report').textContent = lines.map((l) => l + '\n').join('');
     card.element.querySelector('.plain').textContent = words;
   }
@@ -329,8 +210,36 @@
     return card.picture;
   }
 
-  // Paints the card's canvas in the chosen palette at the chosen scale;
-  // rgba: its pixels in that palette, when the worker made them already.
+  // The width a picture is shown at: at fit, the largest whole scale that
+  // fits the gallery's width, or that width when even 1 x does not; in a
+  // grid, the width of its cell.
+  function shownWidth(card, width) {
+    if (cards.length > 1) {
+      return null;
+    }
+    if (!fitting()) {
+      return width * Number(scaleSelect.value);
+    }
+    const room = galleryWidth;
+    const whole = Math.floor(room / width);
+    return whole >= 1 ? width * whole : room;
+  }
+
+  function place(card) {
+    const canvas = card.element.querySelector('.picture');
+    const width = shownWidth(card, card.picture.width);
+    canvas.style.width = width === null ? '' : width + 'px';
+    canvas.classList.toggle('zoomed', width !== null && width > galleryWidth);
+    const scale = width === null ? 'the grid\u2019s' : (width / card.picture.width)
+        .toFixed(2).replace(/\.?0+$/, '');
+    canvas.setAttribute('aria-label', 'The BoulderDash cave in ' + card.name + ', drawn by ' +
+                        'quorvex: ' + card.picture.width + ' by ' + card.picture.height +
+                        ' pixels, shown at ' + scale + ' times, in the ' + chosenPaletteName() +
+                        ' palette');
+  }
+
+  // Paints the card's canvas in the chosen palette; rgba: its pixels in that
+  // palette, when the worker made them already.
   function paint(card, rgba) {
     const canvas = card.element.querySelector('.picture');
     const {width, height} = card.picture;
@@ -344,51 +253,204 @@
       pixels = rgbaOf(codes, paletteColours(paletteSelect.value, palette));
     }
     canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
-    const scale = chosenScale();
-    canvas.style.width = width * scale + 'px';
-    canvas.classList.toggle('zoomed', scale > 1);
-    canvas.setAttribute('aria-label', 'The BoulderDash cave in ' + card.name + ', drawn by ' +
-                        'quorvex: ' + width + ' by ' + height + ' pixels at ' + scale +
-                        ' times, in the ' + chosenPaletteName() + ' palette');
+    place(card);
     canvas.hidden = false;
   }
 
-  // The PNG of every drawn card at the chosen scale and palette, and the zip
-  // when there are several files. Resolves when the links are in place.
-  async function makeDownloads(draw) {
+  // The gallery's width, as the last layout had it: asking the page for it
+  // while a card is being built would make the browser lay out the page
+  // there and then, before the picture can be shown.
+  let galleryWidth = gallery.clientWidth;
+  new ResizeObserver((entries) => {
+    const width = entries[entries.length - 1].contentRect.width;
+    if (width === galleryWidth) {
+      return;
+    }
+    galleryWidth = width;
+    for (const card of cards) {
+      if (card.picture) {
+        place(card);
+      }
+    }
+  }).observe(gallery);
+
+  // A card's PNG to the clipboard.
+  function copyPicture(card) {
+    if (!card || !card.png) {
+      return;
+    }
+    const blob = new Blob([card.png], {type: 'image/png'});
+    navigator.clipboard.write([new ClipboardItem({'image/png': blob})]).then(
+        () => announce('Copied the picture of ' + card.name + '.'),
+        (failure) => announce('The browser did not let the page copy: ' + failure.message));
+  }
+
+  function button(text, onClick, className) {
+    const made = document.createElement('button');
+    made.type = 'button';
+    made.className = className;
+    made.textContent = text;
+    made.addEventListener('click', onClick);
+    return made;
+  }
+
+  // The card's own copy button, and share where the browser shares files.
+  function cardButtons(card, pngName) {
+    const buttons = [button('Copy', () => copyPicture(card), 'copy-card')];
+    const file = new File([card.png], pngName, {type: 'image/png'});
+    if (typeof navigator.canShare === 'function' && navigator.canShare({files: [file]})) {
+      buttons.push(button('Share', () => {
+        navigator.share({files: [file], title: card.name}).catch((failure) => {
+          if (failure.name !== 'AbortError') {
+            announce('The browser did not share the picture: ' + failure.message);
+          }
+        });
+      }, 'share-card'));
+    }
+    return buttons;
+  }
+
+  // Names of the counts, in the order shown.
+  const COUNT_NAMES = [
+    ['diamonds', 'diamonds'], ['diamondsFalling', 'of them falling'], ['boulders', 'boulders'],
+    ['bouldersFalling', 'of them falling'], ['fireflies', 'fireflies'],
+    ['butterflies', 'butterflies'], ['amoeba', 'amoeba'], ['magicWall', 'magic wall'],
+    ['growingWall', 'growing wall'], ['explosionsToSpace', 'explosions to space'],
+    ['explosionsToDiamonds', 'explosions to diamonds'], ['outBoxesOpen', 'out-boxes open'],
+    ['outBoxesClosed', 'out-boxes closed'], ['outBoxesOnBorder', 'out-boxes on the border'],
+    ['inBoxes', 'in-boxes'],
+  ];
+
+  // The counts of the cave's JSON, beside the picture.
+  function showCounts(card, json) {
+    let data;
+    try {
+      data = JSON.parse(new TextDecoder().decode(json));
+    } catch {
+      return;
+    }
+    const counts = data && data.counts;
+    if (!counts) {
+      return;
+    }
+    const list = card.element.querySelector('.counts');
+    const rows = [];
+    for (const [key, name] of COUNT_NAMES) {
+      const value = counts[key];
+      if (value === undefined) {
+        continue;
+      }
+      if (typeof value === 'object') {
+        const ways = ['left', 'up', 'right', 'down'].filter((way) => value[way])
+                         .map((way) => value[way] + ' ' + way);
+        rows.push([name, value.total + (ways.length ? ' (' + ways.join(', ') + ')' : '')]);
+      } else if (value !== 0 || !/falling|border/.test(name)) {
+        rows.push([name, String(value)]);
+      }
+    }
+    const rockford = data.rockford;
+    rows.push(['Rockford', rockford && typeof rockford.column === 'number' ?
+        'column ' + rockford.column + ', row ' + rockford.row : 'none']);
+    if (Array.isArray(counts.unused) && counts.unused.length > 0) {
+      rows.push(['codes the game does not use', counts.unused.map(
+          (unused) => '$' + unused.code.toString(16) + ' at ' + unused.column + ',' +
+              unused.row).join('; ')]);
+    }
+    list.replaceChildren(...rows.flatMap(([name, value]) => {
+      const term = document.createElement('dt');
+      term.textContent = name;
+      const detail = document.createElement('dd');
+      detail.textContent = value;
+      return [term, detail];
+    }));
+    list.hidden = false;
+  }
+
+  // The cave's data of a drawn card: quorvex run again with each output's
+  // name. A program that makes a bitmap whatever the name makes no data.
+  async function makeData(card, current) {
+    const names = DATA_FORMATS.map((format) => 'cave.' + format.extension);
+    const outputs = await runs.caveData(card.found, names);
+    if (!current()) {
+      return [];
+    }
+    const links = [];
+    const refusals = new Set();
+    DATA_FORMATS.forEach((format, i) => {
+      const {status, lines, written} = outputs[names[i]];
+      if (status !== 0) {
+        refusals.add(plainWords({lines, args: card.found.args, size: card.found.size}));
+        return;
+      }
+      if (!written || (written[0] === 0x42 && written[1] === 0x4d)) {
+        return;
+      }
+      card.data[format.extension] = written;
+      const name = card.stem + '.' + format.extension;
+      links.push(downloadLink(objectUrl(new Blob([written], {type: format.type})), name,
+                              format.text));
+      if (format.extension === 'json') {
+        showCounts(card, written);
+      }
+    });
+    const note = card.element.querySelector('.data-note');
+    note.textContent = [...refusals].join(' ');
+    note.hidden = refusals.size === 0;
+    return links;
+  }
+
+  // The PNG of every drawn card at the chosen scale and palette, the cave's
+  // data, and the zip when there are several files. Resolves when the links
+  // are in place.
+  async function makeDownloads() {
+    if (making) {
+      making.cancelled = true;
+    }
+    const made = {cancelled: false};
+    making = made;
     const look = ++looks;
-    const current = () => draw === generation && look === looks;
+    const current = () => !made.cancelled && look === looks;
     const drawn = cards.filter((card) => card.picture);
     for (const card of drawn) {
       const {width, height, codes, palette} = codesOf(card);
-      const answer = await ask({
+      const answer = await runs.ask({
         type: 'png',
         picture: {width, height, codes},
         palette: paletteColours(paletteSelect.value, palette),
-        scale: chosenScale(),
+        scale: pngScale(),
       });
       if (!current()) {
-        return;
+        return false;
       }
       card.png = answer.png;
-      const links = card.element.querySelector('.downloads');
       const bmpName = card.stem + '.bmp';
       const pngName = card.stem + '.png';
-      links.replaceChildren(
-          downloadLink(objectUrl(new Blob([card.bmp], {type: 'image/bmp'})), bmpName,
-                       'Download the BMP'),
-          ' ',
-          downloadLink(objectUrl(new Blob([card.png], {type: 'image/png'})), pngName,
-                       'Download the PNG'));
+      const links = card.element.querySelector('.downloads');
+      const pictures = [
+        downloadLink(objectUrl(new Blob([card.bmp], {type: 'image/bmp'})), bmpName, 'BMP'),
+        downloadLink(objectUrl(new Blob([card.png], {type: 'image/png'})), pngName, 'PNG'),
+      ];
+      if (!card.dataLinks) {
+        card.data = {};
+        card.dataLinks = await makeData(card, current);
+        if (!current()) {
+          return false;
+        }
+      }
+      links.replaceChildren(...pictures, ...(card.dataLinks || []),
+                            ...cardButtons(card, pngName));
     }
     if (cards.length > 1 && drawn.length > 0) {
       const entries = [];
       for (const card of drawn) {
         entries.push([card.stem + '.bmp', card.bmp], [card.stem + '.png', card.png]);
+        for (const [extension, bytes] of Object.entries(card.data || {})) {
+          entries.push([card.stem + '.' + extension, bytes]);
+        }
       }
-      const answer = await ask({type: 'zip', entries});
+      const answer = await runs.ask({type: 'zip', entries});
       if (!current()) {
-        return;
+        return false;
       }
       zipLine.replaceChildren(downloadLink(objectUrl(new Blob([answer.zip],
                                                                {type: 'application/zip'})),
@@ -396,6 +458,7 @@
                                            'Download every picture as one zip'));
       zipLine.hidden = false;
     }
+    return true;
   }
 
   // ---- A draw ----------------------------------------------------------------------
@@ -418,189 +481,231 @@
     }
   }
 
-  // Draws every source, one after another, each into a card of its own.
-  // askedAt: when the files were picked or dropped, or the draw asked for.
-  async function drawAll(sources, askedAt) {
-    const draw = ++generation;
-    drawing = true;
-    const module = await compiled;
-    if (draw !== generation) {
+  function unreadableWords(name, failure) {
+    if (failure.name === 'NotReadableError' || failure.name === 'AbortError') {
+      return 'The browser no longer lets the page read ' + name + ': the file changed, moved ' +
+          'or was removed after it was picked. Pick it again to draw it as it is now.';
+    }
+    if (failure.name === 'NotFoundError') {
+      return name + ' is gone from where it was picked: pick it again where it is now.';
+    }
+    return 'The browser could not read ' + name + ': ' + failure.message;
+  }
+
+  function busy(on) {
+    cancelButton.hidden = !on;
+    cancelHint.hidden = !on;
+  }
+
+  // The line at the top for several files: what was refused, each a link to
+  // its card, with its plain sentence.
+  function showSummary(refused) {
+    if (cards.length < 2 || refused.length === 0) {
       return;
     }
-    if (pending.size > 0 || !worker) {
-      // A run still going is for files no longer asked for: it ends here.
-      startWorker(module);
+    const heading = document.createElement('p');
+    heading.className = 'summary-heading';
+    heading.textContent = 'Could not draw ' + refused.length + ' of ' + cards.length +
+        ' files:';
+    const list = document.createElement('ul');
+    for (const card of refused) {
+      const item = document.createElement('li');
+      const link = document.createElement('a');
+      link.href = '#' + card.element.id;
+      link.textContent = card.name;
+      item.append(link, ': ' + card.element.querySelector('.plain').textContent);
+      list.append(item);
     }
-    const args = splitSwitches(switchesInput.value);
-    const stems = new Set();
-    // Hands a file to the worker: at once for a picked file, after reading
-    // it from disk for a handle. The first one goes before the page clears
-    // and builds its cards, so that the worker starts on it meanwhile.
-    const launch = (source) => {
-      const stem = uniqueStem(source.name, stems);
-      const job = {stem, file: null, unread: null, started: performance.now()};
-      const message = {type: 'run', args, inputPath: '/input/' + inputFileName(source.name),
-                       outputPath: '/output/' + stem + '.bmp', colours: chosenColours()};
-      // A small file is read here and its bytes handed over; a large one is
-      // read by the worker, which tells how far it got.
-      job.asked = (async () => {
-        let bytes = null;
-        try {
-          job.file = source.handle ? await source.handle.getFile() : source.file;
-          if (job.file.size < PROGRESS_BYTES) {
-            bytes = await job.file.arrayBuffer();
-          }
-        } catch (failure) {
-          job.unread = failure;
-          return null;
-        }
-        if (draw !== generation) {
-          return null;
-        }
-        return bytes ? ask({...message, bytes}, null, [bytes]) :
-                       ask({...message, file: job.file},
-                           (update) => showProgress(source.name, update));
-      })();
-      // A job that a newer draw cancelled may be awaited by no one.
-      job.asked.catch(() => {});
-      return job;
+    summary.replaceChildren(heading, list);
+    summary.hidden = false;
+  }
+
+  // The hint that the files are of the other version, first, with a button
+  // that draws them again with the switch it names.
+  function showVersionFix(hints) {
+    if (hints.length === 0) {
+      return;
+    }
+    const hint = hints[0];
+    const other = hint.version === '1' ? '2' : '1';
+    const drawnAs = ' like BoulderDash ' + hint.version + ' but ';
+    const words = hints.length === 1 && cards.length === 1 ?
+        'This file looks' + drawnAs + 'was' :
+        hints.length === cards.length ? 'These files look' + drawnAs + 'were' :
+        hints.length + ' of the ' + cards.length + ' files look' + drawnAs + 'were';
+    versionFix.querySelector('.version-words').textContent = words + ' drawn as BoulderDash ' +
+        other + ': the picture is wrong.';
+    versionButton.textContent = 'Draw again with ' + hint.switch;
+    versionButton.onclick = () => {
+      switchesInput.value = withVersion(splitSwitches(switchesInput.value), hint.switch)
+                                .join(' ');
+      drawAll(held, performance.now());
     };
-    let next = launch(sources[0]);
-    // The page shows that it is busy once the first answer comes, or after a
-    // moment if it is slow: a quick draw then changes the page once, and its
-    // picture is on the screen with the first frame after the pick.
-    let busy = false;
-    const showBusy = () => {
-      if (busy || draw !== generation) {
-        return;
-      }
-      busy = true;
-      clearGallery();
-      setState('busy');
-      announce(sources.length === 1 ? 'Drawing ' + sources[0].name + '\u2026' :
-                                      'Drawing ' + sources.length + ' files\u2026');
-    };
-    setTimeout(showBusy, BUSY_AFTER_MS);
-    let drawnCount = 0;
-    let refusedCount = 0;
-    let unreadable = 0;
-    try {
-      for (let index = 0; index < sources.length; ++index) {
-        const source = sources[index];
-        const job = next || launch(source);
-        next = null;
-        const {stem, asked, started} = job;
-        let run;
-        let card = null;
-        try {
-          run = await asked;
-          performance.measure('quorvex-run', {start: started, end: performance.now()});
-        } catch (failure) {
-          if (failure instanceof Cancelled || draw !== generation) {
-            return;
-          }
-          showBusy();
-          card = newCard(source.name, '');
-          if (failure.name === 'NotReadableError' || failure.name === 'NotFoundError') {
-            ++unreadable;
-            showRefusal(card, 'not read', [], unreadableWords(source.name, failure));
-            continue;
-          }
-          throw failure;
-        }
-        if (draw !== generation) {
-          return;
-        }
-        showBusy();
-        card = newCard(source.name,
-                       ['quorvex'].concat(args, [source.name, stem + '.bmp']).join(' '));
-        if (job.unread) {
-          ++unreadable;
-          showRefusal(card, 'not read', [], unreadableWords(source.name, job.unread));
-          continue;
-        }
-        if (index + 1 < sources.length) {
-          // The worker goes on with the next file while this one is shown.
-          next = launch(sources[index + 1]);
-        }
-        progress.hidden = true;
-        card.element.querySelector('.report').textContent =
-            run.lines.map((line) => line + '\n').join('');
-        if (run.status !== 0 || !run.bmp) {
-          ++refusedCount;
-          showRefusal(card, 'refused: quorvex ended with status ' + run.status, run.lines,
-                      plainWords({lines: run.lines, args, size: job.file.size}));
-          continue;
-        }
-        card.stem = stem;
-        card.bmp = run.bmp;
-        card.picture = {width: run.width, height: run.height, codes: null, palette: null};
-        paint(card, run.rgba);
-        ++drawnCount;
-        if (drawnCount === 1) {
-          performance.measure('quorvex-pick-to-paint', {start: askedAt, end: performance.now()});
-          select(card);
-          // The picture is on the screen with the next frame; it is scrolled
-          // into view there, unless it is all in view already.
-          requestAnimationFrame(() => {
-            performance.measure('quorvex-pick-to-picture', {start: askedAt, end: performance.now()});
-            const view = card.element.querySelector('.view');
-            const box = view.getBoundingClientRect();
-            if (box.top < 0 || box.bottom > window.innerHeight) {
-              view.scrollIntoView({block: 'start'});
-            }
-          });
-        }
-      }
-      await makeDownloads(draw);
-    } catch (failure) {
-      if (failure instanceof Cancelled || draw !== generation) {
-        return;
-      }
-      showBusy();
-      progress.hidden = true;
-      const card = newCard('The page failed', '');
-      showRefusal(card, 'error', [String(failure.message || failure)],
-                  'Something went wrong on the page itself; reloading it may help.');
-      announce('The page failed.');
-      drawing = false;
-      setState('failed');
-      document.body.dataset.renders = String(++renders);
-      return;
-    }
-    if (draw !== generation) {
-      return;
-    }
+    versionFix.hidden = false;
+  }
+
+  // A file's card, from what the run of the files found; tally: the draw's
+  // {sources, args, askedAt, drawn, refused, hints}.
+  function showFound(file, tally) {
     progress.hidden = true;
-    drawing = false;
-    copyButton.disabled = drawnCount === 0;
-    const one = sources.length === 1 ? sources[0].name : null;
-    if (one) {
-      announce(drawnCount ? 'Drew ' + one + '.' :
-                            unreadable ? one + ' could not be read.' : one + ' was refused.');
+    const command = file.run ?
+        ['quorvex'].concat(tally.args, [file.name, file.stem + '.bmp']).join(' ') : '';
+    const card = newCard(file.name, command);
+    if (file.unread) {
+      tally.refused.push(card);
+      card.unread = true;
+      showRefusal(card, [], unreadableWords(file.name, file.unread));
+      return;
+    }
+    if (file.tooLarge) {
+      tally.refused.push(card);
+      showRefusal(card, [], 'The file holds ' + file.size.toLocaleString('en') + ' bytes, ' +
+                  'more than the page can hold (2 GiB, ' + MAX_BYTES.toLocaleString('en') +
+                  ' bytes): it was not read.');
+      return;
+    }
+    const run = file.run;
+    card.element.querySelector('.report').textContent =
+        run.lines.map((line) => line + '\n').join('');
+    if (run.status !== 0 || !run.bmp) {
+      tally.refused.push(card);
+      showRefusal(card, run.lines, plainWords({lines: run.lines, args: tally.args,
+                                               size: file.size}));
+      return;
+    }
+    const hint = versionHint(run.lines);
+    if (hint) {
+      tally.hints.push(hint);
+      card.element.classList.add('hinted');
+      // One file's hint is said above, first; several files' on each card too.
+      card.element.querySelector('.plain').textContent = tally.sources.length === 1 ? '' :
+          'This looks like a BoulderDash ' + hint.version + ' dump: the picture is wrong. ' +
+          'Draw it again with ' + hint.switch + '.';
+    }
+    card.stem = file.stem;
+    card.found = file;
+    card.bmp = run.bmp;
+    card.picture = {width: run.width, height: run.height, codes: null, palette: null};
+    paint(card, run.rgba);
+    if (++tally.drawn === 1) {
+      const askedAt = tally.askedAt;
+      performance.measure('quorvex-pick-to-paint', {start: askedAt, end: performance.now()});
+      select(card);
+      // The picture is on the screen with the next frame; it is scrolled
+      // into view there, unless it is all in view already.
+      requestAnimationFrame(() => {
+        performance.measure('quorvex-pick-to-picture', {start: askedAt, end: performance.now()});
+        const view = card.element.querySelector('.view');
+        const box = view.getBoundingClientRect();
+        if (box.top < 0 || box.bottom > window.innerHeight) {
+          view.scrollIntoView({block: 'start'});
+        }
+      });
+    }
+  }
+
+  // Says how a draw ended ('done' or 'cancelled') in the live line, and
+  // keeps its state for the end of the downloads.
+  function sayHowItEnded(ended, tally) {
+    progress.hidden = true;
+    busy(false);
+    const {drawn, refused, hints} = tally;
+    if (ended === 'cancelled') {
+      announce('Cancelled: ' + (drawn ? 'drew ' + drawn + ' of ' + cards.length + ' files ' +
+                                'before it.' : 'nothing drawn.'));
+      finalState = 'cancelled';
+      return;
+    }
+    copyButton.disabled = drawn === 0;
+    const unread = refused.filter((card) => card.unread).length;
+    if (cards.length === 1) {
+      const one = cards[0].name;
+      announce(hints.length ? 'Drew ' + one + ', but it looks like BoulderDash ' +
+                                  hints[0].version + '.' :
+               drawn ? 'Drew ' + one + '.' :
+               unread ? one + ' could not be read.' : one + ' was refused.');
     } else {
-      const parts = ['Drew ' + drawnCount + ' of ' + sources.length + ' files'];
-      if (refusedCount) {
-        parts.push(refusedCount + ' refused');
+      const parts = ['Drew ' + drawn + ' of ' + cards.length + ' files'];
+      if (refused.length - unread) {
+        parts.push(refused.length - unread + ' refused');
       }
-      if (unreadable) {
-        parts.push(unreadable + ' not read');
+      if (unread) {
+        parts.push(unread + ' not read');
       }
       announce(parts.join('; ') + '.');
     }
-    finalState = unreadable ? 'failed' : refusedCount ? 'refused' : 'drawn';
-    setState(finalState);
+    finalState = unread ? 'failed' : refused.length ? 'refused' : 'drawn';
+  }
+
+  // The page itself failed: one card says so.
+  function showFailure(failure) {
+    clearGallery();
+    progress.hidden = true;
+    busy(false);
+    const card = newCard('The page failed', '');
+    showRefusal(card, [String(failure.message || failure)],
+                'Something went wrong on the page itself; reloading it may help.');
+    announce('The page failed.');
+    setState('failed');
+  }
+
+  // Draws every source, each into a card of its own. askedAt: when the
+  // files were picked, dropped or pasted, or the draw asked for.
+  async function drawAll(sources, askedAt) {
+    const tally = {sources, args: splitSwitches(switchesInput.value), askedAt, drawn: 0,
+                   refused: [], hints: []};
+    const started = () => {
+      if (making) {
+        making.cancelled = true;
+      }
+      clearGallery();
+      setState('busy');
+      busy(true);
+      announce(sources.length === 1 ? 'Drawing ' + sources[0].name + '\u2026' :
+                                      'Drawing ' + sources.length + ' files\u2026');
+    };
+    try {
+      const ended = await runs.drawAll(sources, tally.args, chosenColours(), {
+        started, found: (file) => showFound(file, tally), progress: showProgress,
+      });
+      if (ended === 'replaced') {
+        return;
+      }
+      sayHowItEnded(ended, tally);
+      if (ended === 'done') {
+        showSummary(tally.refused);
+        showVersionFix(tally.hints);
+        if (!(await makeDownloads())) {
+          return;
+        }
+      }
+      setState(finalState);
+    } catch (failure) {
+      if (failure instanceof Cancelled) {
+        return;
+      }
+      showFailure(failure);
+    }
     document.body.dataset.renders = String(++renders);
   }
 
-  // Takes a new pick or drop: it replaces the files held before.
+  // Takes a new pick, drop or paste: it replaces the files held before.
   function take(sources, askedAt) {
     if (sources.length === 0) {
       return;
     }
     held = sources;
+    heldLine.textContent = sources.length === 1 ? sources[0].name :
+        sources.length + ' files: ' + sources.slice(0, 3).map((s) => s.name).join(', ') +
+            (sources.length > 3 ? ', \u2026' : '');
     drawButton.textContent = 'Draw again';
     drawAll(held, askedAt);
+  }
+
+  function cancel() {
+    if (runs.cancel()) {
+      making = null;
+    }
   }
 
   // ---- Input -----------------------------------------------------------------------
@@ -631,6 +736,17 @@
     take(files.map((file) => ({name: file.name, file, handle: null})), askedAt);
   });
 
+  sampleButton.addEventListener('click', () => {
+    const askedAt = performance.now();
+    fetch(SAMPLE_URL).then((response) => {
+      if (!response.ok) {
+        throw new Error(SAMPLE_URL + ': HTTP ' + response.status);
+      }
+      return response.arrayBuffer();
+    }).then((bytes) => take([{name: 'sample.bin', file: null, handle: null, bytes}], askedAt),
+            (failure) => announce('The sample could not be loaded: ' + failure.message));
+  });
+
   form.addEventListener('submit', (event) => {
     event.preventDefault();
     if (held.length > 0) {
@@ -640,8 +756,15 @@
     }
   });
 
-  // R draws again, except while typing.
+  cancelButton.addEventListener('click', cancel);
+
+  // R draws again, except while typing; Esc ends a draw.
   document.addEventListener('keydown', (event) => {
+    if (event.key === 'Escape' && runs.running) {
+      event.preventDefault();
+      cancel();
+      return;
+    }
     if ((event.key === 'r' || event.key === 'R') && !event.ctrlKey && !event.metaKey &&
         !event.altKey && !event.target.closest('input, select, textarea') && held.length > 0) {
       event.preventDefault();
@@ -659,13 +782,12 @@
     for (const card of drawn) {
       paint(card);
     }
-    if (drawing) {
+    if (runs.running) {
       return;
     }
-    const draw = generation;
     setState('busy');
-    makeDownloads(draw).then(() => {
-      if (draw === generation) {
+    makeDownloads().then((done) => {
+      if (done) {
         setState(finalState);
         document.body.dataset.renders = String(++renders);
       }
@@ -679,19 +801,32 @@
   scaleSelect.addEventListener('change', restyle);
   paletteSelect.addEventListener('change', restyle);
 
-  copyButton.addEventListener('click', () => {
-    const card = selected;
-    if (!card || !card.png) {
-      return;
+  copyButton.addEventListener('click', () => copyPicture(selected));
+
+  // The files of a dropped folder, and of the folders in it, in name order.
+  function folderFiles(entry) {
+    if (entry.isFile) {
+      return new Promise((resolve) => entry.file((file) => resolve([file]), () => resolve([])));
     }
-    const blob = new Blob([card.png], {type: 'image/png'});
-    navigator.clipboard.write([new ClipboardItem({'image/png': blob})]).then(
-        () => announce('Copied the picture of ' + card.name + '.'),
-        (failure) => announce('The browser did not let the page copy: ' + failure.message));
-  });
+    const reader = entry.createReader();
+    const entries = [];
+    return new Promise((resolve) => {
+      // A folder's entries come in batches until one comes empty.
+      const more = () => reader.readEntries((batch) => {
+        if (batch.length === 0) {
+          entries.sort((a, b) => (a.name < b.name ? -1 : a.name > b.name ? 1 : 0));
+          Promise.all(entries.map(folderFiles)).then((lists) => resolve(lists.flat()));
+        } else {
+          entries.push(...batch);
+          more();
+        }
+      }, () => resolve([]));
+      more();
+    });
+  }
 
   // Files dropped anywhere on the page. Where the browser gives handles to
-  // dropped files, they are kept, as for a pick.
+  // dropped files, they are kept, as for a pick; a folder gives its files.
   let dragDepth = 0;
   const carriesFiles = (event) =>
     event.dataTransfer && Array.from(event.dataTransfer.types).includes('Files');
@@ -722,33 +857,54 @@
       return;
     }
     const files = Array.from(transfer.files);
-    // The handles must be asked for while the drop event lasts.
+    // The entries and handles must be asked for while the drop event lasts.
     const items = Array.from(transfer.items).filter((item) => item.kind === 'file');
+    const entries = items.map((item) =>
+      typeof item.webkitGetAsEntry === 'function' ? item.webkitGetAsEntry() : null);
     const handles = items.map((item) => typeof item.getAsFileSystemHandle === 'function' ?
                                   item.getAsFileSystemHandle().catch(() => null) :
                                   Promise.resolve(null));
-    Promise.all(handles).then((found) => {
-      take(files.map((file, i) => {
-        const handle = found[i] && found[i].kind === 'file' ? found[i] : null;
-        return {name: file.name, file, handle};
-      }), askedAt);
-    });
+    Promise.all(handles).then((found) => Promise.all(files.map((file, i) => {
+      if (entries[i] && entries[i].isDirectory) {
+        return folderFiles(entries[i]).then((inside) =>
+          inside.map((one) => ({name: one.name, file: one, handle: null})));
+      }
+      const handle = found[i] && found[i].kind === 'file' ? found[i] : null;
+      return [{name: file.name, file, handle}];
+    }))).then((lists) => take(lists.flat(), askedAt));
   });
+
+  // Files pasted (Ctrl+V of files copied in the file manager), except into
+  // the switches' field.
+  document.addEventListener('paste', (event) => {
+    const files = event.clipboardData ? Array.from(event.clipboardData.files) : [];
+    if (files.length === 0) {
+      return;
+    }
+    event.preventDefault();
+    take(files.map((file) => ({name: file.name, file, handle: null})), performance.now());
+  });
+
+  // The installed page opens the files the system hands it.
+  if ('launchQueue' in window) {
+    window.launchQueue.setConsumer((launch) => {
+      const handles = (launch.files || []).filter((handle) => handle.kind === 'file');
+      take(handles.map((handle) => ({name: handle.name, file: null, handle})),
+           performance.now());
+    });
+  }
 
   // ---- Start -----------------------------------------------------------------------
 
   setState('loading');
   document.body.dataset.renders = '0';
   compiled.then(
-      (module) => {
-        if (!worker) {
-          startWorker(module);
-        }
+      () => {
         performance.mark('quorvex-ready');
         performance.measure('quorvex-load-and-compile', {start: 0, end: 'quorvex-ready'});
         if (document.body.dataset.state === 'loading') {
           setState('ready');
-          announce('Ready: pick or drop files.');
+          announce('Ready: pick, drop or paste files, or try the sample.');
         }
       },
       (failure) => {

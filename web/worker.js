@@ -7,11 +7,15 @@
 // Messages in (each carries the job number that its answer repeats):
 //   {type: 'start', module}            the compiled program
 //   {type: 'run', job, bytes or file, args, inputPath, outputPath, colours}
+//   {type: 'data', job, bytes or file, args, inputPath, outputPaths}
 //   {type: 'png', job, picture, palette, scale}
 //   {type: 'zip', job, entries}        [[name, bytes], ...]
 // Messages out:
 //   {type: 'progress', job, phase, done, total}   for large files
 //   {type: 'ran', job, status, lines, bmp, picture}
+//   {type: 'unzipped', job, entries}              a zip's files, not run
+//   {type: 'data', job, outputs, ending}          {path: {status, lines, bytes}};
+//                                                 ending: the worker closes itself
 //   {type: 'png', job, png} / {type: 'zip', job, zip}
 //   {type: 'error', job, name, message}
 'use strict';
@@ -20,13 +24,24 @@ importScripts('quorvex.js', 'picture.js', 'fflate.js');
 
 // Read in slices of this size, so that progress can be told.
 const SLICE_BYTES = 8 * 1024 * 1024;
+// After the cave's data of a file this large the worker closes itself, so
+// that the memory of its runs goes back to the system at once. (Ending a
+// worker costs the page's thread a pause of about 0.1 s in Chromium, worth
+// it only for the gigabytes that runs of such a file leave behind.)
+const RELEASE_BYTES = 512 * 1024 * 1024;
 
 let program = null;
 
-// A large file's bytes as they are now, read in slices so that it can
-// report how far it got. (The page reads a small file itself.)
+// Files at least this large are read in slices, with progress.
+const PROGRESS_BYTES = 4 * 1024 * 1024;
+
+// A file's bytes as they are now; a large one read in slices so that it can
+// report how far it got.
 async function readFile(job, file) {
   const total = file.size;
+  if (total < PROGRESS_BYTES) {
+    return new Uint8Array(await file.arrayBuffer());
+  }
   const bytes = new Uint8Array(total);
   for (let at = 0; at < total; at += SLICE_BYTES) {
     const end = Math.min(total, at + SLICE_BYTES);
@@ -62,26 +77,40 @@ function freshInstance() {
 }
 let spare = null;
 
-// Runs quorvex to its end in a fresh instance. Resolves to its status, the
-// lines it printed, the bitmap it wrote (null if none) and, from that
-// bitmap, its size and its pixels in `colours` (the bitmap's own palette
-// when null).
-async function run(message) {
-  const bytes = message.bytes ? new Uint8Array(message.bytes) :
-                                await readFile(message.job, message.file);
+// A zip archive starts with a local file header.
+function isZip(bytes) {
+  return bytes.length >= 4 && bytes[0] === 0x50 && bytes[1] === 0x4b && bytes[2] === 3 &&
+      bytes[3] === 4;
+}
+
+// The files of a zip, by their own names without the folders: no folder
+// entries, nor the resource forks and hidden files that archivers add.
+function unzip(bytes) {
+  const files = fflate.unzipSync(bytes, {
+    filter: (file) => !file.name.endsWith('/') && !/(^|\/)(__MACOSX\/|\.)/.test(file.name),
+  });
+  // Each file in a buffer of its own, so that it can be handed over.
+  const own = (bytes) => bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice();
+  return Object.keys(files).sort().map((name) => [name.slice(name.lastIndexOf('/') + 1),
+                                                  own(files[name])]);
+}
+
+// Runs quorvex once to its end in a fresh instance with `bytes` as its
+// input. Resolves to its status, the lines it printed and the file system.
+async function runOnce(message, bytes, outputPath) {
   const {instance, lines} = await (spare || freshInstance());
   // No instance ever runs twice; the next run's is made once this one has
   // answered.
   spare = null;
   const fs = instance.FS;
   fs.mkdirTree(dirname(message.inputPath));
-  fs.mkdirTree(dirname(message.outputPath));
+  fs.mkdirTree(dirname(outputPath));
   // The file system takes the bytes as they are, without a second copy.
   fs.writeFile(message.inputPath, bytes, {canOwn: true});
   fs.chdir(dirname(message.inputPath));
   let status;
   try {
-    status = instance.callMain(message.args.concat([message.inputPath, message.outputPath]));
+    status = instance.callMain(message.args.concat([message.inputPath, outputPath]));
   } catch (failure) {
     // The run-time ends a program that calls exit() with an exception of its
     // own that carries the status.
@@ -91,11 +120,41 @@ async function run(message) {
       throw failure;
     }
   }
-  if (status !== 0 || !fs.analyzePath(message.outputPath).exists) {
+  const written = status === 0 && fs.analyzePath(outputPath).exists ? fs.readFile(outputPath) :
+                                                                       null;
+  return {status, lines, written};
+}
+
+const bytesOf = (message) => message.bytes ? new Uint8Array(message.bytes) :
+                                             readFile(message.job, message.file);
+
+// Runs quorvex for the picture. Resolves to its status, the lines it
+// printed, the bitmap it wrote (null if none) and, from that bitmap, its
+// size and its pixels in `colours` (the bitmap's own palette when null); or,
+// for a zip, to the files in it.
+async function run(message) {
+  const bytes = await bytesOf(message);
+  if (isZip(bytes)) {
+    return {unzipped: unzip(bytes)};
+  }
+  const {status, lines, written} = await runOnce(message, bytes, message.outputPath);
+  if (!written) {
     return {status, lines, bmp: null, width: 0, height: 0, rgba: null};
   }
-  const bmp = fs.readFile(message.outputPath);
-  return {status, lines, bmp, ...quorvexPicture.rgbaOfBitmap(bmp, message.colours)};
+  return {status, lines, bmp: written, ...quorvexPicture.rgbaOfBitmap(written, message.colours)};
+}
+
+// Runs quorvex again for each output named (the cave's data, chosen by the
+// output's name), each in an instance of its own, all on the one copy of the
+// bytes, which no run changes.
+async function runData(message) {
+  const bytes = await bytesOf(message);
+  const outputs = {};
+  for (const outputPath of message.outputPaths) {
+    outputs[outputPath] = await runOnce(message, bytes, outputPath);
+    spare = freshInstance();
+  }
+  return outputs;
 }
 
 function zip(entries) {
@@ -117,10 +176,24 @@ onmessage = async (event) => {
       spare = freshInstance();
     } else if (message.type === 'run') {
       const result = await run(message);
+      if (result.unzipped) {
+        postMessage({type: 'unzipped', job, entries: result.unzipped},
+                    result.unzipped.map(([, bytes]) => bytes.buffer));
+        return;
+      }
       const transfer =
           result.bmp ? [result.bmp.buffer, result.rgba.buffer] : [];
       postMessage({type: 'ran', job, ...result}, transfer);
       spare = freshInstance();
+    } else if (message.type === 'data') {
+      const outputs = await runData(message);
+      // After a large file the worker ends itself, on its own thread, and
+      // its memory goes back to the system: the page starts another.
+      const ending = message.file !== undefined && message.file.size >= RELEASE_BYTES;
+      postMessage({type: 'data', job, outputs, ending});
+      if (ending) {
+        close();
+      }
     } else if (message.type === 'png') {
       const png = quorvexPicture.encodePng(message.picture, message.palette, message.scale,
                                            (raw) => fflate.zlibSync(raw, {level: 9}));

@@ -3,6 +3,7 @@
 // decoders of the pictures and the zip that the page offers.
 
 import {execFileSync, spawn} from 'node:child_process';
+import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
@@ -240,4 +241,80 @@ export function readZip(zip) {
     at += 46 + nameLength + extraLength + commentLength;
   }
   return files;
+}
+
+// A zip archive of [name, bytes] entries, each deflated, as archivers write
+// them: local headers, the central directory, its end.
+export function makeZip(entries) {
+  const locals = [];
+  const centrals = [];
+  let offset = 0;
+  for (const [name, bytes] of entries) {
+    const packed = zlib.deflateRawSync(bytes);
+    const nameBytes = Buffer.from(name, 'utf8');
+    const crc = zlib.crc32(bytes);
+    const fields = (header) => {
+      header.writeUInt16LE(20, 4);
+      header.writeUInt16LE(8, 8);
+      header.writeUInt32LE(crc, 14);
+      header.writeUInt32LE(packed.length, 18);
+      header.writeUInt32LE(bytes.length, 22);
+      header.writeUInt16LE(nameBytes.length, 26);
+    };
+    const local = Buffer.alloc(30);
+    local.writeUInt32LE(0x04034b50, 0);
+    fields(local);
+    // The local header's fields start 2 bytes before the central one's.
+    const central = Buffer.alloc(46);
+    central.writeUInt32LE(0x02014b50, 0);
+    const shifted = Buffer.alloc(30);
+    fields(shifted);
+    shifted.copy(central, 6, 4, 30);
+    central.writeUInt16LE(20, 4);
+    central.writeUInt32LE(offset, 42);
+    locals.push(local, nameBytes, packed);
+    centrals.push(central, nameBytes);
+    offset += 30 + nameBytes.length + packed.length;
+  }
+  const directory = Buffer.concat(centrals);
+  const end = Buffer.alloc(22);
+  end.writeUInt32LE(0x06054b50, 0);
+  end.writeUInt16LE(entries.length, 8);
+  end.writeUInt16LE(entries.length, 10);
+  end.writeUInt32LE(directory.length, 12);
+  end.writeUInt32LE(offset, 16);
+  return Buffer.concat([...locals, directory, end]);
+}
+
+// The resident memory of a process and every process under it, in bytes
+// (Linux's /proc; 0 elsewhere).
+export function treeMemory(pid) {
+  const children = new Map();
+  let names = [];
+  try {
+    names = fs.readdirSync('/proc').filter((name) => /^\d+$/.test(name));
+  } catch {
+    return 0;
+  }
+  for (const name of names) {
+    try {
+      const stat = fs.readFileSync('/proc/' + name + '/stat', 'utf8');
+      const parent = Number(stat.slice(stat.lastIndexOf(')') + 2).split(' ')[1]);
+      children.set(parent, (children.get(parent) || []).concat([Number(name)]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  let total = 0;
+  for (const stack = [pid]; stack.length > 0;) {
+    const at = stack.pop();
+    try {
+      const status = fs.readFileSync('/proc/' + at + '/status', 'utf8');
+      total += Number((/VmRSS:\s+(\d+)/.exec(status) || [0, 0])[1]) * 1024;
+    } catch {
+      // gone meanwhile
+    }
+    stack.push(...(children.get(at) || []));
+  }
+  return total;
 }

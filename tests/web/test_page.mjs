@@ -30,8 +30,8 @@ import path from 'node:path';
 import {fileURLToPath, pathToFileURL} from 'node:url';
 import zlib from 'node:zlib';
 
-import {decodePng, findBrowser, launchBrowser, pixelsOfBmp, readZip, serveSite} from
-    './page_support.mjs';
+import {decodePng, findBrowser, launchBrowser, makeZip, pixelsOfBmp, readZip, serveSite,
+        treeMemory} from './page_support.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..', '..');
@@ -83,13 +83,13 @@ const MiB = 1024 * 1024;
 // The page shows both streams as one report: standard error's lines (the
 // version hint) come after standard output's.
 let nativeRuns = 0;
-function nativeRun(source, name, switches) {
+function nativeRun(source, name, switches, outputName) {
   const base = path.join(work, 'native' + ++nativeRuns);
   fs.mkdirSync(path.join(base, 'input'), {recursive: true});
   fs.mkdirSync(path.join(base, 'output'));
   const input = path.join(base, 'input', name);
   fs.copyFileSync(source, input);
-  const output = path.join(base, 'output', 'out.bmp');
+  const output = path.join(base, 'output', outputName || 'out.bmp');
   const run = spawnSync(options.native, [...switches, input, output],
                         {cwd: path.join(base, 'input'), encoding: 'latin1'});
   const status = run.status;
@@ -100,6 +100,24 @@ function nativeRun(source, name, switches) {
   };
   fs.rmSync(base, {recursive: true, force: true});
   return result;
+}
+
+// Whether the reference makes the cave's data (.txt, .json, .bd) from the
+// output's name, as the page then offers them; a quorvex without them
+// writes its bitmap whatever the name.
+function referenceMakesData() {
+  const output = path.join(work, 'probe.txt');
+  const run = spawnSync(options.native, [SAMPLE, output], {encoding: 'latin1'});
+  const made = run.status === 0 && fs.existsSync(output) &&
+      fs.readFileSync(output).subarray(0, 2).toString('latin1') !== 'BM';
+  fs.rmSync(output, {force: true});
+  return made;
+}
+const DATA_EXTENSIONS = referenceMakesData() ? ['txt', 'json', 'bd'] : [];
+
+// The download links of a drawn file's card, by its stem.
+function pictureLinks(stem) {
+  return ['bmp', 'png', ...DATA_EXTENSIONS].map((extension) => stem + '.' + extension).join(' ');
 }
 
 // A file in the work folder: `name` with the given bytes.
@@ -386,7 +404,7 @@ testCase('the sample, picked with the keyboard: the native report, BMP and pixel
     checkEqual(shown.cards.length, 1, 'cards');
     checkEqual(shown.cards[0].report, native.report, 'report');
     check(!shown.cards[0].refused, 'a success is shown as a refusal');
-    checkEqual(shown.cards[0].links.join(' '), 'sample.bmp sample.png', 'download links');
+    checkEqual(shown.cards[0].links.join(' '), pictureLinks('sample'), 'download links');
     checkEqual(shown.zip.length, 0, 'a zip for one file');
     checkEqual(shown.status, 'Drew sample.bin.', 'the live line');
     check(/sample\.bin/.test(shown.cards[0].label), 'the picture\'s text: ' + shown.cards[0].label);
@@ -423,7 +441,7 @@ testCase('a VICE snapshot with no switch gives the sample\'s picture, named afte
       const shown = await pickFiles(page, [snapshot]);
       checkEqual(shown.state, 'drawn', fixture + ': page state');
       checkEqual(shown.cards[0].report, native.report, fixture + ': report');
-      checkEqual(shown.cards[0].links.join(' '), 'cave.bmp cave.png', fixture + ': links');
+      checkEqual(shown.cards[0].links.join(' '), pictureLinks('cave'), fixture + ': links');
       checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), reference, fixture + ': BMP');
     }
     // A fan's compressed files as they are: the picture is named after the
@@ -433,8 +451,7 @@ testCase('a VICE snapshot with no switch gives the sample\'s picture, named afte
       const shown = await pickFiles(page, [file]);
       checkEqual(shown.state, 'drawn', fixture + ': page state');
       checkEqual(shown.cards[0].report, nativeRun(file, fixture, []).report, fixture + ': report');
-      checkEqual(shown.cards[0].links.join(' '), stem + '.bmp ' + stem + '.png',
-                 fixture + ': links');
+      checkEqual(shown.cards[0].links.join(' '), pictureLinks(stem), fixture + ': links');
       checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), reference, fixture + ': BMP');
     }
   } finally {
@@ -450,7 +467,8 @@ testCase('a 1,000-byte dump after a success is refused in quorvex\'s and in plai
   const {page, close} = await openPage();
   try {
     const first = await pickFiles(page, [SAMPLE]);
-    checkEqual(first.cards[0].links.length, 2, 'download links after the sample');
+    checkEqual(first.cards[0].links.join(' '), pictureLinks('sample'),
+               'download links after the sample');
     const shown = await pickFiles(page, [small]);
     checkEqual(shown.state, 'refused', 'page state');
     checkEqual(shown.cards.length, 1, 'cards');
@@ -461,7 +479,7 @@ testCase('a 1,000-byte dump after a success is refused in quorvex\'s and in plai
     checkEqual(card.plain, 'The file is too short for a C64 memory dump: it holds 1,000 bytes, ' +
                'a whole dump 65,536.', 'plain words');
     check(card.refused, 'the refusal is not marked as one');
-    check(/status 1/.test(card.title), 'title: ' + card.title);
+    checkEqual(card.title, 'small.bin \u2014 Could not draw this file', 'title');
     checkEqual(card.links.length, 0, 'download links after the refusal');
     check(!card.pictureShown, 'a picture is shown');
     checkEqual(shown.status, 'small.bin was refused.', 'the live line');
@@ -512,7 +530,7 @@ testCase('the loop: the same name picked again draws its new bytes, Draw reads a
     });
     count = await renders(page);
     await page.click('#dump');
-    checkEqual((await drawDone(page, count)).cards[0].links.join(' '), 'handle.bmp handle.png',
+    checkEqual((await drawDone(page, count)).cards[0].links.join(' '), pictureLinks('handle'),
                'picked through the handle');
     await writeOpfs(page, 'handle.vsf', small);
     await page.focus('#draw');
@@ -571,7 +589,8 @@ testCase('switches: the native report, and one plain sentence for each refusal',
       const card = shown.cards[0];
       checkEqual(card.report, native.report, text + ': report');
       checkEqual(shown.state, status === 0 ? 'drawn' : 'refused', text + ': page state');
-      checkEqual(card.links.length, status === 0 ? 2 : 0, text + ': download links');
+      checkEqual(card.links.join(' '), status === 0 ? pictureLinks(path.parse(name).name) : '',
+                 text + ': download links');
       if (words) {
         check(words.test(card.plain), text + ': plain words: ' + card.plain);
       } else {
@@ -583,12 +602,15 @@ testCase('switches: the native report, and one plain sentence for each refusal',
   }
 });
 
-testCase('the picture in view: beside its report on a desktop, first on a phone', CHROMIUM,
-         async () => {
-  for (const [viewport, wide] of [
-    [{width: 1280, height: 800}, true],
-    [{width: 1920, height: 1080}, true],
-    [{width: 375, height: 667, isMobile: true, hasTouch: true, deviceScaleFactor: 2}, false],
+testCase('fit: the whole cave in the window, sharp; on a phone first, at the full width',
+         CHROMIUM, async () => {
+  const phone = {isMobile: true, hasTouch: true, deviceScaleFactor: 2};
+  // [viewport, width of the picture, beside its words, the highest its top may be]
+  for (const [viewport, width, beside, topAtMost] of [
+    [{width: 1280, height: 800}, 640, true, 800 - 352],
+    [{width: 1920, height: 1080}, 1280, false, 1080 - 704],
+    [{width: 390, height: 844, ...phone}, (w) => w >= 390 - 16, false, 320],
+    [{width: 375, height: 667, ...phone}, (w) => w >= 375 - 16, false, 667 - 206],
   ]) {
     const {page, close} = await openPage(viewport);
     try {
@@ -602,7 +624,7 @@ testCase('the picture in view: beside its report on a desktop, first on a phone'
         return {
           width: canvas.clientWidth,
           height: canvas.clientHeight,
-          top: rect.top,
+          top: rect.top + window.scrollY,
           bottom: rect.bottom,
           left: rect.left,
           right: rect.right,
@@ -616,13 +638,16 @@ testCase('the picture in view: beside its report on a desktop, first on a phone'
       checkEqual(box.rendering, 'pixelated', 'image-rendering' + at);
       check(box.pageWidth <= viewport.width, 'the page scrolls sideways' + at);
       check(Math.abs(box.height * 640 - box.width * 352) < 640, 'aspect ratio' + at);
-      check(box.top >= 0 && box.bottom <= viewport.height, 'the picture is not all in view' + at);
+      check(box.top <= topAtMost, 'the picture starts too low' + at);
       check(box.left >= 0 && box.right <= viewport.width, 'the picture does not fit' + at);
-      if (wide) {
-        checkEqual(box.width, 640, 'the picture at 1 x' + at);
+      if (typeof width === 'number') {
+        checkEqual(box.width, width, 'the picture\'s width' + at);
+      } else {
+        check(width(box.width), 'the picture is not the window\'s width' + at);
+      }
+      if (beside) {
         check(box.reportLeft >= box.right, 'the report is not beside the picture' + at);
       } else {
-        check(box.width >= viewport.width * 0.85, 'the picture is needlessly small' + at);
         check(box.reportTop >= box.bottom, 'the picture does not come first' + at);
       }
     } finally {
@@ -641,7 +666,7 @@ testCase('scale and palette: the view and the PNG, nearest neighbour; the BMP st
     checkEqual(options[0], 'quorvex', 'the first palette');
     check(options.includes('pepto-pal') && options.includes('colodore'), 'palettes: ' + options);
     checkEqual((await page.$$eval('#scale option', (all) => all.map((o) => o.value))).join(),
-               '1,2,3,4', 'scales');
+               'fit,1,2,3,4', 'scales');
     await pickFiles(page, [SAMPLE]);
     const ownPng = await linkBytes(page, 'a[download$=".png"]');
     check(ownPng.length <= 16 * 1024, 'the sample\'s PNG is ' + ownPng.length + ' bytes');
@@ -727,7 +752,26 @@ testCase('several files, picked or dropped: a gallery, each with its report, and
     checkEqual(shown.state, 'refused', 'state with one refusal');
     checkEqual(shown.status, 'Drew 2 of 3 files; 1 refused.', 'the live line');
     checkEqual(shown.cards.map((card) => card.links.join(' ')).join(' | '),
-               'sample.bmp sample.png | cave.bmp cave.png | ', 'links per card');
+               pictureLinks('sample') + ' | ' + pictureLinks('cave') + ' | ', 'links per card');
+    // A grid of thumbnails, the refusal summed up at the top, a copy button
+    // on each drawn card; a click marks the card that #copy copies.
+    const layout = await page.evaluate(() => ({
+      grid: document.getElementById('gallery').classList.contains('grid'),
+      summary: document.getElementById('summary').hidden ? null :
+          document.getElementById('summary').innerText,
+      copies: Array.from(document.querySelectorAll('#gallery .card'),
+                         (card) => card.querySelectorAll('button.copy-card').length).join(),
+      tops: Array.from(document.querySelectorAll('#gallery .card'),
+                       (card) => Math.round(card.getBoundingClientRect().top)),
+    }));
+    check(layout.grid && layout.tops[0] === layout.tops[1], 'no grid: ' + JSON.stringify(layout));
+    check(layout.summary !== null && /Could not draw 1 of 3 files/.test(layout.summary) &&
+          /short\.bin: The file is too short/.test(layout.summary),
+          'the summary: ' + layout.summary);
+    checkEqual(layout.copies, '1,1,0', 'copy buttons per card');
+    await page.click('#gallery .card:nth-child(2) canvas');
+    checkEqual(await page.$$eval('#gallery .card.selected .title', (all) => all.map((t) =>
+      t.textContent).join()), 'cave.vsf', 'the card marked after a click');
     for (const [card, file, name] of [[0, SAMPLE, 'sample.bin'], [1, snapshot, 'cave.vsf'],
                                       [2, small, 'short.bin']]) {
       checkEqual(shown.cards[card].report, nativeRun(file, name, []).report, name + ': report');
@@ -735,7 +779,8 @@ testCase('several files, picked or dropped: a gallery, each with its report, and
     check(shown.cards[2].refused && !shown.cards[1].refused, 'refusal marks');
     checkEqual(shown.zip.join(), 'caves.zip', 'zip link');
     const zip = readZip(await linkBytes(page, '#zip a[download$=".zip"]'));
-    checkEqual([...zip.keys()].join(' '), 'sample.bmp sample.png cave.bmp cave.png', 'zip entries');
+    checkEqual([...zip.keys()].join(' '), pictureLinks('sample') + ' ' + pictureLinks('cave'),
+               'zip entries');
     checkBytes(zip.get('sample.bmp'), sampleNative.bmp, 'zip: sample.bmp');
     checkBytes(zip.get('cave.bmp'), sampleNative.bmp, 'zip: cave.bmp');
     checkBytes(zip.get('cave.png'), await linkBytes(page, 'a[download="cave.png"]'),
@@ -747,7 +792,7 @@ testCase('several files, picked or dropped: a gallery, each with its report, and
                                            ['cave.vsf', fs.readFileSync(snapshot)]]);
     checkEqual(dropped.state, 'drawn', 'dropped: state');
     checkEqual(dropped.cards.map((card) => card.links.join(' ')).join(' | '),
-               'cave.bmp cave.png | cave-2.bmp cave-2.png', 'dropped: links');
+               pictureLinks('cave') + ' | ' + pictureLinks('cave-2'), 'dropped: links');
     const veiled = await page.evaluate(() => !document.getElementById('drop-veil').hidden);
     check(!veiled, 'the drop veil stays after the drop');
     const droppedZip = readZip(await linkBytes(page, '#zip a[download$=".zip"]'));
@@ -757,46 +802,34 @@ testCase('several files, picked or dropped: a gallery, each with its report, and
   }
 });
 
-testCase('a 200 MB dump: drawn in the worker, the main thread never busy 50 ms, progress shown',
-         CHROMIUM, async () => {
-  const large = largeDump('large.bin', 200 * MiB);
-  const reference = nativeRun(SAMPLE, 'sample.bin', []).bmp;
-  // A draw on a fresh page, with every long task of its main thread noted.
-  // The page keeps the thread free all the time; a machine busy with other
-  // work can still stretch a short task now and then, so a draw is tried
-  // up to three times before a long task counts.
+// A draw on a fresh page, with every long task of its main thread noted:
+// draw(page) draws and checks what it shows. The page keeps the thread free
+// all the time; a machine busy with other work can still stretch a short
+// task now and then, so a draw is tried up to three times before a long task
+// counts. beforeLoad: more to set up before the page loads.
+async function drawWithoutLongTasks(draw, beforeLoad) {
   const longest = [];
   for (let attempt = 0; attempt < 3; ++attempt) {
     const {page, close} = await openPage(undefined, {
       beforeLoad: () => {
         window.quorvexLongest = 0;
-        window.quorvexProgressSeen = false;
         new PerformanceObserver((list) => {
           for (const entry of list.getEntries()) {
             window.quorvexLongest = Math.max(window.quorvexLongest, entry.duration);
           }
         }).observe({type: 'longtask'});
-        document.addEventListener('DOMContentLoaded', () => {
-          const progress = document.getElementById('progress');
-          new MutationObserver(() => {
-            if (!progress.hidden) {
-              window.quorvexProgressSeen = true;
-            }
-          }).observe(progress, {attributes: true});
-        });
       },
     });
     try {
+      if (beforeLoad) {
+        await page.evaluateOnNewDocument(beforeLoad);
+        await page.reload({waitUntil: 'load'});
+        await page.waitForSelector('body[data-state="ready"]', {timeout: 20000});
+      }
       await page.evaluate(() => {
         window.quorvexLongest = 0;
       });
-      const count = await renders(page);
-      const input = await page.$('#dump');
-      await input.uploadFile(large);
-      const shown = await drawDone(page, count, 120000);
-      checkEqual(shown.state, 'drawn', 'state (report: ' + shown.cards[0].report + ')');
-      checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), reference, 'BMP');
-      check(await page.evaluate(() => window.quorvexProgressSeen), 'no progress shown');
+      await draw(page);
       longest.push(await page.evaluate(() => window.quorvexLongest));
     } finally {
       await close();
@@ -807,6 +840,55 @@ testCase('a 200 MB dump: drawn in the worker, the main thread never busy 50 ms, 
   }
   check(longest[longest.length - 1] < 50,
         'the longest main-thread task of each draw: ' + longest.join(', ') + ' ms');
+}
+
+testCase('a 200 MB dump: drawn in the worker, the main thread never busy 50 ms, progress shown',
+         CHROMIUM, async () => {
+  const large = largeDump('large.bin', 200 * MiB);
+  const reference = nativeRun(SAMPLE, 'sample.bin', []).bmp;
+  await drawWithoutLongTasks(async (page) => {
+    const count = await renders(page);
+    await (await page.$('#dump')).uploadFile(large);
+    const shown = await drawDone(page, count, 120000);
+    checkEqual(shown.state, 'drawn', 'state (report: ' + shown.cards[0].report + ')');
+    checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), reference, 'BMP');
+    check(await page.evaluate(() => window.quorvexProgressSeen), 'no progress shown');
+  }, () => {
+    window.quorvexProgressSeen = false;
+    document.addEventListener('DOMContentLoaded', () => {
+      const progress = document.getElementById('progress');
+      new MutationObserver(() => {
+        if (!progress.hidden) {
+          window.quorvexProgressSeen = true;
+        }
+      }).observe(progress, {attributes: true});
+    });
+  });
+});
+
+testCase('a 600 MiB dump: drawn, and its memory given back once the picture is shown', CHROMIUM,
+         async () => {
+  const large = largeDump('large600.bin', 600 * MiB);
+  const {page, close} = await openPage();
+  try {
+    const before = treeMemory(browser.process().pid);
+    const shown = await pickFiles(page, [large]);
+    checkEqual(shown.state, 'drawn', 'state (report: ' + shown.cards[0].report + ')');
+    checkEqual(shown.cards[0].links.join(' '), pictureLinks('large600'), 'links');
+    // The worker's memory goes when it has ended, a moment after its answer.
+    let grown = 0;
+    for (let wait = 0; wait < 10; ++wait) {
+      await new Promise((resolve) => setTimeout(resolve, 300));
+      grown = (treeMemory(browser.process().pid) - before) / MiB;
+      if (grown <= 300) {
+        break;
+      }
+    }
+    check(grown <= 300, 'the browser holds ' + grown.toFixed(0) + ' MiB more than before');
+  } finally {
+    await close();
+    fs.rmSync(large);
+  }
 });
 
 testCase('a new pick cancels the draw before it: only the latest pick is shown', CHROMIUM,
@@ -842,7 +924,7 @@ testCase('a new pick cancels the draw before it: only the latest pick is shown',
     const shown = await drawDone(page, count);
     checkEqual(await page.evaluate(() => window.quorvexTestEnded), 1, 'workers ended');
     checkEqual(shown.cards.map((card) => card.title).join(), 'sample.bin', 'cards');
-    checkEqual(shown.cards[0].links.join(' '), 'sample.bmp sample.png', 'links');
+    checkEqual(shown.cards[0].links.join(' '), pictureLinks('sample'), 'links');
     // Time enough for the first draw to have ended, had it gone on.
     await new Promise((resolve) => setTimeout(resolve, 1500));
     const titles = await page.evaluate(() => window.quorvexTitles);
@@ -902,10 +984,28 @@ testCase('offline after the first visit; from file:// the page says to serve it'
     checkEqual(manifest.display, 'standalone', 'manifest display');
     check(manifest.name && manifest.start_url, 'manifest name and start_url');
     for (const size of [192, 512]) {
-      const icon = manifest.icons.find((entry) => entry.sizes === size + 'x' + size);
+      const icon = manifest.icons.find((entry) => entry.sizes === size + 'x' + size &&
+                                           !entry.purpose);
       check(icon, 'no ' + size + ' icon');
       const image = decodePng(fs.readFileSync(path.join(options.site, icon.src)));
       checkEqual(image.width + 'x' + image.height, size + 'x' + size, icon.src + ' size');
+      // The diamond is true: what is not the background is the same in the
+      // mirror.
+      const background = image.rgba.readUInt32BE(0);
+      for (let y = 0; y < size; ++y) {
+        for (let x = 0; x < size / 2; ++x) {
+          const left = image.rgba.readUInt32BE(4 * (y * size + x)) === background;
+          const right = image.rgba.readUInt32BE(4 * (y * size + size - 1 - x)) === background;
+          check(left === right, icon.src + ': the diamond is lopsided at row ' + y);
+        }
+      }
+    }
+    // Installed: its own id, an icon for masks, and the files it opens.
+    check(manifest.id, 'no id');
+    check(manifest.icons.some((entry) => entry.purpose === 'maskable'), 'no maskable icon');
+    const accepted = Object.values(manifest.file_handlers[0].accept).flat();
+    for (const extension of ['.bin', '.vsf', '.vsz', '.gz', '.zip', '.state']) {
+      check(accepted.includes(extension), 'the installed page does not open ' + extension);
     }
   } finally {
     await close();
@@ -919,6 +1019,8 @@ testCase('offline after the first visit; from file:// the page says to serve it'
     const said = await page.evaluate(() => document.querySelector('main').innerText);
     check(/must be served/.test(said) && /python3 -m http\.server/.test(said),
           'file:// says: ' + said);
+    checkEqual(await page.$eval('#run', (controls) => getComputedStyle(controls).display),
+               'none', 'the controls from file://');
     check(!/Failed to fetch/.test(said), 'file:// says "Failed to fetch"');
   } finally {
     await local.close();
@@ -935,12 +1037,16 @@ testCase('hooks and words for assistive technology', CHROMIUM, async () => {
       palette: document.querySelector('select#palette') !== null,
       copy: document.querySelector('button#copy') !== null,
       draw: document.querySelector('button#draw') !== null,
+      sample: document.querySelector('button#sample') !== null,
+      cancel: document.querySelector('button#cancel') !== null,
+      fit: document.querySelector('#scale option[value="fit"]:checked') !== null,
       live: document.querySelectorAll('[aria-live], [role="status"]').length,
     }));
     checkEqual(JSON.stringify(hooks), JSON.stringify({dump: true, switches: true, scale: true,
                                                       palette: true, copy: true, draw: true,
+                                                      sample: true, cancel: true, fit: true,
                                                       live: 1}),
-               'hooks');
+               'hooks (fit the scale at first)');
     const shown = await pickFiles(page, [SAMPLE]);
     check(!shown.status.includes('\n') && shown.status.length < 80,
           'the live line is not one short line: ' + shown.status);
@@ -949,6 +1055,293 @@ testCase('hooks and words for assistive technology', CHROMIUM, async () => {
   } finally {
     await close();
   }
+});
+
+// ---- Round 3: every way a file arrives, the wrong version, the limits --------------
+
+testCase('the sample button draws the bundled sample; the wrong version is said first, and ' +
+         'its button draws again with the switch the hint names', BOTH, async () => {
+  const {page, close} = await openPage();
+  try {
+    let count = await renders(page);
+    await page.click('#sample');
+    let shown = await drawDone(page, count);
+    checkEqual(shown.state, 'drawn', 'the sample: state');
+    checkEqual(shown.cards[0].report, nativeRun(SAMPLE, 'sample.bin', []).report,
+               'the sample: report');
+    checkEqual(shown.cards[0].links.join(' '), pictureLinks('sample'), 'the sample: links');
+    checkEqual(await page.$eval('#held', (held) => held.textContent), 'sample.bin',
+               'the files held');
+    checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), nativeRun(SAMPLE, 'sample.bin', []).bmp,
+               'the sample: BMP');
+
+    shown = await typeSwitches(page, '/v:2');
+    const fix = await page.evaluate(() => {
+      const box = document.getElementById('version-fix');
+      return {
+        hidden: box.hidden,
+        words: box.querySelector('.version-words').textContent,
+        button: document.getElementById('redraw-version').textContent,
+        above: box.getBoundingClientRect().bottom <=
+            document.getElementById('gallery').getBoundingClientRect().top,
+      };
+    });
+    check(!fix.hidden && fix.above, 'the hint is not shown first: ' + JSON.stringify(fix));
+    checkEqual(fix.words, 'This file looks like BoulderDash 1 but was drawn as BoulderDash 2: ' +
+               'the picture is wrong.', 'the hint in plain words');
+    checkEqual(fix.button, 'Draw again with /v:1', 'the button');
+    checkEqual(shown.status, 'Drew sample.bin, but it looks like BoulderDash 1.', 'the live line');
+    check(/hint: .*try \/v:1/.test(shown.cards[0].report), 'the report keeps the hint');
+
+    await page.$eval('#switches', (input) => {
+      input.value = '/x:4003 /v:2';
+    });
+    count = await renders(page);
+    await page.click('#redraw-version');
+    shown = await drawDone(page, count);
+    checkEqual(await page.$eval('#switches', (input) => input.value), '/x:4003 /v:1',
+               'the switches after the button');
+    checkEqual(shown.cards[0].report, nativeRun(SAMPLE, 'sample.bin', ['/x:4003', '/v:1']).report,
+               'the report drawn again');
+    checkEqual(await page.$eval('#version-fix', (box) => box.hidden), true,
+               'the hint after drawing again');
+  } finally {
+    await close();
+  }
+});
+
+testCase('the cave\'s data beside the picture: its counts, and the .txt, .json and .bd that ' +
+         'the program makes', BOTH, async () => {
+  const {page, close} = await openPage();
+  try {
+    const shown = await pickFiles(page, [SAMPLE]);
+    checkEqual(shown.cards[0].links.join(' '), pictureLinks('sample'), 'links');
+    const counts = await page.$eval('#gallery .counts', (list) => list.hidden ? null :
+      Array.from(list.querySelectorAll('dt'), (term) => term.textContent + ': ' +
+                 term.nextElementSibling.textContent));
+    if (DATA_EXTENSIONS.length === 0) {
+      checkEqual(counts, null, 'counts from a program that makes no data');
+      return;
+    }
+    for (const extension of DATA_EXTENSIONS) {
+      const native = nativeRun(SAMPLE, 'sample.bin', [], 'cave.' + extension);
+      checkEqual(native.status, 0, extension + ': native status');
+      checkBytes(await linkBytes(page, 'a[download="sample.' + extension + '"]'), native.bmp,
+                 'sample.' + extension);
+    }
+    // The counts as the program's JSON gives them.
+    const data = JSON.parse(nativeRun(SAMPLE, 'sample.bin', [], 'cave.json').bmp.toString('utf8'));
+    check(counts.includes('diamonds: ' + data.counts.diamonds) &&
+          counts.includes('boulders: ' + data.counts.boulders) &&
+          counts.includes('Rockford: column ' + data.rockford.column + ', row ' +
+                          data.rockford.row), 'counts: ' + counts.join('; '));
+
+    // A lattice beyond the file: the picture, no data, and why in plain words.
+    checkEqual(nativeRun(SAMPLE, 'sample.bin', ['/l:fff0'], 'cave.txt').status, 1,
+               'native status of the text map with /l:fff0');
+    const beyond = await typeSwitches(page, '/l:fff0');
+    checkEqual(beyond.state, 'drawn', '/l:fff0: state');
+    checkEqual(beyond.cards[0].links.join(' '), 'sample.bmp sample.png', '/l:fff0: links');
+    const note = await page.$eval('#gallery .data-note', (p) => p.hidden ? null : p.textContent);
+    check(note !== null && /^The cave\u2019s map \(its lattice\) lies beyond/.test(note),
+          '/l:fff0: the note on the data: ' + note);
+  } finally {
+    await close();
+  }
+});
+
+testCase('the installed page draws the file the system opens it with (the launch queue)',
+         CHROMIUM, async () => {
+  // The launch queue as an installed page has it; a test page has none, so
+  // it is put in place before the page loads, and handed a real handle.
+  const {page, close} = await openPage(undefined, {
+    beforeLoad: () => {
+      Object.defineProperty(window, 'launchQueue', {configurable: true, value: {
+        setConsumer: (consumer) => {
+          window.quorvexTestConsumer = consumer;
+        },
+      }});
+    },
+  });
+  try {
+    await writeOpfs(page, 'opened.vsf', fs.readFileSync(SAMPLE));
+    const count = await renders(page);
+    await page.evaluate(async () => {
+      const folder = await navigator.storage.getDirectory();
+      window.quorvexTestConsumer({files: [await folder.getFileHandle('opened.vsf')]});
+    });
+    const shown = await drawDone(page, count);
+    checkEqual(shown.state, 'drawn', 'state');
+    checkEqual(shown.cards[0].links.join(' '), pictureLinks('opened'), 'links');
+  } finally {
+    await close();
+  }
+});
+
+testCase('a zip of dumps and snapshots: every file in it drawn, folders and the archivers\' ' +
+         'own files left out', BOTH, async () => {
+  const snapshot = zlib.gunzipSync(fs.readFileSync(path.join(FIXTURES, '3.8-x64.vsf.gz')));
+  const zip = workFile('downloaded.zip', makeZip([
+    ['saves/cave.vsf', snapshot],
+    ['saves/', Buffer.alloc(0)],
+    ['__MACOSX/saves/._cave.vsf', Buffer.alloc(100)],
+    ['sample.bin', fs.readFileSync(SAMPLE)],
+    ['short.bin', Buffer.alloc(1000)],
+  ]));
+  const short = workFile('short.bin', Buffer.alloc(1000));
+  const cave = workFile('cave.vsf', snapshot);
+  const {page, close} = await openPage();
+  try {
+    const shown = await pickFiles(page, [zip]);
+    checkEqual(shown.cards.map((card) => card.title.split(' ')[0]).join(' '),
+               'sample.bin cave.vsf short.bin', 'cards, in the zip\'s order of names');
+    checkEqual(shown.status, 'Drew 2 of 3 files; 1 refused.', 'the live line');
+    for (const [card, file, name] of [[0, SAMPLE, 'sample.bin'], [1, cave, 'cave.vsf'],
+                                      [2, short, 'short.bin']]) {
+      checkEqual(shown.cards[card].report, nativeRun(file, name, []).report, name + ': report');
+    }
+    checkBytes(await linkBytes(page, 'a[download="cave.bmp"]'),
+               nativeRun(SAMPLE, 'sample.bin', []).bmp, 'cave.bmp from the zip');
+  } finally {
+    await close();
+  }
+});
+
+testCase('a file over 2 GiB is refused by its size at once, unread', BOTH, async () => {
+  const huge = largeDump('huge.bin', 2 * 1024 * MiB + 1);
+  const {page, close} = await openPage();
+  try {
+    const started = Date.now();
+    const shown = await pickFiles(page, [huge]);
+    const took = Date.now() - started;
+    checkEqual(shown.state, 'refused', 'state');
+    checkEqual(shown.cards[0].plain, 'The file holds 2,147,483,649 bytes, more than the page ' +
+               'can hold (2 GiB, 2,147,483,648 bytes): it was not read.', 'plain words');
+    checkEqual(shown.cards[0].report, '', 'a report for a file never read');
+    check(took < 3000, 'the refusal took ' + took + ' ms');
+  } finally {
+    await close();
+  }
+});
+
+testCase('a file removed after its pick: Draw says so in a person\'s words', BOTH, async () => {
+  const file = workFile('removed.bin', fs.readFileSync(SAMPLE));
+  const {page, close} = await openPage();
+  try {
+    checkEqual((await pickFiles(page, [file])).state, 'drawn', 'first draw');
+    fs.rmSync(file);
+    const count = await renders(page);
+    await page.click('#draw');
+    const shown = await drawDone(page, count);
+    checkEqual(shown.state, 'failed', 'state');
+    check(/^(The browser no longer lets the page read removed\.bin|removed\.bin is gone)/
+              .test(shown.cards[0].plain) && !/operation was aborted/i.test(shown.cards[0].plain),
+          'plain words: ' + shown.cards[0].plain);
+    checkEqual(shown.status, 'removed.bin could not be read.', 'the live line');
+  } finally {
+    await close();
+  }
+});
+
+testCase('paste, and a dropped folder: every file in it drawn', CHROMIUM, async () => {
+  const {page, close} = await openPage();
+  try {
+    // Ctrl+V of a copied file: the browser hands the page a paste event
+    // that carries it.
+    let count = await renders(page);
+    await page.evaluate((data) => {
+      const transfer = new DataTransfer();
+      transfer.items.add(new File([new Uint8Array(data)], 'pasted.bin'));
+      document.body.dispatchEvent(new ClipboardEvent('paste', {clipboardData: transfer,
+                                                               bubbles: true,
+                                                               cancelable: true}));
+    }, Array.from(fs.readFileSync(SAMPLE)));
+    let shown = await drawDone(page, count);
+    checkEqual(shown.cards.map((card) => card.title).join(), 'pasted.bin', 'pasted');
+    checkEqual(shown.cards[0].links.join(' '), pictureLinks('pasted'), 'pasted: links');
+
+    // A folder dropped from the file manager. Headless Chromium makes no
+    // drag from the system, so the drop carries the folder as the browser
+    // hands it over: an entry whose reader gives its entries in batches,
+    // ending with an empty one, here a folder inside it too.
+    count = await renders(page);
+    await page.evaluate((sample) => {
+      const file = (name, bytes) => ({isFile: true, isDirectory: false, name,
+                                      file: (ok) => ok(new File([new Uint8Array(bytes)], name))});
+      const folder = (name, batches) => ({
+        isFile: false, isDirectory: true, name,
+        createReader: () => ({readEntries: (ok) => ok(batches.shift() || [])}),
+      });
+      const saves = folder('saves', [
+        [file('b-sample.bin', sample), folder('older', [[file('c-older.bin', sample)]])],
+        [file('a-short.bin', new Array(1000).fill(0))],
+      ]);
+      const drop = new Event('drop', {bubbles: true, cancelable: true});
+      Object.defineProperty(drop, 'dataTransfer', {value: {
+        types: ['Files'],
+        files: [new File([], 'saves')],
+        items: [{kind: 'file', webkitGetAsEntry: () => saves}],
+      }});
+      document.querySelector('h1').dispatchEvent(drop);
+    }, Array.from(fs.readFileSync(SAMPLE)));
+    shown = await drawDone(page, count);
+    checkEqual(shown.cards.map((card) => card.title.split(' ')[0]).join(' '),
+               'a-short.bin b-sample.bin c-older.bin', 'the folder\'s files, in name order');
+    checkEqual(shown.status, 'Drew 2 of 3 files; 1 refused.', 'the live line');
+  } finally {
+    await close();
+  }
+});
+
+testCase('Esc and Cancel end a running read; the page is ready for the next pick', CHROMIUM,
+         async () => {
+  const large = largeDump('slow.bin', 300 * MiB);
+  const {page, close} = await openPage();
+  try {
+    for (const how of ['Escape', '#cancel']) {
+      const count = await renders(page);
+      await (await page.$('#dump')).uploadFile(large);
+      await page.waitForSelector('#progress:not([hidden])', {timeout: 20000});
+      checkEqual(await page.$eval('#cancel', (button) => button.hidden), false,
+                 how + ': #cancel while reading');
+      if (how === 'Escape') {
+        await page.keyboard.press('Escape');
+      } else {
+        await page.click(how);
+      }
+      const shown = await drawDone(page, count, 5000);
+      checkEqual(shown.state, 'cancelled', how + ': state');
+      check(/^Cancelled/.test(shown.status), how + ': the live line: ' + shown.status);
+      checkEqual(await page.$eval('#cancel', (button) => button.hidden), true,
+                 how + ': #cancel after');
+      checkEqual(await page.$eval('#progress', (bar) => bar.hidden), true, how + ': progress');
+    }
+    checkEqual((await pickFiles(page, [SAMPLE])).state, 'drawn', 'a pick after cancelling');
+  } finally {
+    await close();
+  }
+});
+
+testCase('50 files: all drawn in a grid, the main thread never busy 50 ms', CHROMIUM,
+         async () => {
+  const files = [];
+  for (let i = 0; i < 50; ++i) {
+    const file = path.join(work, 'many', 'cave' + String(i).padStart(2, '0') + '.bin');
+    fs.mkdirSync(path.dirname(file), {recursive: true});
+    fs.copyFileSync(SAMPLE, file);
+    files.push(file);
+  }
+  await drawWithoutLongTasks(async (page) => {
+    const count = await renders(page);
+    await (await page.$('#dump')).uploadFile(...files);
+    const shown = await drawDone(page, count, 120000);
+    checkEqual(shown.state, 'drawn', 'state');
+    checkEqual(shown.cards.length, 50, 'cards');
+    checkEqual(shown.status, 'Drew 50 of 50 files.', 'the live line');
+    check(shown.cards.every((card, i) => card.links.join(' ') ===
+                            pictureLinks('cave' + String(i).padStart(2, '0'))),
+          'links of the 50 cards');
+  });
 });
 
 // ---- The run ---------------------------------------------------------------------
