@@ -12,6 +12,8 @@ import os
 import re
 import unittest
 
+import quorvex_e2e
+
 from quorvex_e2e import (
     COLOUR_FAIL,
     CREATING,
@@ -145,7 +147,10 @@ class OutputByNameTest(DumpTestCase):
                 self.assertDumpIntact()
 
 
-@unittest.skipIf(IS_WINDOWS or ON_NODE, "native POSIX builds only")
+# Not under an emulator: QEMU's user mode does not hand the fault of a
+# truncated mapping to the program's own handler, as the native kernel does.
+@unittest.skipIf(IS_WINDOWS or ON_NODE or quorvex_e2e.emulator_prefix(),
+                 "native POSIX builds only")
 class OutputDefenceTest(DumpTestCase):
     """No room, and other programs at exact moments (quorvex_seams): the new
     outputs meet them as the BMP does."""
