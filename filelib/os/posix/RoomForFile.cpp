@@ -67,10 +67,22 @@ bool EnoughSpace(const std::string& path, std::uint64_t size) {
         return true;
     }
     struct statvfs space {};
+    if (fstatvfs(folder, &space) != 0 || space.f_frsize == 0) {
+        close(folder);
+        return true;
+    }
+    const std::uint64_t fragment = space.f_frsize;
+    const std::uint64_t needed = size / fragment + (size % fragment != 0 ? 1 : 0);
+    // The usual case: room enough for anyone, whatever an old file gives
+    // back; nothing more to ask the system.
+    if (needed <= space.f_bavail) {
+        close(folder);
+        return true;
+    }
     struct stat where {};
-    const bool measured = fstatvfs(folder, &space) == 0 && fstat(folder, &where) == 0;
+    const bool measured = fstat(folder, &where) == 0;
     close(folder);
-    if (!measured || space.f_frsize == 0) {
+    if (!measured) {
         return true;
     }
     std::uint64_t freed = 0;
@@ -83,9 +95,7 @@ bool EnoughSpace(const std::string& path, std::uint64_t size) {
             freed = static_cast<std::uint64_t>(existing.st_blocks) * 512u;
         }
     }
-    const std::uint64_t fragment = space.f_frsize;
     const std::uint64_t blocks = geteuid() == 0 ? space.f_bfree : space.f_bavail;
-    const std::uint64_t needed = size / fragment + (size % fragment != 0 ? 1 : 0);
     const std::uint64_t room = blocks + freed / fragment;
     if (needed > room) {
         return Fail(ENOSPC);
