@@ -14,9 +14,9 @@
 
 struct ReadCave {
     std::map<std::string, std::string> keys;  // each key's value
-    std::vector<std::string> keyOrder;       // the keys in their order
-    std::vector<std::string> objects;        // the [objects] lines
-    std::array<CaveMap, 5> maps{};           // level 1 to 5
+    std::vector<std::string> keyOrder;        // the keys in their order
+    std::vector<std::string> objects;         // the [objects] lines
+    std::array<CaveMap, 5> maps{};            // level 1 to 5
 };
 
 struct ReadGame {

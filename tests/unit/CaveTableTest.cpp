@@ -24,11 +24,12 @@ TEST(CaveTable, NamesTheCavesInPlayOrder) {
     ASSERT_TRUE(table.found);
     ASSERT_EQ(table.caves.size(), kCaveCount);
     const char* const names[kCaveCount] = {
-        "Cave A", "Cave B", "Cave C", "Cave D", "Intermission 1", "Cave E", "Cave F",
-        "Cave G", "Cave H", "Intermission 2", "Cave I", "Cave J", "Cave K", "Cave L",
-        "Intermission 3", "Cave M", "Cave N", "Cave O", "Cave P", "Intermission 4"};
+        "Cave A", "Cave B", "Cave C", "Cave D", "Intermission 1",
+        "Cave E", "Cave F", "Cave G", "Cave H", "Intermission 2",
+        "Cave I", "Cave J", "Cave K", "Cave L", "Intermission 3",
+        "Cave M", "Cave N", "Cave O", "Cave P", "Intermission 4"};
     const char* const keys[kCaveCount] = {"A", "B", "C", "D", "I1", "E", "F", "G", "H", "I2",
-                                          "I",  "J", "K", "L", "I3", "M", "N", "O", "P", "I4"};
+                                          "I", "J", "K", "L", "I3", "M", "N", "O", "P", "I4"};
     const unsigned entries[kCaveCount] = {0, 1, 2,  3,  16, 4,  5,  6,  7,  17,
                                           8, 9, 10, 11, 18, 12, 13, 14, 15, 19};
     for (unsigned i = 0; i < kCaveCount; ++i) {
@@ -40,8 +41,8 @@ TEST(CaveTable, NamesTheCavesInPlayOrder) {
         EXPECT_EQ(cave.address, MadeDefinitionAddress(entries[i])) << names[i];
         EXPECT_EQ(cave.intermission, entries[i] >= 16) << names[i];
         const std::string name = names[i];
-        EXPECT_EQ(cave.selectable, name == "Cave A" || name == "Cave E" || name == "Cave I" ||
-                                       name == "Cave M")
+        EXPECT_EQ(cave.selectable,
+                  name == "Cave A" || name == "Cave E" || name == "Cave I" || name == "Cave M")
             << names[i];
         EXPECT_EQ(PlayIndexOfCaveKey(keys[i]), static_cast<int>(i));
     }
@@ -58,14 +59,14 @@ TEST(CaveTable, TakesCaveKeysInEitherCaseAndNothingElse) {
 
 TEST(CaveTable, ReadsTheHeader) {
     const std::array<std::uint8_t, kHeaderSize> header = {
-        7,    0,    15,   40,                      // number, amoeba/magic, diamond values
-        1,    2,    3,    4,    5,                 // seeds
-        0,    100,  150,  99,   1,                 // diamonds needed
-        0,    150,  255,  1,    99,                // time
-        0xF6, 0x1E, 0xFD,                          // colours
-        0x11, 0x22,                                // unused
-        0x10, 0x14, 0x02, 0x3A,                    // fill elements
-        50,   40,   30,   20,                      // fill probabilities
+        7,    0,    15,   40,        // number, amoeba/magic, diamond values
+        1,    2,    3,    4,    5,   // seeds
+        0,    100,  150,  99,   1,   // diamonds needed
+        0,    150,  255,  1,    99,  // time
+        0xF6, 0x1E, 0xFD,            // colours
+        0x11, 0x22,                  // unused
+        0x10, 0x14, 0x02, 0x3A,      // fill elements
+        50,   40,   30,   20,        // fill probabilities
     };
     std::array<std::vector<std::uint8_t>, kCaveCount> definitions;
     definitions[5] = DefinitionBytes(header, {0x14, 3, 4});
@@ -101,13 +102,13 @@ TEST(CaveTable, ReadsTheHeader) {
 TEST(CaveTable, NotesEachOddByteAndKeepsTheCave) {
     std::array<std::vector<std::uint8_t>, kCaveCount> definitions;
     definitions[1] = DefinitionBytes(PlainHeader(), {
-                                                        0x42, 5, 5, 0, 2,          // byte 32
-                                                        0x42, 5, 5, 200, 2,        // byte 37
-                                                        0x42, 5, 5, 3, 8,          // byte 42
-                                                        0x42, 5, 5, 3, 12,         // byte 47
-                                                        0xC2, 7, 9, 0, 3,          // byte 52
-                                                        0x82, 7, 9, 2, 0, 0x14,    // byte 57
-                                                        0x42, 5, 5, 0, 9,          // byte 63
+                                                        0x42, 5, 5, 0,   2,         // byte 32
+                                                        0x42, 5, 5, 200, 2,         // byte 37
+                                                        0x42, 5, 5, 3,   8,         // byte 42
+                                                        0x42, 5, 5, 3,   12,        // byte 47
+                                                        0xC2, 7, 9, 0,   3,         // byte 52
+                                                        0x82, 7, 9, 2,   0,  0x14,  // byte 57
+                                                        0x42, 5, 5, 0,   9,         // byte 63
                                                     });
     const std::vector<std::uint8_t> image = MadeTableImage(definitions);
     const CaveTable table = ReadCaveTable(MemoryOf(image));
@@ -158,7 +159,7 @@ TEST(CaveTable, LeavesOutACaveItCannotReadAsTheGameDoes) {
     std::array<std::uint8_t, kHeaderSize> unusedFill = PlainHeader();
     unusedFill[26] = 0x2C;
     unusedFill[30] = 1;
-    std::vector<std::uint8_t> tooLong = Points(75);  // 32 + 225 + 1 bytes
+    std::vector<std::uint8_t> tooLong = Points(75);     // 32 + 225 + 1 bytes
     std::vector<std::uint8_t> straddling = Points(74);  // the line runs past 256 bytes
     straddling.insert(straddling.end(), {0x42, 5, 5, 3, 2});
     std::vector<std::uint8_t> rasterLate = Points(2);
@@ -171,11 +172,17 @@ TEST(CaveTable, LeavesOutACaveItCannotReadAsTheGameDoes) {
          "its definition at $7300 has no end byte within 256 bytes"},
         {"an object across byte 256", straddling, PlainHeader(),
          "its definition at $7300 has no end byte within 256 bytes"},
-        {"an unused element", {0x14, 3, 4, 0x18, 3, 4}, PlainHeader(),
+        {"an unused element",
+         {0x14, 3, 4, 0x18, 3, 4},
+         PlainHeader(),
          "byte 35 of its definition gives element $18, which the game does not use"},
-        {"an unused inner element", {0x82, 3, 4, 5, 5, 0x40}, PlainHeader(),
+        {"an unused inner element",
+         {0x82, 3, 4, 5, 5, 0x40},
+         PlainHeader(),
          "byte 37 of its definition gives element $40, which the game does not use"},
-        {"an unused fill element", {}, unusedFill,
+        {"an unused fill element",
+         {},
+         unusedFill,
          "byte 26 of its definition gives element $2c, which the game does not use"},
     };
     for (const Case& c : cases) {
@@ -199,8 +206,7 @@ TEST(CaveTable, KeepsWhatTheGameCanRead) {
     std::array<std::uint8_t, kHeaderSize> zeroFill = PlainHeader();
     zeroFill[26] = 0x2C;  // never painted: its probability is 0
     const std::vector<std::uint8_t> definitions[] = {
-        DefinitionBytes(PlainHeader(), objects),
-        DefinitionBytes(zeroFill, {}),
+        DefinitionBytes(PlainHeader(), objects), DefinitionBytes(zeroFill, {}),
         DefinitionBytes(PlainHeader(), {0x4F, 3, 4, 2, 2}),  // a line of element $0f
     };
     for (const std::vector<std::uint8_t>& definition : definitions) {

@@ -37,8 +37,7 @@ TEST(GameFile, TheTestsReaderBuildsTheEditorsMapsFromItsFile) {
     ASSERT_EQ(game.caves.size(), kCaveCount);
     for (const ReadCave& cave : game.caves) {
         for (unsigned level = 1; level <= kLevelCount; ++level) {
-            EXPECT_EQ(FixtureText(cave.maps[level - 1]),
-                      FixtureMap(cave.keys.at("Name"), level))
+            EXPECT_EQ(FixtureText(cave.maps[level - 1]), FixtureMap(cave.keys.at("Name"), level))
                 << cave.keys.at("Name") << ", level " << level;
         }
     }
@@ -63,10 +62,10 @@ TEST(GameFile, GivesTheValuesOfTheEditorsFile) {
         const auto& mine = ours.caves[i].keys;
         const auto& theirs = editors.caves[i].keys;
         const std::string& name = theirs.at("Name");
-        for (const char* key : {"Name", "Intermission", "Size", "DiamondsRequired", "CaveTime",
-                                "DiamondValue", "RandSeed", "RandomFill", "AmoebaTime",
-                                "MagicWallTime", "BorderProperties.lineshift",
-                                "BorderProperties.objectwraparound"}) {
+        for (const char* key :
+             {"Name", "Intermission", "Size", "DiamondsRequired", "CaveTime", "DiamondValue",
+              "RandSeed", "RandomFill", "AmoebaTime", "MagicWallTime", "BorderProperties.lineshift",
+              "BorderProperties.objectwraparound"}) {
             ASSERT_TRUE(mine.count(key) == 1) << name << ": no " << key;
             EXPECT_EQ(mine.at(key), theirs.at(key)) << name << ": " << key;
         }
@@ -94,14 +93,14 @@ TEST(GameFile, WritesOddBytesAsTheCellsTheyPaint) {
     header[28] = 40;
     header[27] = 0x2C;  // probability 0: never painted
     definitions[0] = DefinitionBytes(header, {
-                                                 0x42, 10, 20, 4, 8,        // direction 8
-                                                 0x42, 12, 20, 3, 13,       // drawn as up
-                                                 0x42, 5, 5, 0, 2,          // nothing
-                                                 0x42, 5, 5, 130, 2,        // nothing
-                                                 0xC3, 0, 9, 0, 3,          // width 0 at 0
-                                                 0x94, 30, 15, 5, 0, 0x02,  // height 0
-                                                 0x4A, 38, 1, 30, 3,        // off the map
-                                                 0x55, 3, 22, 60, 6,        // left, wrapping
+                                                 0x42, 10, 20, 4,   8,         // direction 8
+                                                 0x42, 12, 20, 3,   13,        // drawn as up
+                                                 0x42, 5,  5,  0,   2,         // nothing
+                                                 0x42, 5,  5,  130, 2,         // nothing
+                                                 0xC3, 0,  9,  0,   3,         // width 0 at 0
+                                                 0x94, 30, 15, 5,   0,  0x02,  // height 0
+                                                 0x4A, 38, 1,  30,  3,         // off the map
+                                                 0x55, 3,  22, 60,  6,         // left, wrapping
                                              });
     const std::vector<std::uint8_t> image = MadeTableImage(definitions);
     const CaveTable table = ReadCaveTable(MemoryOf(image));
@@ -126,10 +125,10 @@ TEST(GameFile, WritesOddBytesAsTheCellsTheyPaint) {
 TEST(GameFile, WritesOneCaveWhole) {
     std::array<std::vector<std::uint8_t>, kCaveCount> definitions;
     const std::array<std::uint8_t, kHeaderSize> header = {
-        3,  0,  5,  9,  10, 20, 30, 40, 50, 12, 0,    112, 13, 14, 150, 0,
-        70, 80, 90, 0x12, 0x0B, 0x0D, 0, 0, 0x10, 0x14, 0x0A, 0x30, 60, 10, 3, 2};
-    definitions[16] = DefinitionBytes(header, {0x25, 3, 4, 0x47, 1, 3, 5, 2, 0x84, 2, 5, 4, 3,
-                                               0x00, 0xC3, 7, 8, 2, 2});
+        3,  0,  5,  9,    10,   20,   30, 40, 50,   12,   0,    112,  13, 14, 150, 0,
+        70, 80, 90, 0x12, 0x0B, 0x0D, 0,  0,  0x10, 0x14, 0x0A, 0x30, 60, 10, 3,   2};
+    definitions[16] = DefinitionBytes(
+        header, {0x25, 3, 4, 0x47, 1, 3, 5, 2, 0x84, 2, 5, 4, 3, 0x00, 0xC3, 7, 8, 2, 2});
     const std::vector<std::uint8_t> image = MadeTableImage(definitions);
     const CaveTable table = ReadCaveTable(MemoryOf(image));
     const int intermission1 = PlayIndexOfCaveKey("I1");

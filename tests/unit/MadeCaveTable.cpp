@@ -33,9 +33,8 @@ std::vector<std::uint8_t> MadeTableImage(
     for (unsigned entry = 0; entry < kCaveCount; ++entry) {
         const std::uint16_t address = MadeDefinitionAddress(entry);
         SetPointerWord(image, entry, static_cast<std::uint16_t>(address - kPointerBase));
-        const std::vector<std::uint8_t> bytes = definitions[entry].empty()
-                                                    ? DefinitionBytes(PlainHeader(), {})
-                                                    : definitions[entry];
+        const std::vector<std::uint8_t> bytes =
+            definitions[entry].empty() ? DefinitionBytes(PlainHeader(), {}) : definitions[entry];
         std::copy(bytes.begin(), bytes.end(), image.begin() + address);
     }
     return image;
