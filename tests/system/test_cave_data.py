@@ -13,7 +13,7 @@ import os
 import unittest
 
 from quorvex_e2e import CREATING, SUCCESS, DumpTestCase, ROOT, mapping_line, opened_lines, \
-    sample_bytes
+    earlier_sample_bytes, sample_bytes
 
 try:
     from PIL import Image
@@ -26,7 +26,7 @@ LATTICE = slice(0x0850, 0x0850 + 880)
 
 # The PNG of the sample: the same bytes from every build (zlib 1.2.13's
 # deflate everywhere).
-SAMPLE_PNG_SHA256 = "aa4f2f84aaddd542ebcff312c31e78cf8b2f2835b710ab8fec24646a943f7e05"
+SAMPLE_PNG_SHA256 = "07bcde5451404bc7534c8b080c4a62633edb6f57db94da3678e20e5b0a19ccff"
 
 # Every snapshot the fixtures' MANIFEST.md files list, read with no switch.
 FIXTURE_FILES = [
@@ -187,10 +187,10 @@ class SampleOutputs(DumpTestCase):
 
 class FixtureOutputs(DumpTestCase):
     """The snapshots that real emulators wrote with the earlier sample in
-    their RAM: the same picture, so the same PNG, and the text map of the
-    lattice they hold."""
+    their RAM (tests/fixtures/earlier-sample): the same picture, so the same
+    PNG, and the text map of the lattice they hold."""
 
-    DUMP = sample_bytes()
+    DUMP = earlier_sample_bytes()
 
     def run_to(self, name, data, output):
         self.ws.write(name, data)
