@@ -1,14 +1,18 @@
-// make_sample: writes the bundled sample dump, a 64 KiB C64 memory image of a
-// small cave as the game would hold it while the cave is shown.
+// make_sample: writes the bundled sample dump, a 64 KiB C64 memory image of
+// the game in play as it would hold it while a cave is shown.
 //
 //   make_sample <output file>
 //
 // The image holds, at the version-1 default addresses, the lattice (the cave
-// map of 40 x 22 tiles, in the game's element codes), the three colour bytes, an original
-// multicolour character set and the expanded cave (80 x 44 character codes). Every other byte is
-// zero. The output depends on nothing but this file: the cave is laid out by a fixed-seed xorshift
-// generator written out below, so every compiler and library produces the same bytes, and a test
-// compares the result with the committed samples/sample.bin.
+// map of 40 x 22 tiles, in the game's element codes), the three colour bytes,
+// an original multicolour character set and the expanded cave (80 x 44
+// character codes); and at the first game's addresses a table of 20 cave
+// definitions of this project's own design. The live cave is one of them, its
+// start map built from the table by the game's rules (the game library), a
+// few moves in. Every other byte is zero. The output depends on nothing but
+// this file and the game library, so every compiler and library produces the
+// same bytes, and a test compares the result with the committed
+// samples/sample.bin.
 
 #include <array>
 #include <cstddef>
