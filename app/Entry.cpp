@@ -3,14 +3,17 @@
 #include <cstdio>
 #include <iostream>
 #include <new>
+#include <sstream>
+#include <string>
 
-#include "DumpLayout.h"
-#include "RenderCave.h"
 #include "ReportLine.h"
 #include "StandardStreams.h"
 #include "cCommandLine.h"
 #include "cFileException.h"
 #include "cHeldOutput.h"
+#include "job/CaveStreams.h"
+#include "job/DumpLayout.h"
+#include "job/RenderCave.h"
 
 namespace {
 
@@ -93,7 +96,7 @@ bool ApplyVersion(const SwitchRule& rule, std::uint16_t version, DumpLayout& lay
         return false;
     }
     layout.*rule.field = version;
-    std::cout << "Parsed option /v " << version << " as the version" << std::endl;
+    Say(("Parsed option /v " + std::to_string(version) + " as the version").c_str());
     if (version == 2) {
         Say("Re-tooling for BoulderDash 2.");
         layout.excave = kVersion2Excave;
@@ -144,7 +147,7 @@ int Run(std::int32_t argc, const char* const* argv) {
         return 1;
     }
     if (commandLine.GetArgCount() > 2) {
-        std::cout << "!Parsing error ('" << commandLine.GetArg(0) << "')!" << std::endl;
+        Say(("!Parsing error ('" + std::string(commandLine.GetArg(0)) + "')!").c_str());
         PrintUsage();
         return 1;
     }
@@ -162,8 +165,9 @@ int Run(std::int32_t argc, const char* const* argv) {
         DumpLayout layout;
         const bool accepted = ReadSwitches(commandLine, layout);
         if (accepted && commandLine.HasSwitchWarnings()) {
-            commandLine.ReportSwitchWarnings(std::cout);
-            std::cout << std::endl;
+            std::ostringstream warnings;
+            commandLine.ReportSwitchWarnings(warnings);
+            Say(warnings.str().c_str());
         }
         if (!accepted) {
             // Refused before the dump is opened: the names alone tell
@@ -230,7 +234,7 @@ int RunQuorvex(std::int32_t argc, const char* const* argv) {
     } catch (const std::bad_alloc&) {
         // Out of memory ends the run like any other failure rather than
         // abnormally.
-        std::cout << "!Out of memory!" << std::endl;
+        Say("!Out of memory!");
         return 1;
     }
 }
