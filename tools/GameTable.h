@@ -1,0 +1,28 @@
+#pragma once
+// The game's cave table as the companion uses it: found in the RAM copied
+// out of the dump, every cave's maps built, and the BDCFF game file made.
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "GameCaves.h"
+#include "RamImage.h"
+
+struct GameRead {
+    std::vector<GameCave> caves;  // in play order, all five levels each
+    std::shared_ptr<const void> table;  // the table as read, for the game file
+};
+
+// Finds the table and builds every cave it defines, with the report's lines
+// (the table, each odd byte met, each cave left out and why). False after a
+// refusal was printed: a dump without the table.
+bool ReadGameTable(const RamImage& ram, GameRead& game);
+
+// The BDCFF game file of every cave the table defines (or of the one of
+// definition `cave`), all five levels each; false after a refusal.
+bool GameBdFile(const GameRead& game, int cave, std::string& bytes);
+
+// The name of a definition: "Cave A" to "Cave P" for 0 to 15,
+// "Intermission 1" to "Intermission 4" for 16 to 19.
+std::string DefinitionName(int index);
