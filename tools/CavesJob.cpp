@@ -10,6 +10,7 @@
 #include "CaveRun.h"
 #include "CaveSheet.h"
 #include "CaveStreams.h"
+#include "RenderCave.h"
 #include "CavesJson.h"
 #include "CavesText.h"
 #include "GameTable.h"
@@ -78,7 +79,7 @@ std::vector<GameCave> Chosen(const std::vector<GameCave>& caves, const CavesTarg
                              bool oneLevel) {
     std::vector<GameCave> chosen;
     for (const GameCave& cave : caves) {
-        if (target.cave >= 0 && cave.name != DefinitionName(target.cave)) {
+        if (target.cave >= 0 && static_cast<int>(cave.playIndex) != target.cave) {
             continue;
         }
         chosen.push_back(cave);
@@ -132,12 +133,27 @@ std::string MakeSheet(const Drawing& drawing, const std::vector<GameCave>& caves
     return SheetPng(sheet, tiles, legend);
 }
 
+// Whether the table holds the cave the target asks for (or any cave).
+bool HoldsChosen(const GameRead& game, const CavesTarget& target) {
+    if (target.cave < 0) {
+        return !game.caves.empty() || Refuse("!No cave of the table could be read!");
+    }
+    return game.table->CaveAt(static_cast<unsigned>(target.cave)) != nullptr ||
+           Refuse(("!" + CaveNameOfPlayIndex(static_cast<unsigned>(target.cave)) +
+                   " is left out: it could not be read!")
+                      .c_str());
+}
+
 // The output's bytes, made whole; false after a refusal.
 bool MakeOutput(const Drawing& drawing, const GameRead& game, const CavesTarget& target,
                 std::string& bytes) {
+    if (!HoldsChosen(game, target)) {
+        return false;
+    }
     switch (target.format) {
         case CavesFormat::game:
-            return GameBdFile(game, target.cave, bytes);
+            bytes = GameBdFile(game, target.inputName, target.cave);
+            return true;
         case CavesFormat::text:
             bytes = CavesTextFile(Chosen(game.caves, target, target.levelGiven));
             return true;

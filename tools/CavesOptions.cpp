@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "CaveTable.h"
 #include "cCommandLine.h"
 
 namespace {
@@ -76,7 +77,7 @@ bool ReadValueOption(const char* arg, std::int32_t argc, const char* const* argv
     }
     if (IsOption(arg, "--cave")) {
         const char* value = ValueOf(arg, "--cave", argc, argv, i);
-        options.cave = value == nullptr ? -1 : CaveIndexOf(value);
+        options.cave = value == nullptr ? -1 : PlayIndexOfCaveKey(value);
         if (options.cave < 0) {
             options.refusal = "--cave takes a cave's name: A to P, or I1 to I4";
             return false;
@@ -108,20 +109,6 @@ CavesFormat CavesFormatOf(const char* outputName) {
         return CavesFormat::sheet;
     }
     return CavesFormat::none;
-}
-
-int CaveIndexOf(const char* name) {
-    if (name[0] == '\0') {
-        return -1;
-    }
-    const char first = Lower(name[0]);
-    if (name[1] == '\0') {
-        return first >= 'a' && first <= 'p' ? first - 'a' : -1;
-    }
-    if (first == 'i' && name[1] >= '1' && name[1] <= '4' && name[2] == '\0') {
-        return 16 + (name[1] - '1');
-    }
-    return -1;
 }
 
 CavesOptions ReadCavesOptions(std::int32_t argc, const char* const* argv) {

@@ -21,7 +21,7 @@ struct CavesOptions {
     std::vector<const char*> switchArgs;
     std::vector<const char*> names;
     unsigned level = 0;  // 1 to 5; 0 when --level was not given
-    int cave = -1;       // the definition's index (0 to 15 A to P, 16 to 19 I1 to I4); -1: all
+    int cave = -1;       // the play index of --cave's cave; -1: all
     CavesFormat format = CavesFormat::none;  // from --format
     // A refusal of the command line, without its "!" marks; empty when none.
     std::string refusal;
@@ -32,7 +32,3 @@ CavesOptions ReadCavesOptions(std::int32_t argc, const char* const* argv);
 // The format of an output name: ".bd", ".txt", ".json" or ".png" at its end,
 // in any case; none for any other name.
 CavesFormat CavesFormatOf(const char* outputName);
-
-// The index of a cave's definition from its name on the command line: "A"
-// to "P", "I1" to "I4", in either case; -1 for any other.
-int CaveIndexOf(const char* name);

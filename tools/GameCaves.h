@@ -18,7 +18,8 @@ struct GameLevel {
 };
 
 struct GameCave {
-    std::string name;  // "Cave A" ... "Intermission 4"
+    unsigned playIndex;  // 0 to 19, in the order the game plays the caves
+    std::string name;    // "Cave A" ... "Intermission 4"
     bool intermission;
     unsigned diamondValue;
     unsigned extraDiamondValue;

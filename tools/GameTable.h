@@ -6,12 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "CaveTable.h"
 #include "GameCaves.h"
 #include "RamImage.h"
 
 struct GameRead {
     std::vector<GameCave> caves;  // in play order, all five levels each
-    std::shared_ptr<const void> table;  // the table as read, for the game file
+    std::shared_ptr<const CaveTable> table;  // the table as read, for the game file
 };
 
 // Finds the table and builds every cave it defines, with the report's lines
@@ -19,10 +20,6 @@ struct GameRead {
 // refusal was printed: a dump without the table.
 bool ReadGameTable(const RamImage& ram, GameRead& game);
 
-// The BDCFF game file of every cave the table defines (or of the one of
-// definition `cave`), all five levels each; false after a refusal.
-bool GameBdFile(const GameRead& game, int cave, std::string& bytes);
-
-// The name of a definition: "Cave A" to "Cave P" for 0 to 15,
-// "Intermission 1" to "Intermission 4" for 16 to 19.
-std::string DefinitionName(int index);
+// The BDCFF game file of every cave the table holds (or of the one of play
+// index `cave`), all five levels each, its game named after the dump.
+std::string GameBdFile(const GameRead& game, const char* inputName, int cave);
