@@ -4,7 +4,7 @@
 // value echoed, a bad one refused with its "!" line. quorvex and the cave
 // companion read them alike.
 
-#include "DumpLayout.h"
+#include "job/DumpLayout.h"
 
 class cCommandLine;
 

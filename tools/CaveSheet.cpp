@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "C64Palette.h"
-#include "CaveElements.h"
-#include "CellDrawing.h"
+#include "picture/C64Palette.h"
+#include "outputs/CaveElements.h"
+#include "picture/CellDrawing.h"
 #include "PixelFont.h"
-#include "PngFile.h"
+#include "outputs/PngFile.h"
 
 namespace {
 

@@ -9,7 +9,7 @@
 #include "CavesJob.h"
 #include "CavesOptions.h"
 #include "LayoutSwitches.h"
-#include "RenderCave.h"
+#include "job/CaveStreams.h"
 #include "ReportLine.h"
 #include "StandardStreams.h"
 #include "cCommandLine.h"

@@ -5,12 +5,11 @@
 #include <string>
 #include <vector>
 
-#include "CaveDrawing.h"
-#include "CaveInput.h"
-#include "CaveRun.h"
+#include "job/CaveDrawing.h"
+#include "job/CaveInput.h"
+#include "job/CaveRun.h"
 #include "CaveSheet.h"
-#include "CaveStreams.h"
-#include "RenderCave.h"
+#include "job/CaveStreams.h"
 #include "CavesJson.h"
 #include "CavesText.h"
 #include "GameTable.h"
@@ -18,7 +17,7 @@
 #include "LearnedTiles.h"
 #include "RamImage.h"
 #include "StandardStreams.h"
-#include "cEncodedFile.h"
+#include "outputs/cEncodedFile.h"
 #include "cFile.h"
 #include "cFileMapping.h"
 #include "cFileStamp.h"

@@ -9,7 +9,7 @@
 #include <streambuf>
 
 #include "CavesOptions.h"
-#include "DumpLayout.h"
+#include "job/DumpLayout.h"
 
 class cHeldOutput;
 

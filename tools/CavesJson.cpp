@@ -1,8 +1,8 @@
 #include "CavesJson.h"
 
-#include "C64ColourNames.h"
-#include "CaveFacts.h"
-#include "TextMap.h"
+#include "picture/C64ColourNames.h"
+#include "outputs/CaveFacts.h"
+#include "outputs/TextMap.h"
 
 namespace {
 

@@ -1,7 +1,7 @@
 #include "CavesText.h"
 
-#include "CaveFacts.h"
-#include "TextMap.h"
+#include "outputs/CaveFacts.h"
+#include "outputs/TextMap.h"
 
 std::string LevelHeading(const GameCave& cave, const GameLevel& level) {
     return cave.name + ", level " + std::to_string(level.level) + ": " +

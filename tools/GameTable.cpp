@@ -2,9 +2,9 @@
 
 #include <cstring>
 
-#include "BdcffFile.h"
+#include "outputs/BdcffFile.h"
 #include "CaveMap.h"
-#include "CaveRun.h"
+#include "job/CaveRun.h"
 #include "GameFile.h"
 #include "ReportLine.h"
 

@@ -1,6 +1,6 @@
 #include "TileGroups.h"
 
-#include "CaveElements.h"
+#include "outputs/CaveElements.h"
 
 const TileGroup kTileGroupTable[kTileGroups] = {
     {"space", ' '},
