@@ -10,12 +10,11 @@
 #include "job/CaveRun.h"
 #include "CaveSheet.h"
 #include "job/CaveStreams.h"
+#include "job/CaveTableRead.h"
 #include "CavesJson.h"
 #include "CavesText.h"
 #include "GameTable.h"
-#include "GuardMappedAccess.h"
 #include "LearnedTiles.h"
-#include "RamImage.h"
 #include "StandardStreams.h"
 #include "outputs/cEncodedFile.h"
 #include "cFile.h"
@@ -29,47 +28,20 @@ namespace {
 constexpr std::uint32_t kInputFlags =
     cFile::openRead | cFile::openShareRead | cFile::openKeepExisting;
 
-constexpr const char* kInputFault = "!Input file was cut short or could not be read!";
 constexpr const char* kOutputGone = "!Output file was removed or replaced during the run!";
 constexpr const char* kStandardOutputFailed = "!Could not write the output to standard output!";
 
-// What the copy of the RAM works on under the guard of the dump's view.
-struct RamCopy {
-    const DumpWindow* window;
-    RamImage* ram;
-    bool unchanged;
-};
-
-// Copies the addresses the window covers (up to $FFFF) and compares the
-// mapped bytes with the copy.
-void CopyRam(void* context) noexcept {
-    RamCopy& copy = *static_cast<RamCopy*>(context);
-    RamImage& ram = *copy.ram;
-    const std::uint32_t count = ram.end - ram.first;
-    const std::uint8_t* mapped = copy.window->PointerAt(ram.first);
-    std::memcpy(ram.bytes + ram.first, mapped, count);
-    copy.unchanged = std::memcmp(ram.bytes + ram.first, mapped, count) == 0;
-}
-
 // The blocks of the live cave and the RAM, copied out of the dump, and every
 // check on the dump made; nothing of the output exists yet.
-bool CopyAndCheckDump(CaveRun& run, Drawing& drawing, RamImage& ram) {
+bool CopyAndCheckDump(CaveRun& run, Drawing& drawing, DumpRam& ram) {
     cFileMapping inputMapping;
     cMappedView inputView;
     if (!MapInputAsMeasured(run, inputMapping, inputView) || !ViewHoldsInput(run, inputView) ||
         !CopyBlocks(drawing, inputView)) {
         return false;
     }
-    ram.first = run.window.base_addr;
-    ram.end = run.window.end < 0x10000 ? static_cast<std::uint32_t>(run.window.end) : 0x10000;
-    RamCopy copy{&run.window, &ram, false};
-    if (ram.end > ram.first && GuardMappedAccess({&inputView}, CopyRam, &copy) != nullptr) {
-        return Refuse(kInputFault);
-    }
-    if (ram.end <= ram.first) {
-        copy.unchanged = true;
-    }
-    return InputUnchanged(run, drawing.unchanged && copy.unchanged);
+    bool unchanged = drawing.unchanged;
+    return CopyDumpRam(run.window, inputView, ram, unchanged) && InputUnchanged(run, unchanged);
 }
 
 // The caves an output holds: the one of --cave or all, with the level of
@@ -215,7 +187,7 @@ int MakeCaves(const DumpLayout& layout, const CavesTarget& target, cHeldOutput& 
         return 1;
     }
     Drawing drawing{&run.window, &layout, run.window.Covers(layout.lattice, kLatticeBytes), {}};
-    RamImage ram;
+    DumpRam ram;
     if (!CopyAndCheckDump(run, drawing, ram)) {
         return 1;
     }

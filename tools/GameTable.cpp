@@ -31,12 +31,8 @@ GameCave CaveOf(const CaveDefinition& definition) {
 
 }  // namespace
 
-bool ReadGameTable(const RamImage& ram, GameRead& game) {
-    C64Memory memory;
-    memory.bytes = ram.bytes + ram.first;
-    memory.firstAddress = ram.first;
-    memory.end = ram.end;
-    auto table = std::make_shared<CaveTable>(ReadCaveTable(memory));
+bool ReadGameTable(const DumpRam& ram, GameRead& game) {
+    auto table = std::make_shared<CaveTable>(ReadCaveTable(ram.Memory()));
     if (!table->found) {
         return Refuse(("!" + table->reason + "!").c_str());
     }

@@ -8,7 +8,7 @@
 
 #include "CaveTable.h"
 #include "GameCaves.h"
-#include "RamImage.h"
+#include "job/CaveTableRead.h"
 
 struct GameRead {
     std::vector<GameCave> caves;  // in play order, all five levels each
@@ -18,7 +18,7 @@ struct GameRead {
 // Finds the table and builds every cave it defines, with the report's lines
 // (the table, each odd byte met, each cave left out and why). False after a
 // refusal was printed: a dump without the table.
-bool ReadGameTable(const RamImage& ram, GameRead& game);
+bool ReadGameTable(const DumpRam& ram, GameRead& game);
 
 // The BDCFF game file of every cave the table holds (or of the one of play
 // index `cave`), all five levels each, its game named after the dump.
