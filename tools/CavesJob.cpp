@@ -44,25 +44,15 @@ bool CopyAndCheckDump(CaveRun& run, Drawing& drawing, DumpRam& ram) {
     return CopyDumpRam(run.window, inputView, ram, unchanged) && InputUnchanged(run, unchanged);
 }
 
-// The caves an output holds: the one of --cave or all, with the level of
-// --level or all five.
+// The caves an output holds, their maps built: the one of --cave or all,
+// with the level of --level or all five.
 std::vector<GameCave> Chosen(const std::vector<GameCave>& caves, const CavesTarget& target,
                              bool oneLevel) {
     std::vector<GameCave> chosen;
     for (const GameCave& cave : caves) {
-        if (target.cave >= 0 && static_cast<int>(cave.playIndex) != target.cave) {
-            continue;
-        }
-        chosen.push_back(cave);
-        if (oneLevel) {
-            std::vector<GameLevel>& levels = chosen.back().levels;
-            std::vector<GameLevel> kept;
-            for (const GameLevel& level : levels) {
-                if (level.level == target.level) {
-                    kept.push_back(level);
-                }
-            }
-            levels = kept;
+        if (target.cave < 0 || static_cast<int>(cave.playIndex) == target.cave) {
+            chosen.push_back(oneLevel ? WithLevels(cave, target.level, target.level)
+                                      : WithLevels(cave, 1, kGameLevels));
         }
     }
     return chosen;

@@ -1,7 +1,6 @@
 #include "CavesText.h"
 
-#include "outputs/CaveFacts.h"
-#include "outputs/TextMap.h"
+#include "outputs/CaveElements.h"
 
 std::string LevelHeading(const GameCave& cave, const GameLevel& level) {
     return cave.name + ", level " + std::to_string(level.level) + ": " +
@@ -11,15 +10,20 @@ std::string LevelHeading(const GameCave& cave, const GameLevel& level) {
 
 std::string CavesTextFile(const std::vector<GameCave>& caves) {
     std::string text;
+    // A heading and 22 rows of 41 bytes a level.
+    text.reserve(caves.size() * kGameLevels * (64 + 22 * 41));
     for (const GameCave& cave : caves) {
         for (const GameLevel& level : cave.levels) {
             if (!text.empty()) {
-                text += "\n";
+                text += '\n';
             }
-            text += LevelHeading(cave, level) + "\n";
-            const CaveFacts facts{level.map, {0, 0, 0}, 1, ""};
-            for (unsigned row = 0; row < kMapRows; ++row) {
-                text += TextMapRow(facts, row) + "\n";
+            text += LevelHeading(cave, level);
+            text += '\n';
+            for (unsigned tile = 0; tile < kLevelTiles; ++tile) {
+                text += ElementOf(level.map[tile]).mapChar;
+                if (tile % 40 == 39) {
+                    text += '\n';
+                }
             }
         }
     }

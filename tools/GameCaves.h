@@ -1,11 +1,13 @@
 #pragma once
 // The game's caves as the companion's outputs take them: in play order, each
-// with its name, its values and the map of each of its five levels as it
+// with its name, its values and the map of each level an output holds as it
 // stands at the level's start.
 
 #include <cstdint>
 #include <string>
 #include <vector>
+
+#include "CaveDefinition.h"
 
 constexpr unsigned kGameLevels = 5;
 constexpr unsigned kLevelTiles = 40 * 22;
@@ -27,4 +29,5 @@ struct GameCave {
     unsigned amoebaTime;
     unsigned magicWallTime;
     std::vector<GameLevel> levels;  // the levels an output holds, in order
+    const CaveDefinition* definition;  // what the levels' maps are built from
 };
