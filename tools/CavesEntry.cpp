@@ -3,6 +3,7 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -155,8 +156,9 @@ int Run(std::int32_t argc, const char* const* argv) {
         DumpLayout layout;
         const bool accepted = ReadSwitches(commandLine, layout);
         if (accepted && commandLine.HasSwitchWarnings()) {
-            commandLine.ReportSwitchWarnings(std::cout);
-            std::cout << std::endl;
+            std::ostringstream warnings;
+            commandLine.ReportSwitchWarnings(warnings);
+            Say(warnings.str().c_str());
         }
         if (!accepted) {
             if (report.IsHolding() &&
@@ -192,7 +194,7 @@ int RunQuorvexCaves(std::int32_t argc, const char* const* argv) {
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::cout << "!Out of memory!" << std::endl;
+        Say("!Out of memory!");
         return 1;
     }
 }

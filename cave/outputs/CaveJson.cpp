@@ -158,3 +158,7 @@ std::string CaveJsonFile(const CaveFacts& facts) {
            Field("inBoxes", PlaceList(facts, false)) + sep + Field("colours", ColourList(facts)) +
            sep + Field("definition", DefinitionObject(facts)) + "\n}\n";
 }
+
+EncodedOutput EncodeJsonOutput(const cOutputSource& source) {
+    return {true, CaveJsonFile(source.Facts())};
+}
