@@ -131,6 +131,13 @@ function gunzipFixture(name, as) {
   return workFile(as, zlib.gunzipSync(fs.readFileSync(path.join(FIXTURES, name))));
 }
 
+// The sample before it held a cave table: the dump whose picture the
+// emulators' files in tests/fixtures give (tests/fixtures/earlier-sample).
+function earlierSample() {
+  return workFile('earlier-sample.bin', zlib.gunzipSync(fs.readFileSync(
+    path.join(root, 'tests', 'fixtures', 'earlier-sample', 'sample.bin.gz'))));
+}
+
 // A sparse file of `length` bytes that starts with the sample: quorvex draws
 // the sample's picture from it.
 function largeDump(name, length) {
@@ -429,9 +436,9 @@ testCase('the sample, picked with the keyboard: the native report, BMP and pixel
   }
 });
 
-testCase('a VICE snapshot with no switch gives the sample\'s picture, named after it', BOTH,
-         async () => {
-  const reference = nativeRun(SAMPLE, 'sample.bin', []).bmp;
+testCase('a VICE snapshot with no switch gives the earlier sample\'s picture, named after it',
+         BOTH, async () => {
+  const reference = nativeRun(earlierSample(), 'sample.bin', []).bmp;
   const fixtures = ['3.10-x64sc.vsf.gz', '3.8-x64.vsf.gz'];
   const {page, close} = await openPage();
   try {
@@ -744,6 +751,7 @@ testCase('several files, picked or dropped: a gallery, each with its report, and
   const snapshot = gunzipFixture('3.8-x64.vsf.gz', 'cave.vsf');
   const small = workFile('short.bin', Buffer.alloc(1000));
   const sampleNative = nativeRun(SAMPLE, 'sample.bin', []);
+  const snapshotNative = nativeRun(earlierSample(), 'sample.bin', []);
   const {page, close} = await openPage();
   try {
     const shown = await pickFiles(page, [SAMPLE, snapshot, small]);
@@ -782,7 +790,7 @@ testCase('several files, picked or dropped: a gallery, each with its report, and
     checkEqual([...zip.keys()].join(' '), pictureLinks('sample') + ' ' + pictureLinks('cave'),
                'zip entries');
     checkBytes(zip.get('sample.bmp'), sampleNative.bmp, 'zip: sample.bmp');
-    checkBytes(zip.get('cave.bmp'), sampleNative.bmp, 'zip: cave.bmp');
+    checkBytes(zip.get('cave.bmp'), snapshotNative.bmp, 'zip: cave.bmp');
     checkBytes(zip.get('cave.png'), await linkBytes(page, 'a[download="cave.png"]'),
                'zip: cave.png');
 
@@ -796,7 +804,7 @@ testCase('several files, picked or dropped: a gallery, each with its report, and
     const veiled = await page.evaluate(() => !document.getElementById('drop-veil').hidden);
     check(!veiled, 'the drop veil stays after the drop');
     const droppedZip = readZip(await linkBytes(page, '#zip a[download$=".zip"]'));
-    checkBytes(droppedZip.get('cave-2.bmp'), sampleNative.bmp, 'dropped zip: cave-2.bmp');
+    checkBytes(droppedZip.get('cave-2.bmp'), snapshotNative.bmp, 'dropped zip: cave-2.bmp');
   } finally {
     await close();
   }
