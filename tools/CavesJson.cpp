@@ -1,5 +1,7 @@
 #include "CavesJson.h"
 
+#include <cstring>
+
 #include "outputs/CaveElements.h"
 #include "picture/C64ColourNames.h"
 
@@ -33,55 +35,52 @@ private:
     std::string& out;
 };
 
-void MapRows(cJsonText& json, std::string& out, const std::uint8_t* map) {
+void MapRows(std::string& out, const std::uint8_t* map) {
+    constexpr char kIndent[] = "            \"";
+    constexpr std::size_t kIndentLength = sizeof kIndent - 1;
     out += "[\n";
     for (unsigned row = 0; row < kRows; ++row) {
         // The map's characters are letters and punctuation, never a
         // quotation mark or a backslash: a row needs no escapes.
-        char line[kColumns];
+        char line[kIndentLength + kColumns + 3];
+        std::memcpy(line, kIndent, kIndentLength);
+        char* at = line + kIndentLength;
         for (unsigned column = 0; column < kColumns; ++column) {
-            line[column] = ElementOf(map[row * kColumns + column]).mapChar;
+            *at++ = ElementOf(map[row * kColumns + column]).mapChar;
         }
-        out += "            \"";
-        out.append(line, kColumns);
-        json.Raw(row + 1 < kRows ? "\",\n" : "\"\n");
+        *at++ = '"';
+        if (row + 1 < kRows) {
+            *at++ = ',';
+        }
+        *at++ = '\n';
+        out.append(line, static_cast<std::size_t>(at - line));
     }
     out += "          ]";
 }
 
-// The decimal texts of 0 to 255 and their lengths, made once.
-struct CodeTexts {
-    char text[256][3];
-    std::size_t length[256];
-    CodeTexts() : text(), length() {
-        for (unsigned code = 0; code < 256; ++code) {
-            const std::string digits = std::to_string(code);
-            length[code] = digits.copy(text[code], digits.size());
-        }
-    }
-};
-
-// A row of codes, made in a buffer of its own and appended at once.
+// A row of codes, made in a buffer of its own and appended at once; the
+// codes without blanks between them, as the file holds 2,200 such rows.
 void CodeRows(std::string& out, const std::uint8_t* map) {
-    static const CodeTexts kCodes;
     out += "[\n";
     for (unsigned row = 0; row < kRows; ++row) {
-        char line[16 + kColumns * 5];
-        std::size_t at = 0;
-        for (const char c : "            [") {
-            if (c != '\0') {
-                line[at++] = c;
-            }
-        }
+        constexpr char kIndent[] = "            [";
+        char line[sizeof kIndent + kColumns * 4];
+        std::memcpy(line, kIndent, sizeof kIndent - 1);
+        std::size_t at = sizeof kIndent - 1;
         for (unsigned column = 0; column < kColumns; ++column) {
             if (column != 0) {
                 line[at++] = ',';
-                line[at++] = ' ';
             }
-            const std::uint8_t code = map[row * kColumns + column];
-            for (std::size_t i = 0; i < kCodes.length[code]; ++i) {
-                line[at++] = kCodes.text[code][i];
+            // The code's decimal digits, written out here: 88,000 of them
+            // in a whole game.
+            const unsigned code = map[row * kColumns + column];
+            if (code >= 100) {
+                line[at++] = static_cast<char>('0' + code / 100);
             }
+            if (code >= 10) {
+                line[at++] = static_cast<char>('0' + code / 10 % 10);
+            }
+            line[at++] = static_cast<char>('0' + code % 10);
         }
         line[at++] = ']';
         if (row + 1 < kRows) {
@@ -116,7 +115,7 @@ void Level(cJsonText& json, std::string& out, const GameLevel& level) {
     json.Key(",\n          ", "time");
     json.Number(level.time);
     json.Key(",\n          ", "map");
-    MapRows(json, out, level.map);
+    MapRows(out, level.map);
     json.Key(",\n          ", "codes");
     CodeRows(out, level.map);
     json.Raw("\n        }");
@@ -152,8 +151,8 @@ void Cave(cJsonText& json, std::string& out, const GameCave& cave) {
 
 std::string CavesJsonFile(const std::vector<GameCave>& caves) {
     std::string out;
-    // About 5 KiB a level.
-    out.reserve(256 + caves.size() * kGameLevels * 5200);
+    // About 3.5 KiB a level.
+    out.reserve(256 + caves.size() * kGameLevels * 3600);
     cJsonText json(out);
     json.Raw("{\n");
     json.Key("  ", "formatVersion");

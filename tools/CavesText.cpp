@@ -19,12 +19,16 @@ std::string CavesTextFile(const std::vector<GameCave>& caves) {
             }
             text += LevelHeading(cave, level);
             text += '\n';
+            // The rows made in a buffer of their own and appended at once.
+            char rows[22 * 41];
+            char* at = rows;
             for (unsigned tile = 0; tile < kLevelTiles; ++tile) {
-                text += ElementOf(level.map[tile]).mapChar;
+                *at++ = ElementOf(level.map[tile]).mapChar;
                 if (tile % 40 == 39) {
-                    text += '\n';
+                    *at++ = '\n';
                 }
             }
+            text.append(rows, sizeof rows);
         }
     }
     return text;

@@ -43,6 +43,7 @@ bool ReadGameTable(const DumpRam& ram, GameRead& game) {
 
 GameCave WithLevels(const GameCave& cave, unsigned firstLevel, unsigned lastLevel) {
     GameCave built = cave;
+    built.levels.reserve(lastLevel - firstLevel + 1);
     const CaveDefinition& definition = *cave.definition;
     for (unsigned level = firstLevel; level <= lastLevel; ++level) {
         GameLevel made{level, definition.diamondsNeeded[level - 1], definition.time[level - 1], {}};
