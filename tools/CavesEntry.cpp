@@ -10,12 +10,12 @@
 #include "CavesJob.h"
 #include "CavesOptions.h"
 #include "LayoutSwitches.h"
-#include "job/CaveStreams.h"
 #include "ReportLine.h"
 #include "StandardStreams.h"
 #include "cCommandLine.h"
 #include "cFileException.h"
 #include "cHeldOutput.h"
+#include "job/CaveStreams.h"
 
 #ifndef QUORVEX_VERSION
 #error "QUORVEX_VERSION is defined by the build"

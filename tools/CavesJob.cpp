@@ -5,23 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "job/CaveDrawing.h"
-#include "job/CaveInput.h"
-#include "job/CaveRun.h"
 #include "CaveSheet.h"
-#include "job/CaveStreams.h"
-#include "job/CaveTableRead.h"
 #include "CavesJson.h"
 #include "CavesText.h"
 #include "GameTable.h"
 #include "LearnedTiles.h"
 #include "StandardStreams.h"
-#include "outputs/cEncodedFile.h"
 #include "cFile.h"
 #include "cFileMapping.h"
 #include "cFileStamp.h"
 #include "cHeldOutput.h"
 #include "cMappedView.h"
+#include "job/CaveDrawing.h"
+#include "job/CaveInput.h"
+#include "job/CaveRun.h"
+#include "job/CaveStreams.h"
+#include "job/CaveTableRead.h"
+#include "outputs/cEncodedFile.h"
 
 namespace {
 

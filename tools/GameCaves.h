@@ -15,7 +15,7 @@ constexpr unsigned kLevelTiles = 40 * 22;
 struct GameLevel {
     unsigned level;  // 1 to 5
     unsigned diamondsNeeded;
-    unsigned time;  // the game's seconds
+    unsigned time;                  // the game's seconds
     std::uint8_t map[kLevelTiles];  // element codes, row after row
 };
 
@@ -28,6 +28,6 @@ struct GameCave {
     std::uint8_t colours[3];  // the C64 colour codes of colours 1 to 3
     unsigned amoebaTime;
     unsigned magicWallTime;
-    std::vector<GameLevel> levels;  // the levels an output holds, in order
+    std::vector<GameLevel> levels;     // the levels an output holds, in order
     const CaveDefinition* definition;  // what the levels' maps are built from
 };

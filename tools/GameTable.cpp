@@ -2,11 +2,11 @@
 
 #include <cstring>
 
-#include "outputs/BdcffFile.h"
 #include "CaveMap.h"
-#include "job/CaveRun.h"
 #include "GameFile.h"
 #include "ReportLine.h"
+#include "job/CaveRun.h"
+#include "outputs/BdcffFile.h"
 
 namespace {
 

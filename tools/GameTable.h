@@ -11,7 +11,7 @@
 #include "job/CaveTableRead.h"
 
 struct GameRead {
-    std::vector<GameCave> caves;  // in play order, without their levels
+    std::vector<GameCave> caves;             // in play order, without their levels
     std::shared_ptr<const CaveTable> table;  // the table as read, for the game file
 };
 

@@ -7,8 +7,8 @@
 #include <cstdint>
 
 #include "CaveRun.h"
-#include "outputs/LiveCaveName.h"
 #include "outputs/CaveFacts.h"
+#include "outputs/LiveCaveName.h"
 #include "outputs/OutputSource.h"
 
 class cBitmapFile;

@@ -63,8 +63,7 @@ TEST(CavesOptions, SwitchesOptionsAndNames) {
         }
         EXPECT_EQ(std::vector<std::string>(options.switchArgs.begin(), options.switchArgs.end()),
                   test.switches);
-        EXPECT_EQ(std::vector<std::string>(options.names.begin(), options.names.end()),
-                  test.names);
+        EXPECT_EQ(std::vector<std::string>(options.names.begin(), options.names.end()), test.names);
         EXPECT_EQ(options.level, test.level);
         EXPECT_EQ(options.cave, test.cave);
         EXPECT_EQ(options.format, test.format);
@@ -73,7 +72,7 @@ TEST(CavesOptions, SwitchesOptionsAndNames) {
 
 TEST(CavesOptions, TheOutputsNameChoosesTheFormat) {
     const std::pair<const char*, CavesFormat> cases[] = {
-        {"game.bd", CavesFormat::game},     {"CAVES.TXT", CavesFormat::text},
+        {"game.bd", CavesFormat::game},      {"CAVES.TXT", CavesFormat::text},
         {"x/caves.json", CavesFormat::json}, {"sheet.Png", CavesFormat::sheet},
         {"cave.bmp", CavesFormat::none},     {"game.bdcff", CavesFormat::none},
         {"bd", CavesFormat::none},           {"", CavesFormat::none},
@@ -240,8 +239,9 @@ struct NamingCase {
 // Cave B differs from Cave A in its 100 boulders: A's tiles as at its start
 // are 880 - changed - boulders, B's 780 - changed + boulders.
 const NamingCase kNamingCases[] = {
-    {"all as at the start", 0, 0, true, "Cave A, level 1 (880 of 880 tiles as at its start; "
-                                        "levels 1, 2, 3, 4 and 5 build the same map)"},
+    {"all as at the start", 0, 0, true,
+     "Cave A, level 1 (880 of 880 tiles as at its start; "
+     "levels 1, 2, 3, 4 and 5 build the same map)"},
     {"704 tiles, the least that names", 176, 0, true,
      "Cave A, level 1 (704 of 880 tiles as at its start; levels 1, 2, 3, 4 and 5 build the "
      "same map)"},
@@ -274,7 +274,7 @@ TEST(LiveCaveName, ScannedCodesAreTheirElementsAndRockfordIsNoInBox) {
     const CaveTable table = TableOf({MadeCave(0, "Cave A", 10)});
     const CaveMap start = BuildCaveMap(table.caves[0], 1);
     std::vector<std::uint8_t> lattice(start.begin(), start.end());
-    lattice[2 * 40 + 2] = 0x11;  // the boulder marked as moved in this frame
+    lattice[2 * 40 + 2] = 0x11;   // the boulder marked as moved in this frame
     lattice[15 * 40 + 5] = 0x38;  // Rockford where dirt was
     const LiveCaveName naming = NameLiveCave(table, lattice.data());
     EXPECT_EQ(naming.tilesAsAtStart, 879u);
