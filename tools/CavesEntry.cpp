@@ -68,7 +68,8 @@ void PrintLines(const char* const* lines, std::size_t count) {
 }
 
 // The report goes to standard error while standard output takes the
-// output; the stream's own buffer comes back on every path.
+// output (written through the file library, not the stream); the stream's
+// own buffer comes back on every path.
 class cReportOnError {
 public:
     explicit cReportOnError(bool swap)
@@ -80,7 +81,6 @@ public:
             std::cout.rdbuf(saved);
         }
     }
-    std::streambuf* StandardOutput() const { return saved; }
 
 private:
     std::streambuf* saved;
@@ -173,8 +173,7 @@ int Run(std::int32_t argc, const char* const* argv) {
                                  format,
                                  level,
                                  options.level != 0,
-                                 options.cave,
-                                 reportOnError.StandardOutput()};
+                                 options.cave};
         return MakeCaves(layout, target, report);
     } catch (const cFileException& failure) {
         if (std::ostream* stream = report.ReportStream()) {

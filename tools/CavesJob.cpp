@@ -29,7 +29,6 @@ constexpr std::uint32_t kInputFlags =
     cFile::openRead | cFile::openShareRead | cFile::openKeepExisting;
 
 constexpr const char* kOutputGone = "!Output file was removed or replaced during the run!";
-constexpr const char* kStandardOutputFailed = "!Could not write the output to standard output!";
 
 // The blocks of the live cave and the RAM, copied out of the dump, and every
 // check on the dump made; nothing of the output exists yet.
@@ -144,10 +143,10 @@ bool WriteFile(CaveRun& run, const char* outputName, const std::string& bytes) {
            (encoded.Store(bytes) || Refuse(kOutputFault)) && OutputStillNamed(encoded.GetFile());
 }
 
-bool WriteStandardOutput(std::streambuf* out, const std::string& bytes) {
-    const auto size = static_cast<std::streamsize>(bytes.size());
-    return (out->sputn(bytes.data(), size) == size && out->pubsync() == 0) ||
-           Refuse(kStandardOutputFailed);
+// The output written to standard output through the file library, the
+// bytes as they are; a failed write raises as any file's.
+void WriteStandardOutput(const std::string& bytes) {
+    StandardOutputFile()->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 }
 
 }  // namespace
@@ -189,8 +188,9 @@ int MakeCaves(const DumpLayout& layout, const CavesTarget& target, cHeldOutput& 
     if (!MakeOutput(drawing, game, target, bytes)) {
         return 1;
     }
-    if (target.outputName == nullptr ? !WriteStandardOutput(target.standardOutput, bytes)
-                                     : !WriteFile(run, target.outputName, bytes)) {
+    if (target.outputName == nullptr) {
+        WriteStandardOutput(bytes);
+    } else if (!WriteFile(run, target.outputName, bytes)) {
         return 1;
     }
     Say("Output created successfully.");

@@ -190,9 +190,13 @@ class CompanionOutputsTest(CavesCase):
         res = self.caves(ws, "--format", "json", "--cave", "P", "d.bin", "-")
         self.assertEqual(res.status, 0)
         self.assertEqual(json.loads(res.stdout)["caves"][0]["name"], "Cave P")
-        res = self.caves(ws, "--format", "bd", "d.bin", "-")
-        self.assertEqual(res.status, 0)
-        self.assertTrue(res.stdout.startswith("[BDCFF]\n"))
+        # The bytes as a file holds them, line ends and a picture alike.
+        for fmt, name in [("bd", "game.bd"), ("png", "sheet.png")]:
+            res = self.caves(ws, "--format", fmt, "--cave", "A", "d.bin", "-")
+            self.assertEqual(res.status, 0)
+            self.assertEqual(self.caves(ws, "--cave", "A", "d.bin", name).status, 0)
+            self.assertEqual(res.raw, ws.read(name))
+            os.remove(ws.path(name))
         self.assertEqual(ws.listing(), ["d.bin"])
 
     def test_a_raw_dump_placed_by_the_switches_reads_as_the_image(self):
