@@ -389,6 +389,14 @@ class SheetTest(CavesCase):
         # Cave A's top-left tile is steel wall, not learned: a grey box.
         pixels = picture.load()
         self.assertEqual([pixels[16 + x, 40] for x in range(16)], [12] * 16)
+        # Intermission 1, fifth in the first row, shows its 20 x 12 corner
+        # only: tiles there, none right of it or below it.
+        left, top = 16 + 4 * (640 + 16), 40
+        corner = {pixels[left + x, top + y] for x in range(320) for y in range(192)}
+        beside = {pixels[left + x, top + y] for x in range(320, 640) for y in range(352)}
+        below = {pixels[left + x, top + y] for x in range(320) for y in range(192, 352)}
+        self.assertIn(12, corner)
+        self.assertEqual((beside, below), ({0}, {0}))
 
 
 class LiveCaveNameTest(CavesCase):
