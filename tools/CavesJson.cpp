@@ -2,7 +2,7 @@
 
 #include <cstring>
 
-#include "outputs/CaveElements.h"
+#include "CavesText.h"
 #include "picture/C64ColourNames.h"
 
 namespace {
@@ -38,6 +38,7 @@ private:
 void MapRows(std::string& out, const std::uint8_t* map) {
     constexpr char kIndent[] = "            \"";
     constexpr std::size_t kIndentLength = sizeof kIndent - 1;
+    const char* mapChars = TextMapChars();
     out += "[\n";
     for (unsigned row = 0; row < kRows; ++row) {
         // The map's characters are letters and punctuation, never a
@@ -46,7 +47,7 @@ void MapRows(std::string& out, const std::uint8_t* map) {
         std::memcpy(line, kIndent, kIndentLength);
         char* at = line + kIndentLength;
         for (unsigned column = 0; column < kColumns; ++column) {
-            *at++ = ElementOf(map[row * kColumns + column]).mapChar;
+            *at++ = mapChars[map[row * kColumns + column]];
         }
         *at++ = '"';
         if (row + 1 < kRows) {

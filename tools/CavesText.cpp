@@ -8,7 +8,21 @@ std::string LevelHeading(const GameCave& cave, const GameLevel& level) {
            std::to_string(level.time) + " seconds";
 }
 
+const char* TextMapChars() {
+    struct Table {
+        char chars[256];
+        Table() : chars() {
+            for (unsigned code = 0; code < 256; ++code) {
+                chars[code] = ElementOf(static_cast<std::uint8_t>(code)).mapChar;
+            }
+        }
+    };
+    static const Table kTable;
+    return kTable.chars;
+}
+
 std::string CavesTextFile(const std::vector<GameCave>& caves) {
+    const char* mapChars = TextMapChars();
     std::string text;
     // A heading and 22 rows of 41 bytes a level.
     text.reserve(caves.size() * kGameLevels * (64 + 22 * 41));
@@ -23,7 +37,7 @@ std::string CavesTextFile(const std::vector<GameCave>& caves) {
             char rows[22 * 41];
             char* at = rows;
             for (unsigned tile = 0; tile < kLevelTiles; ++tile) {
-                *at++ = ElementOf(level.map[tile]).mapChar;
+                *at++ = mapChars[level.map[tile]];
                 if (tile % 40 == 39) {
                     *at++ = '\n';
                 }
