@@ -1209,7 +1209,7 @@ testCase('a zip of dumps and snapshots: every file in it drawn, folders and the 
       checkEqual(shown.cards[card].report, nativeRun(file, name, []).report, name + ': report');
     }
     checkBytes(await linkBytes(page, 'a[download="cave.bmp"]'),
-               nativeRun(SAMPLE, 'sample.bin', []).bmp, 'cave.bmp from the zip');
+               nativeRun(earlierSample(), 'sample.bin', []).bmp, 'cave.bmp from the zip');
   } finally {
     await close();
   }
