@@ -28,8 +28,8 @@ LAUNCHER = os.path.join(ROOT, "cmake", "wine-run.sh")
 SAMPLE = os.path.join(ROOT, "samples", "sample.bin")
 # VICE 3.10's snapshot with the current sample as its RAM (samples/README.md).
 SNAPSHOT = os.path.join(ROOT, "samples", "sample.vsf.gz")
-PROGRAMS = ["quorvex.exe", "quorvex-origin.exe"]
-TEXTS = ["README.txt", "LICENSE.txt", "quorvex.txt", "quorvex-origin.txt"]
+PROGRAMS = ["quorvex.exe", "quorvex-origin.exe", "quorvex-caves.exe"]
+TEXTS = ["README.txt", "LICENSE.txt", "quorvex.txt", "quorvex-origin.txt", "quorvex-caves.txt"]
 # The DLLs that every Windows system has, which a program may import.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "shlwapi.dll", "comdlg32.dll", "msvcrt.dll",
                "advapi32.dll", "shell32.dll", "ole32.dll", "gdi32.dll", "ntdll.dll",

@@ -127,7 +127,8 @@ CaveFacts cDrawingSource::Facts() const {
     return {blocks.lattice,
             {blocks.colours[0], blocks.colours[1], blocks.colours[2]},
             drawing.layout->version_no,
-            inputName};
+            inputName,
+            drawing.naming};
 }
 
 cCanvas cDrawingSource::Picture() const {

@@ -8,6 +8,7 @@
 
 #include "CaveRun.h"
 #include "outputs/CaveFacts.h"
+#include "outputs/LiveCaveName.h"
 #include "outputs/OutputSource.h"
 
 class cBitmapFile;
@@ -40,6 +41,10 @@ struct Drawing {
     const std::uint8_t* otherCave = nullptr;
     bool caveShowsFrame = false;
     bool otherShowsFrame = false;
+    // Where the live cave's name goes, for the outputs that name it (the
+    // text map, the JSON, the cave file); null for the pictures, whose runs
+    // never read the cave table.
+    LiveCaveName* naming = nullptr;
 };
 
 // Copies the blocks under the guard of the dump's view, compares the mapped
