@@ -64,6 +64,7 @@
 #include "CaveJson.h"
 #include "DumpLayout.h"
 #include "FuzzSupport.h"
+#include "InputFormats.h"
 #include "InputReader.h"
 #include "MemoryFile.h"
 #include "OutputFormat.h"
@@ -79,20 +80,10 @@ namespace {
 constexpr std::uint32_t kLengthRange = 1u << 18;
 constexpr std::size_t kHeaderBytes = 17;
 constexpr std::uint8_t kNoOriginSwitch = 0x80;  // in byte 16
-constexpr char kSignature[] = "VICE Snapshot File\x1A";
-constexpr std::size_t kSignatureSize = sizeof kSignature - 1;
-
-bool StartsWithSignature(const std::uint8_t* data, std::size_t size) {
-    return size >= kSignatureSize && std::memcmp(data, kSignature, kSignatureSize) == 0;
-}
-
-// The other formats' first bytes: gzip, rzip, RetroArch's container, Frodo.
-bool StartsWithOtherFormat(const std::uint8_t* data, std::size_t size) {
-    const auto starts = [&](const char* magic, std::size_t count) {
-        return size >= count && std::memcmp(data, magic, count) == 0;
-    };
-    return starts("\x1F\x8B", 2) || starts("#RZIPv\x01#", 8) || starts("RASTATE\x01", 8) ||
-           starts("FrodoSnapshot4\x01", 16);
+// Whether the bytes begin with the signature of a filter or a format that
+// the input reader reads in a file as it is, by its own table.
+bool StartsWithFormat(const std::uint8_t* data, std::size_t size) {
+    return RecogniseInput(data, size, false) != nullptr;
 }
 
 // The input reader's answer for the bytes, which must read only inside them.
@@ -239,7 +230,7 @@ std::string Hex(const char* format, std::uint64_t value) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     DumpLayout layout;
     std::string dump;
-    if (StartsWithSignature(data, size) || StartsWithOtherFormat(data, size)) {
+    if (StartsWithFormat(data, size)) {
         dump.assign(reinterpret_cast<const char*>(data), size);
     } else {
         layout.base_addr = Field(data, size, 0);
@@ -275,7 +266,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto length = static_cast<std::uint32_t>(dump.size());
 
     const std::filesystem::path input = fuzz::ScratchDir() / "dump.bin";
-    const bool madeDump = !StartsWithSignature(data, size) && !StartsWithOtherFormat(data, size);
+    const bool madeDump = !StartsWithFormat(data, size);
     const char* outputName = madeDump ? OutputNameOf(data, size) : "cave.bmp";
     const OutputFormat format = OutputFormatOf(outputName);
     const std::filesystem::path output = fuzz::ScratchDir() / outputName;
@@ -307,7 +298,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t end = std::uint64_t{read.base_addr} + length - origin;
     std::string unpacked;
     const auto* start = reinterpret_cast<const std::uint8_t*>(dump.data());
-    if (length > 0 && !read.origin_given && StartsWithSignature(start, dump.size())) {
+    if (length > 0 && !read.origin_given && IsViceSnapshot(start, dump.size())) {
         std::string machine;
         const long long ram = ModelSnapshotRam(dump, machine);
         cMemoryFile file(dump);
@@ -349,7 +340,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             } else {
                 origin = contents.ramOffset;
             }
-        } else if (StartsWithOtherFormat(start, dump.size())) {
+        } else if (StartsWithFormat(start, dump.size())) {
             fuzz::Fail("the input reader calls a file with a format's signature a raw dump");
         }
     }
