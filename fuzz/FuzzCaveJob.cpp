@@ -53,8 +53,10 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <sstream>
 
@@ -70,6 +72,7 @@
 #include "OutputFormat.h"
 #include "PngFile.h"
 #include "RenderCave.h"
+#include "TempDir.h"
 #include "TextMap.h"
 #include "cFileException.h"
 #include "cHeldOutput.h"
@@ -87,7 +90,7 @@ bool StartsWithFormat(const std::uint8_t* data, std::size_t size) {
 }
 
 // The input reader's answer for the bytes, which must read only inside them.
-RamLocation ReadBytes(const std::string& bytes) {
+RamLocation ReadWithReader(const std::string& bytes) {
     cMemoryFile file(bytes);
     RamLocation location = ReadInput(file.Source());
     if (file.ReadPastEnd()) {
@@ -270,7 +273,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const char* outputName = madeDump ? OutputNameOf(data, size) : "cave.bmp";
     const OutputFormat format = OutputFormatOf(outputName);
     const std::filesystem::path output = fuzz::ScratchDir() / outputName;
-    fuzz::WriteAll(input, dump);
+    const std::vector<std::uint8_t> dumpBytes(dump.begin(), dump.end());
+    WriteBytes(input.string(), dumpBytes);
     std::error_code ignored;
     std::filesystem::remove(output, ignored);
 
@@ -327,7 +331,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } else if (length > 0 && !read.origin_given) {
         // The other formats: the input reader's answer is the model's.
-        const RamLocation contents = ReadBytes(dump);
+        const RamLocation contents = ReadWithReader(dump);
         if (contents.kind == RamLocation::refused) {
             snapshotRefusal = RefusalLine(contents);
         } else if (contents.kind != RamLocation::rawDump) {
@@ -414,7 +418,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "where the model expects status " + std::to_string(refusal != nullptr ? 1 : 0) +
                    " and\n" + expected);
     }
-    if (fuzz::ReadAll(input) != dump) {
+    if (!std::filesystem::is_regular_file(input, ignored) ||
+        ReadBytes(input.string()) != dumpBytes) {
         fuzz::Fail("the cave job changed its input dump");
     }
     if (refusal != nullptr) {
@@ -425,14 +430,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     if (format != OutputFormat::bmp) {
-        if (fuzz::ReadAll(output) != encoded) {
+        if (!std::filesystem::is_regular_file(output, ignored) ||
+            ReadBytes(output.string()) !=
+                std::vector<std::uint8_t>(encoded.begin(), encoded.end())) {
             fuzz::Fail(std::string("the ") + outputName +
                        " file is not what the encoder makes of the model's cave");
         }
         std::filesystem::remove(output, ignored);
         return 0;
     }
-    const std::string picture = fuzz::CheckPicture(output);
+    const std::vector<std::uint8_t> picture = fuzz::CheckPicture(output);
     // Two cell rows chosen by the input: every pixel against the model.
     std::uint32_t mix = length;
     for (std::size_t i = 0; i < size && i < 64; ++i) {

@@ -79,12 +79,17 @@ for target in command_line cave_job snapshot_origin input_reader cave_data; do
         -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
         -artifact_prefix="$work/findings/" "$work/corpus" >"$work/log" 2>&1; then
         # The count of executions: the final statistics of a single process,
-        # the last progress line in fork mode.
+        # the last progress line in fork mode. The rate is per process and
+        # second of the run.
         executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -n 1)
         if [ -z "$executions" ]; then
             executions=$(sed -n 's/^#\([0-9][0-9]*\):* .*/\1/p' "$work/log" | tail -n 1)
         fi
-        echo "fuzz_$target: clean, ${executions:-?} executions"
+        rate=?
+        if [ -n "$executions" ] && [ "$seconds" -gt 0 ]; then
+            rate=$((executions / seconds / processes))
+        fi
+        echo "fuzz_$target: clean, ${executions:-?} executions, $rate a second a process"
     else
         echo "fuzz_$target: FINDING (log $work/log, inputs in $work/findings/)"
         tail -n 60 "$work/log"

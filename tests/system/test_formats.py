@@ -14,19 +14,21 @@ refused in bounded time and memory; the window of a snapshot's RAM; and the
 hint at the other game version.
 """
 
+import functools
 import gzip
 import os
 import shutil
 import struct
 import subprocess
+import tempfile
 import time
 import unittest
 import zlib
 
-from quorvex_e2e import (COLOUR_FAIL, CREATING, EXCAVE_FAIL, ON_NODE, ROOT, SUCCESS,
-                         DumpTestCase, emulator_prefix, exe_path, layout, mapping_line,
-                         opened_lines, posix_only, program_command, program_environment,
-                         reference_bmp, sample_bytes)
+from quorvex_e2e import (COLOUR_FAIL, CREATING, EXCAVE_FAIL, ON_NODE, ROOT, RUN_TIMEOUT,
+                         SUCCESS, DumpTestCase, emulator_prefix, exe_path, helper_program, layout,
+                         mapping_line, opened_lines, posix_only, program_command,
+                         program_environment, reference_bmp, sample_bytes)
 
 FAN = os.path.join(ROOT, "tests", "fixtures", "fan")
 VICE = os.path.join(ROOT, "tests", "fixtures", "vice")
@@ -56,23 +58,46 @@ def packed(data):
     return gzip.compress(data, 9, mtime=0)
 
 
+MADE_FILE = ("QUORVEX_MADE_FILE", "tests", "support", "quorvex_made_file")
+
+
+@functools.lru_cache(maxsize=None)
+def made_file(*words):
+    """A file of the unit tests' maker (tests/support/MadeFiles), written by
+    its helper quorvex_made_file, run the way the program under test is run:
+    each bytes word is handed over as a file, each str word as it is."""
+    helper = helper_program(*MADE_FILE)
+    with tempfile.TemporaryDirectory() as folder:
+        args = ["made"]
+        for number, word in enumerate(words):
+            if isinstance(word, bytes):
+                name = "part%d" % number
+                with open(os.path.join(folder, name), "wb") as f:
+                    f.write(word)
+                word = name
+            args.append(word)
+        completed = subprocess.run(emulator_prefix() + [helper] + args, cwd=folder,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, timeout=RUN_TIMEOUT,
+                                   env=program_environment())
+        if completed.returncode != 0 or completed.stderr:
+            raise AssertionError("%s %s: status %d, errors %r" % (
+                helper, words[0], completed.returncode, completed.stderr))
+        with open(os.path.join(folder, "made"), "rb") as f:
+            return f.read()
+
+
 def rzip(data, chunk=131072):
     """RetroArch's rzip: the header, then chunks of zlib streams."""
-    out = b"#RZIPv\x01#" + struct.pack("<IQ", chunk, len(data))
-    for at in range(0, len(data), chunk):
-        part = zlib.compress(data[at:at + chunk], 6)
-        out += struct.pack("<I", len(part)) + part
-    return out
+    return made_file("rzip", str(chunk), data)
 
 
 def rastate(blocks, end=True):
     """RetroArch's container: blocks of an id, a length and data padded to 8."""
-    out = b"RASTATE\x01"
+    words = ["rastate"] + ([] if end else ["no-end"])
     for ident, data in blocks:
-        out += ident + struct.pack("<I", len(data)) + data + bytes(-len(data) % 8)
-    if end:
-        out += b"END " + struct.pack("<I", 0)
-    return out
+        words += [ident.decode("ascii"), data]
+    return made_file(*words)
 
 
 def bomb():
