@@ -210,13 +210,16 @@ const char* OutputNameOf(const std::uint8_t* data, std::size_t size) {
     return size > 16 ? kNames[(data[16] >> 2) & 7u] : kNames[0];
 }
 
-// The whole picture of the model, as the BMP's pixel area holds it.
+// The whole picture of the model, as the BMP's pixel area holds it. The two
+// pixels of a byte are one of the C64's double-wide pixels (x even) and the
+// out-box frames are 2 pixels wide, so the model gives them one colour: an
+// encoder that gave them two would not match it.
 std::string ModelPixels(const Model& model, bool boxes) {
     std::string pixels(320u * 352u, '\0');
     for (unsigned y = 0; y < 352; ++y) {
         for (unsigned x = 0; x < 640; x += 2) {
-            pixels[y * 320 + x / 2] =
-                static_cast<char>(model.Pixel(x, y, boxes) << 4 | model.Pixel(x + 1, y, boxes));
+            const unsigned colour = model.Pixel(x, y, boxes);
+            pixels[y * 320 + x / 2] = static_cast<char>(colour << 4 | colour);
         }
     }
     return pixels;
