@@ -60,23 +60,23 @@
 
 #include <sstream>
 
-#include "BdcffFile.h"
-#include "C64Palette.h"
-#include "CaveInput.h"
-#include "CaveJson.h"
-#include "DumpLayout.h"
 #include "FuzzSupport.h"
 #include "InputFormats.h"
 #include "InputReader.h"
 #include "MemoryFile.h"
-#include "OutputFormat.h"
-#include "PngFile.h"
-#include "RenderCave.h"
 #include "TempDir.h"
-#include "TextMap.h"
 #include "cFileException.h"
 #include "cHeldOutput.h"
 #include "formats/ViceSnapshot.h"
+#include "job/CaveInput.h"
+#include "job/DumpLayout.h"
+#include "job/RenderCave.h"
+#include "outputs/BdcffFile.h"
+#include "outputs/CaveJson.h"
+#include "outputs/OutputFormat.h"
+#include "outputs/PngFile.h"
+#include "outputs/TextMap.h"
+#include "picture/C64Palette.h"
 
 namespace {
 
@@ -274,7 +274,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path input = fuzz::ScratchDir() / "dump.bin";
     const bool madeDump = !StartsWithFormat(data, size);
     const char* outputName = madeDump ? OutputNameOf(data, size) : "cave.bmp";
-    const OutputFormat format = OutputFormatOf(outputName);
+    const OutputFormatRow& row = OutputFormatOf(outputName);
+    const OutputFormat format = row.format;
     const std::filesystem::path output = fuzz::ScratchDir() / outputName;
     const std::vector<std::uint8_t> dumpBytes(dump.begin(), dump.end());
     WriteBytes(input.string(), dumpBytes);
@@ -368,7 +369,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             refusal = "!Character set not in mapping!";
         } else if (!model.Covers(read.excave, 3520)) {
             refusal = "!Expanded cave not in mapping!";
-        } else if (NeedsLattice(format) && !model.Covers(read.lattice, 880)) {
+        } else if (row.needsLattice && !model.Covers(read.lattice, 880)) {
             refusal = "!Lattice not in mapping!";
         }
     }

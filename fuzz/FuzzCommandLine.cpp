@@ -29,11 +29,11 @@
 #include <string>
 #include <vector>
 
-#include "DumpLayout.h"
 #include "Entry.h"
 #include "FuzzSupport.h"
 #include "TempDir.h"
 #include "cCommandLine.h"
+#include "job/DumpLayout.h"
 
 namespace {
 

@@ -25,11 +25,11 @@
 #include <string>
 
 #include "ByteStream.h"
-#include "CaveInput.h"
 #include "Digest.h"
 #include "InputFormats.h"
 #include "InputReader.h"
 #include "MemoryFile.h"
+#include "job/CaveInput.h"
 
 namespace {
 

@@ -6,8 +6,9 @@
 
 #include <cstdint>
 
-#include "CaveFacts.h"
 #include "CaveRun.h"
+#include "outputs/CaveFacts.h"
+#include "outputs/OutputSource.h"
 
 class cBitmapFile;
 class cCanvas;
@@ -52,12 +53,21 @@ bool CopyBlocks(Drawing& drawing, const cMappedView& inputView);
 // false after the refusal when a page of the new file faults.
 bool DrawPicture(const Drawing& drawing, cBitmapFile& bitmap);
 
-// The same into the picture in memory.
-void DrawPicture(const Drawing& drawing, cCanvas& canvas);
+// The drawing as the source of an encoded output: the copy's lattice and
+// colours as the cave's facts (only for a drawing that copied the lattice,
+// markBoxes), and the picture drawn from the copy into memory.
+class cDrawingSource final : public cOutputSource {
+public:
+    cDrawingSource(const Drawing& drawing, const char* inputName)
+        : drawing(drawing), inputName(inputName) {}
 
-// What the cave's data outputs are made from: the copy's lattice and
-// colours. Only for a drawing that copied the lattice (markBoxes).
-CaveFacts FactsOf(const Drawing& drawing, const char* inputName);
+    CaveFacts Facts() const override;
+    cCanvas Picture() const override;
+
+private:
+    const Drawing& drawing;
+    const char* inputName;
+};
 
 // The hint at the other game version for the cave drawn, or null.
 const char* HintOf(const Drawing& drawing, const DumpLayout& layout);

@@ -1,8 +1,8 @@
 #include "CaveJson.h"
 
-#include "C64ColourNames.h"
 #include "CaveCounts.h"
 #include "TextMap.h"
+#include "picture/C64ColourNames.h"
 
 namespace {
 
@@ -107,4 +107,8 @@ std::string CaveJsonFile(const CaveFacts& facts) {
            sep + Field("counts", CountsObject(counts)) + sep + Field("exits", ExitList(counts)) +
            sep + Field("rockford", RockfordObject(counts)) + sep +
            Field("colours", ColourList(facts)) + "\n}\n";
+}
+
+EncodedOutput EncodeJsonOutput(const cOutputSource& source) {
+    return {true, CaveJsonFile(source.Facts())};
 }

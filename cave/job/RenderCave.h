@@ -3,7 +3,8 @@
 // copies them out and makes every check on the dump, and only then replaces
 // the output: a BMP of the 80 x 44 cells of the cave with the out-boxes on
 // its border outlined, or by the output's name (.png, .txt, .json, .bd in
-// any case) the picture or the cave's data in that format (EncodeOutput.h).
+// any case) the picture or the cave's data in that format (the table of
+// outputs, outputs/OutputFormat.h).
 // Without /o, the input is told by its content: a snapshot (VICE, Frodo, a
 // RetroArch state, any of them gzip- or rzip-compressed) is read as its
 // 64 KiB of RAM, and one that cannot be read is refused; anything else is
@@ -28,12 +29,3 @@ class cHeldOutput;
 // error that is one of them gets nothing from the job.
 int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName,
                cHeldOutput& report);
-
-// Looks, by their names, whether the dump or the picture is one of the
-// program's standard streams, without opening either file for reading or
-// writing. A stream that is one of them gets nothing from now on (report
-// bars it); standard output being one of them refuses the run: false, after
-// saying so on the other stream where that is free. The entry calls it for a
-// run refused before the cave job (a bad switch value), so that the held
-// echo lines never reach the dump or the picture.
-bool CheckStreamsByName(cHeldOutput& report, const char* inputName, const char* outputName);
