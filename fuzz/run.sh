@@ -53,21 +53,18 @@ for target in command_line cave_job snapshot_origin input_reader cave_data; do
     mkdir -p "$work/corpus" "$work/findings"
     cp "$root/fuzz/corpus/$target/"* "$work/corpus/"
     if [ "$target" != command_line ] && [ "$target" != cave_data ]; then
-        # The snapshots and the save file that real VICE builds wrote, and
-        # the fan files of other emulators, unpacked (the cave job reads an
-        # input that begins with a format's signature as that format, run
-        # with no switch).
-        for fixture in "$root"/tests/fixtures/vice/*.gz "$root"/tests/fixtures/fan/*.gz \
-            "$root"/tests/fixtures/fan/*.vsz; do
-            gzip -dc "$fixture" >"$work/corpus/$(basename "$fixture").unpacked"
+        # The real emulators' files of tests/fixtures cut to what each format
+        # must hold (fuzz/corpus/cut/, gzipped), unpacked: a snapshot reads
+        # its header and 64 KiB of RAM, the rest of a real one would only
+        # slow every run down. The cave job reads an input that begins with
+        # a format's signature as that format, run with no switch.
+        for seed in "$root"/fuzz/corpus/cut/*.gz; do
+            gzip -dc "$seed" >"$work/corpus/$(basename "$seed" .gz)"
         done
     fi
     if [ "$target" = input_reader ] || [ "$target" = cave_job ]; then
-        # And the compressed files as they are.
-        for fixture in "$root"/tests/fixtures/vice/*.vsf.gz "$root"/tests/fixtures/fan/*.gz \
-            "$root"/tests/fixtures/fan/*.vsz; do
-            cp "$fixture" "$work/corpus/"
-        done
+        # And compressed, as they are.
+        cp "$root"/fuzz/corpus/cut/*.gz "$work/corpus/"
     fi
     fork=
     if [ "$processes" -gt 1 ]; then
