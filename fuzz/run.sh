@@ -72,8 +72,12 @@ for target in command_line cave_job snapshot_origin input_reader cave_data; do
     fi
     echo "fuzz_$target: ${seconds}s, $processes process(es), log $work/log"
     # -timeout: one input that runs longer than 10 s is a hang.
+    # -entropic_scale_per_exec_time: an input that takes long (a gzip member
+    # that unpacks to many MiB) is chosen less often for the next mutations,
+    # so that one slow find does not slow the whole run down.
     if "$build/fuzz/fuzz_$target" $fork \
-        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -entropic_scale_per_exec_time=1 -print_final_stats=1 \
         -artifact_prefix="$work/findings/" "$work/corpus" >"$work/log" 2>&1; then
         # The count of executions: the final statistics of a single process,
         # the last progress line in fork mode. The rate is per process and
