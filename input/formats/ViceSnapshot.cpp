@@ -133,11 +133,14 @@ enum class Link {
     broken,  // the reason says why
 };
 
-// Reads the header of the module at offset: a module, the end of the chain,
-// or a chain broken here.
-Link ReadModuleHeader(ByteStream& bytes, std::uint64_t offset,
-                      std::array<unsigned char, kModuleHeaderSize>& module, std::string& reason) {
-    const std::uint64_t got = bytes.Read(module.data(), kModuleHeaderSize);
+// What a module header that the walk read (got bytes of it, into module)
+// tells when it may be no module's: the end of the chain, zero padding, or
+// a chain broken here (reason says why). Asked only when the bytes ran
+// short, the stream failed or the header begins with a zero byte, so that
+// the walk past a long chain of modules stays one plain loop.
+Link EndOfChain(ByteStream& bytes, std::uint64_t offset,
+                const std::array<unsigned char, kModuleHeaderSize>& module, std::uint64_t got,
+                std::string& reason) {
     if (bytes.Failed()) {
         reason = bytes.failure;
         return Link::broken;
@@ -181,16 +184,22 @@ std::uint64_t ReadMemoryBody(ByteStream& bytes, const Machine& machine, std::uin
 
 // The third step, one module at a time: the module chain to the end of the
 // stream. Every module must fit the stream, and the last one must end where
-// the stream ends: a file cut short anywhere is refused. False, with the
-// reason, for a broken chain.
-bool WalkChain(ByteStream& bytes, const Machine& machine, std::uint8_t* ram, MemoryModule& memory,
-               std::string& reason) {
+// the stream ends: a file cut short anywhere is refused. Returns the reason
+// of a broken chain, empty for a whole one. No object that needs destroying
+// lives across the loop's reads (a build with exceptions as calls through
+// the runtime, the web build's, would pay for one at every module).
+std::string WalkChain(ByteStream& bytes, const Machine& machine, std::uint8_t* ram,
+                      MemoryModule& memory) {
     for (;;) {
         const std::uint64_t offset = bytes.position;
         std::array<unsigned char, kModuleHeaderSize> module{};
-        const Link link = ReadModuleHeader(bytes, offset, module, reason);
-        if (link != Link::module) {
-            return link == Link::end;
+        const std::uint64_t got = bytes.Read(module.data(), kModuleHeaderSize);
+        if (got < kModuleHeaderSize || module[0] == 0 || bytes.Failed()) {
+            std::string reason;
+            const Link link = EndOfChain(bytes, offset, module, got, reason);
+            if (link != Link::module) {
+                return reason;
+            }
         }
         const std::uint32_t moduleSize =
             static_cast<std::uint32_t>(LittleEndian(module.data() + kNameSize + 2, 4));
@@ -199,9 +208,8 @@ bool WalkChain(ByteStream& bytes, const Machine& machine, std::uint8_t* ram, Mem
             return "module \"" + NameText(module.data()) + "\" at " + HexText(offset);
         };
         if (moduleSize < kModuleHeaderSize) {
-            reason = "broken module chain: " + where() + " gives a size of " +
-                     std::to_string(moduleSize) + " bytes, less than its header";
-            return false;
+            return "broken module chain: " + where() + " gives a size of " +
+                   std::to_string(moduleSize) + " bytes, less than its header";
         }
         const std::uint64_t body = moduleSize - kModuleHeaderSize;
         std::uint64_t read = 0;
@@ -211,10 +219,9 @@ bool WalkChain(ByteStream& bytes, const Machine& machine, std::uint8_t* ram, Mem
         }
         read += bytes.Skip(body - read);
         if (read < body) {
-            reason = ShortReason(bytes, "broken module chain: " + where() + " gives a size of " +
-                                            std::to_string(moduleSize) +
-                                            " bytes, past the end of the file");
-            return false;
+            return ShortReason(bytes, "broken module chain: " + where() + " gives a size of " +
+                                          std::to_string(moduleSize) +
+                                          " bytes, past the end of the file");
         }
     }
 }
@@ -248,14 +255,18 @@ bool IsViceSnapshot(const std::uint8_t* start, std::size_t have) {
 }
 
 RamLocation FindSnapshotRam(ByteStream& bytes, std::vector<std::uint8_t>* ram) {
-    std::string reason;
-    const Machine* machine = ReadHeader(bytes, reason);
-    if (machine == nullptr || !SkipVersionBlock(bytes, reason)) {
-        return Refuse(reason);
+    const Machine* machine = nullptr;
+    {
+        std::string reason;
+        machine = ReadHeader(bytes, reason);
+        if (machine == nullptr || !SkipVersionBlock(bytes, reason)) {
+            return Refuse(std::move(reason));
+        }
     }
     MemoryModule memory;
-    if (!WalkChain(bytes, *machine, RamBuffer(ram), memory, reason)) {
-        return Refuse(reason);
+    std::string broken = WalkChain(bytes, *machine, RamBuffer(ram), memory);
+    if (!broken.empty()) {
+        return Refuse(std::move(broken));
     }
     return LocateRam(*machine, memory);
 }

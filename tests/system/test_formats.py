@@ -26,7 +26,7 @@ import unittest
 import zlib
 
 from quorvex_e2e import (COLOUR_FAIL, CREATING, EXCAVE_FAIL, ON_NODE, ROOT, RUN_TIMEOUT,
-                         SUCCESS, DumpTestCase, emulator_prefix, exe_path, helper_program, layout,
+                         SUCCESS, DumpTestCase, emulator_prefix, exe_path, layout,
                          mapping_line, opened_lines, posix_only, program_command,
                          program_environment, reference_bmp, sample_bytes)
 
@@ -61,12 +61,23 @@ def packed(data):
 MADE_FILE = ("QUORVEX_MADE_FILE", "tests", "support", "quorvex_made_file")
 
 
+def made_file_program():
+    """The helper a variable names, else the default build tree's: a file,
+    which a build for node (a .js file) runs through the emulator."""
+    variable, *default = MADE_FILE
+    path = os.path.abspath(os.environ.get(variable) or os.path.join(ROOT, "build", "dev",
+                                                                    *default))
+    if not os.path.isfile(path):
+        raise AssertionError("%s names no file: %r" % (variable, path))
+    return path
+
+
 @functools.lru_cache(maxsize=None)
 def made_file(*words):
     """A file of the unit tests' maker (tests/support/MadeFiles), written by
     its helper quorvex_made_file, run the way the program under test is run:
     each bytes word is handed over as a file, each str word as it is."""
-    helper = helper_program(*MADE_FILE)
+    helper = made_file_program()
     with tempfile.TemporaryDirectory() as folder:
         args = ["made"]
         for number, word in enumerate(words):
