@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <iostream>
 #include <new>
+#include <sstream>
+#include <string>
 
 #include "ReportLine.h"
 #include "StandardStreams.h"
@@ -94,7 +96,7 @@ bool ApplyVersion(const SwitchRule& rule, std::uint16_t version, DumpLayout& lay
         return false;
     }
     layout.*rule.field = version;
-    std::cout << "Parsed option /v " << version << " as the version" << std::endl;
+    Say(("Parsed option /v " + std::to_string(version) + " as the version").c_str());
     if (version == 2) {
         Say("Re-tooling for BoulderDash 2.");
         layout.excave = kVersion2Excave;
@@ -145,7 +147,7 @@ int Run(std::int32_t argc, const char* const* argv) {
         return 1;
     }
     if (commandLine.GetArgCount() > 2) {
-        std::cout << "!Parsing error ('" << commandLine.GetArg(0) << "')!" << std::endl;
+        Say(("!Parsing error ('" + std::string(commandLine.GetArg(0)) + "')!").c_str());
         PrintUsage();
         return 1;
     }
@@ -163,8 +165,9 @@ int Run(std::int32_t argc, const char* const* argv) {
         DumpLayout layout;
         const bool accepted = ReadSwitches(commandLine, layout);
         if (accepted && commandLine.HasSwitchWarnings()) {
-            commandLine.ReportSwitchWarnings(std::cout);
-            std::cout << std::endl;
+            std::ostringstream warnings;
+            commandLine.ReportSwitchWarnings(warnings);
+            Say(warnings.str().c_str());
         }
         if (!accepted) {
             // Refused before the dump is opened: the names alone tell
@@ -231,7 +234,7 @@ int RunQuorvex(std::int32_t argc, const char* const* argv) {
     } catch (const std::bad_alloc&) {
         // Out of memory ends the run like any other failure rather than
         // abnormally.
-        std::cout << "!Out of memory!" << std::endl;
+        Say("!Out of memory!");
         return 1;
     }
 }
