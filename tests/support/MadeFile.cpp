@@ -10,6 +10,9 @@
 //   quorvex_made_file OUT rastate [no-end] ID FILE [ID FILE]...
 //       RetroArch's container of the blocks, each a 4-character ID and the
 //       bytes of FILE, then its END block unless "no-end" comes first
+//   quorvex_made_file OUT gzip-zeros ZEROS IN
+//       one gzip member of IN's bytes and ZEROS (decimal) zero bytes, made
+//       in a moment whatever its size
 //
 // Exit status 2, with a line on the error stream, for a wrong command line
 // or a file that cannot be read or written.
@@ -29,26 +32,32 @@ namespace {
 
 constexpr const char* kUsage =
     "usage: quorvex_made_file OUT rzip CHUNK_SIZE IN\n"
-    "       quorvex_made_file OUT rastate [no-end] ID FILE [ID FILE]...\n";
+    "       quorvex_made_file OUT rastate [no-end] ID FILE [ID FILE]...\n"
+    "       quorvex_made_file OUT gzip-zeros ZEROS IN\n";
 
 std::string ReadText(const std::string& path) {
     const std::vector<std::uint8_t> bytes = ReadBytes(path);
     return std::string(bytes.begin(), bytes.end());
 }
 
-std::uint32_t ChunkSize(const std::string& text) {
+// A decimal count from 1 to most.
+std::uint64_t Count(const std::string& text, std::uint64_t most) {
     std::size_t end = 0;
-    const unsigned long value = std::stoul(text, &end, 10);
-    if (end != text.size() || value == 0 || value > 0xFFFFFFFFul) {
-        throw std::invalid_argument("bad chunk size " + text);
+    const unsigned long long value = std::stoull(text, &end, 10);
+    if (end != text.size() || value == 0 || value > most) {
+        throw std::invalid_argument("bad count " + text);
     }
-    return static_cast<std::uint32_t>(value);
+    return value;
 }
 
 // The file's bytes for the command line after OUT.
 std::string Make(const std::vector<std::string>& words) {
     if (words.size() == 3 && words[0] == "rzip") {
-        return made::Rzip(ReadText(words[2]), ChunkSize(words[1]));
+        return made::Rzip(ReadText(words[2]),
+                          static_cast<std::uint32_t>(Count(words[1], 0xFFFFFFFFu)));
+    }
+    if (words.size() == 3 && words[0] == "gzip-zeros") {
+        return made::GzipWithZeros(ReadText(words[2]), Count(words[1], std::uint64_t{1} << 40));
     }
     if (!words.empty() && words[0] == "rastate") {
         std::size_t at = 1;

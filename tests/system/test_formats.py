@@ -23,7 +23,6 @@ import subprocess
 import tempfile
 import time
 import unittest
-import zlib
 
 from quorvex_e2e import (COLOUR_FAIL, CREATING, EXCAVE_FAIL, ON_NODE, ROOT, RUN_TIMEOUT,
                          SUCCESS, DumpTestCase, emulator_prefix, exe_path, layout,
@@ -113,20 +112,10 @@ def rastate(blocks, end=True):
 
 def bomb():
     """The x64sc snapshot, then a module that says 4 GiB - 1 bytes and holds
-    zeros, gzipped in a moment: after a full flush the compressed blocks of
-    each MiB of zeros are the same bytes, so they are repeated. The trailer's
-    checksum is left 0: the reader must refuse the stream long before it."""
+    zeros, gzipped in a moment by the made files' helper: the reader must
+    refuse the stream long before its end."""
     head = X64SC + b"BOMB".ljust(16, b"\0") + b"\1\0" + struct.pack("<I", 0xFFFFFFFF)
-    zeros = 0xFFFFFFFF - 22
-    squeeze = zlib.compressobj(9, zlib.DEFLATED, -15)
-    body = squeeze.compress(head) + squeeze.flush(zlib.Z_FULL_FLUSH)
-    mib = squeeze.compress(bytes(1 << 20)) + squeeze.flush(zlib.Z_FULL_FLUSH)
-    again = squeeze.compress(bytes(1 << 20)) + squeeze.flush(zlib.Z_FULL_FLUSH)
-    assert mib == again
-    rest = squeeze.compress(bytes(zeros % (1 << 20))) + squeeze.flush(zlib.Z_FINISH)
-    header = b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03"
-    return (header + body + mib * (zeros >> 20) + rest +
-            struct.pack("<II", 0, (len(head) + zeros) & 0xFFFFFFFF))
+    return made_file("gzip-zeros", str(0xFFFFFFFF - 22), head)
 
 
 def vice_line(name, machine, offset, size=None):
