@@ -53,14 +53,18 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <filesystem>
 #include <iostream>
 #include <string>
+#include <vector>
 
 #include <sstream>
 
 #include "FuzzSupport.h"
+#include "InputFormats.h"
 #include "InputReader.h"
 #include "MemoryFile.h"
+#include "TempDir.h"
 #include "cFileException.h"
 #include "cHeldOutput.h"
 #include "formats/ViceSnapshot.h"
@@ -79,24 +83,14 @@ namespace {
 constexpr std::uint32_t kLengthRange = 1u << 18;
 constexpr std::size_t kHeaderBytes = 17;
 constexpr std::uint8_t kNoOriginSwitch = 0x80;  // in byte 16
-constexpr char kSignature[] = "VICE Snapshot File\x1A";
-constexpr std::size_t kSignatureSize = sizeof kSignature - 1;
-
-bool StartsWithSignature(const std::uint8_t* data, std::size_t size) {
-    return size >= kSignatureSize && std::memcmp(data, kSignature, kSignatureSize) == 0;
-}
-
-// The other formats' first bytes: gzip, rzip, RetroArch's container, Frodo.
-bool StartsWithOtherFormat(const std::uint8_t* data, std::size_t size) {
-    const auto starts = [&](const char* magic, std::size_t count) {
-        return size >= count && std::memcmp(data, magic, count) == 0;
-    };
-    return starts("\x1F\x8B", 2) || starts("#RZIPv\x01#", 8) || starts("RASTATE\x01", 8) ||
-           starts("FrodoSnapshot4\x01", 16);
+// Whether the bytes begin with the signature of a filter or a format that
+// the input reader reads in a file as it is, by its own table.
+bool StartsWithFormat(const std::uint8_t* data, std::size_t size) {
+    return RecogniseInput(data, size, false) != nullptr;
 }
 
 // The input reader's answer for the bytes, which must read only inside them.
-RamLocation ReadBytes(const std::string& bytes) {
+RamLocation ReadWithReader(const std::string& bytes) {
     cMemoryFile file(bytes);
     RamLocation location = ReadInput(file.Source());
     if (file.ReadPastEnd()) {
@@ -216,13 +210,16 @@ const char* OutputNameOf(const std::uint8_t* data, std::size_t size) {
     return size > 16 ? kNames[(data[16] >> 2) & 7u] : kNames[0];
 }
 
-// The whole picture of the model, as the BMP's pixel area holds it.
+// The whole picture of the model, as the BMP's pixel area holds it. The two
+// pixels of a byte are one of the C64's double-wide pixels (x even) and the
+// out-box frames are 2 pixels wide, so the model gives them one colour: an
+// encoder that gave them two would not match it.
 std::string ModelPixels(const Model& model, bool boxes) {
     std::string pixels(320u * 352u, '\0');
     for (unsigned y = 0; y < 352; ++y) {
         for (unsigned x = 0; x < 640; x += 2) {
-            pixels[y * 320 + x / 2] =
-                static_cast<char>(model.Pixel(x, y, boxes) << 4 | model.Pixel(x + 1, y, boxes));
+            const unsigned colour = model.Pixel(x, y, boxes);
+            pixels[y * 320 + x / 2] = static_cast<char>(colour << 4 | colour);
         }
     }
     return pixels;
@@ -239,7 +236,7 @@ std::string Hex(const char* format, std::uint64_t value) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     DumpLayout layout;
     std::string dump;
-    if (StartsWithSignature(data, size) || StartsWithOtherFormat(data, size)) {
+    if (StartsWithFormat(data, size)) {
         dump.assign(reinterpret_cast<const char*>(data), size);
     } else {
         layout.base_addr = Field(data, size, 0);
@@ -275,12 +272,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto length = static_cast<std::uint32_t>(dump.size());
 
     const std::filesystem::path input = fuzz::ScratchDir() / "dump.bin";
-    const bool madeDump = !StartsWithSignature(data, size) && !StartsWithOtherFormat(data, size);
+    const bool madeDump = !StartsWithFormat(data, size);
     const char* outputName = madeDump ? OutputNameOf(data, size) : "cave.bmp";
     const OutputFormatRow& row = OutputFormatOf(outputName);
     const OutputFormat format = row.format;
     const std::filesystem::path output = fuzz::ScratchDir() / outputName;
-    fuzz::WriteAll(input, dump);
+    const std::vector<std::uint8_t> dumpBytes(dump.begin(), dump.end());
+    WriteBytes(input.string(), dumpBytes);
     std::error_code ignored;
     std::filesystem::remove(output, ignored);
 
@@ -308,7 +306,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     std::uint64_t end = std::uint64_t{read.base_addr} + length - origin;
     std::string unpacked;
     const auto* start = reinterpret_cast<const std::uint8_t*>(dump.data());
-    if (length > 0 && !read.origin_given && StartsWithSignature(start, dump.size())) {
+    if (length > 0 && !read.origin_given && IsViceSnapshot(start, dump.size())) {
         std::string machine;
         const long long ram = ModelSnapshotRam(dump, machine);
         cMemoryFile file(dump);
@@ -337,7 +335,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
     } else if (length > 0 && !read.origin_given) {
         // The other formats: the input reader's answer is the model's.
-        const RamLocation contents = ReadBytes(dump);
+        const RamLocation contents = ReadWithReader(dump);
         if (contents.kind == RamLocation::refused) {
             snapshotRefusal = RefusalLine(contents);
         } else if (contents.kind != RamLocation::rawDump) {
@@ -350,7 +348,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             } else {
                 origin = contents.ramOffset;
             }
-        } else if (StartsWithOtherFormat(start, dump.size())) {
+        } else if (StartsWithFormat(start, dump.size())) {
             fuzz::Fail("the input reader calls a file with a format's signature a raw dump");
         }
     }
@@ -424,7 +422,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
                    "where the model expects status " + std::to_string(refusal != nullptr ? 1 : 0) +
                    " and\n" + expected);
     }
-    if (fuzz::ReadAll(input) != dump) {
+    if (!std::filesystem::is_regular_file(input, ignored) ||
+        ReadBytes(input.string()) != dumpBytes) {
         fuzz::Fail("the cave job changed its input dump");
     }
     if (refusal != nullptr) {
@@ -435,14 +434,16 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     }
 
     if (format != OutputFormat::bmp) {
-        if (fuzz::ReadAll(output) != encoded) {
+        if (!std::filesystem::is_regular_file(output, ignored) ||
+            ReadBytes(output.string()) !=
+                std::vector<std::uint8_t>(encoded.begin(), encoded.end())) {
             fuzz::Fail(std::string("the ") + outputName +
                        " file is not what the encoder makes of the model's cave");
         }
         std::filesystem::remove(output, ignored);
         return 0;
     }
-    const std::string picture = fuzz::CheckPicture(output);
+    const std::vector<std::uint8_t> picture = fuzz::CheckPicture(output);
     // Two cell rows chosen by the input: every pixel against the model.
     std::uint32_t mix = length;
     for (std::size_t i = 0; i < size && i < 64; ++i) {

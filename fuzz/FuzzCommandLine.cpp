@@ -24,12 +24,14 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "Entry.h"
 #include "FuzzSupport.h"
+#include "TempDir.h"
 #include "cCommandLine.h"
 #include "job/DumpLayout.h"
 
@@ -134,21 +136,21 @@ const std::filesystem::path& Dir() { return fuzz::ScratchDir(); }
 
 struct FixtureFile {
     const char* name;
-    std::string bytes;
+    std::vector<std::uint8_t> bytes;
 };
 
 // A dump that renders with the default layout and has out-boxes on the
 // lattice's border.
-std::string MakeDump() {
-    std::string dump(65536, '\0');
+std::vector<std::uint8_t> MakeDump() {
+    std::vector<std::uint8_t> dump(65536, 0);
     std::uint32_t state = 12345;
-    for (char& byte : dump) {
+    for (std::uint8_t& byte : dump) {
         state = state * 1103515245u + 12345u;
-        byte = static_cast<char>(state >> 24);
+        byte = static_cast<std::uint8_t>(state >> 24);
     }
     const DumpLayout defaults;
     for (std::uint32_t tile = 0; tile < 880; tile += 7) {
-        dump[defaults.lattice + tile] = static_cast<char>(4 + tile % 2);
+        dump[defaults.lattice + tile] = static_cast<std::uint8_t>(4 + tile % 2);
     }
     return dump;
 }
@@ -156,8 +158,8 @@ std::string MakeDump() {
 const std::vector<FixtureFile>& FixtureFiles() {
     static const std::vector<FixtureFile> files{
         {"in", MakeDump()},
-        {"e", std::string()},
-        {"s", std::string(0x40, 'S')},
+        {"e", {}},
+        {"s", std::vector<std::uint8_t>(0x40, 'S')},
     };
     return files;
 }
@@ -188,14 +190,15 @@ void ResetScratch() {
     }
     for (const FixtureFile& file : FixtureFiles()) {
         const std::filesystem::path path = Dir() / file.name;
-        if (fuzz::ReadAll(path) != file.bytes) {
-            fuzz::WriteAll(path, file.bytes);
+        if (!std::filesystem::is_regular_file(path, error) ||
+            ReadBytes(path.string()) != file.bytes) {
+            WriteBytes(path.string(), file.bytes);
         }
     }
     std::filesystem::create_directory(Dir() / "d", error);
 }
 
-const std::string* FixtureBytes(const std::string& name) {
+const std::vector<std::uint8_t>* FixtureBytes(const std::string& name) {
     for (const FixtureFile& file : FixtureFiles()) {
         if (name == file.name) {
             return &file.bytes;
@@ -252,8 +255,11 @@ void CheckEntry(const std::vector<std::string>& texts) {
         fuzz::Fail("exit status " + std::to_string(status));
     }
     if (twoNames) {
-        const std::string* original = FixtureBytes(plainNames[0]);
-        if (original != nullptr && fuzz::ReadAll(Dir() / plainNames[0]) != *original) {
+        const std::vector<std::uint8_t>* original = FixtureBytes(plainNames[0]);
+        const std::filesystem::path input = Dir() / plainNames[0];
+        std::error_code error;
+        if (original != nullptr && (!std::filesystem::is_regular_file(input, error) ||
+                                    ReadBytes(input.string()) != *original)) {
             fuzz::Fail("the run changed its input \"" + plainNames[0] + "\" (output \"" +
                        plainNames[1] + "\")");
         }

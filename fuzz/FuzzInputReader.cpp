@@ -22,11 +22,11 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "ByteStream.h"
 #include "Digest.h"
+#include "InputFormats.h"
 #include "InputReader.h"
 #include "MemoryFile.h"
 #include "job/CaveInput.h"
@@ -57,14 +57,11 @@ Digest DigestOf(const std::string& bytes) {
     return digest;
 }
 
-bool Starts(const std::string& bytes, const char* magic, std::size_t count) {
-    return bytes.size() >= count && std::memcmp(bytes.data(), magic, count) == 0;
-}
-
+// Whether the file begins with the signature of a filter or a format that
+// the reader reads in a file as it is, by the reader's own table.
 bool HasSignature(const std::string& bytes) {
-    return Starts(bytes, "\x1F\x8B", 2) || Starts(bytes, "#RZIPv\x01#", 8) ||
-           Starts(bytes, "RASTATE\x01", 8) || Starts(bytes, "FrodoSnapshot4\x01", 16) ||
-           Starts(bytes, "VICE Snapshot File\x1A", 19);
+    return RecogniseInput(reinterpret_cast<const std::uint8_t*>(bytes.data()), bytes.size(),
+                          false) != nullptr;
 }
 
 bool Contains(const std::string& text, const std::string& part) {

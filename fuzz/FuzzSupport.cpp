@@ -1,11 +1,13 @@
 #include "FuzzSupport.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <iostream>
 #include <random>
+
+#include "TempDir.h"
 
 namespace fuzz {
 
@@ -64,31 +66,6 @@ const std::filesystem::path& ScratchDir() {
     return scratch.Path();
 }
 
-std::string ReadAll(const std::filesystem::path& path) {
-    std::ifstream in(path, std::ios::binary | std::ios::ate);
-    if (!in) {
-        return std::string();
-    }
-    const std::streamoff size = in.tellg();
-    if (size <= 0) {
-        return std::string();
-    }
-    std::string bytes(static_cast<std::size_t>(size), '\0');
-    in.seekg(0);
-    in.read(&bytes[0], size);
-    bytes.resize(static_cast<std::size_t>(in.gcount()));
-    return bytes;
-}
-
-void WriteAll(const std::filesystem::path& path, const std::string& bytes) {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-    out.close();
-    if (!out) {
-        Fail("cannot write " + path.string());
-    }
-}
-
 CoutCapture::CoutCapture() : saved_(std::cout.rdbuf(&buffer_)) {}
 
 CoutCapture::~CoutCapture() {
@@ -111,27 +88,30 @@ ArgumentArray::~ArgumentArray() {
     }
 }
 
-std::string CheckPicture(const std::filesystem::path& path) {
-    const std::string bytes = ReadAll(path);
+std::vector<std::uint8_t> CheckPicture(const std::filesystem::path& path) {
+    std::error_code error;
+    if (!std::filesystem::is_regular_file(path, error)) {
+        Fail("no picture " + path.string());
+    }
+    const std::vector<std::uint8_t> bytes = ReadBytes(path.string());
     if (bytes.size() != kPictureSize) {
         Fail("picture " + path.string() + " has " + std::to_string(bytes.size()) +
              " bytes, expected " + std::to_string(kPictureSize));
     }
-    const auto byteAt = [&bytes](std::size_t i) {
-        return static_cast<std::uint32_t>(static_cast<unsigned char>(bytes[i]));
-    };
+    const auto byteAt = [&bytes](std::size_t i) { return std::uint32_t{bytes[i]}; };
     const std::uint32_t recordedSize =
         byteAt(2) | byteAt(3) << 8 | byteAt(4) << 16 | byteAt(5) << 24;
-    if (bytes.compare(0, 2, "BM") != 0 || recordedSize != kPictureSize) {
+    if (bytes[0] != 'B' || bytes[1] != 'M' || recordedSize != kPictureSize) {
         Fail("picture " + path.string() + " does not start with BM and its size");
     }
     // Headers and palette depend only on the canvas size, which never changes.
-    static const std::string firstHeaders = bytes.substr(0, kPixelOffset);
-    if (bytes.compare(0, kPixelOffset, firstHeaders) != 0) {
+    static const std::vector<std::uint8_t> firstHeaders(bytes.begin(),
+                                                        bytes.begin() + kPixelOffset);
+    if (!std::equal(firstHeaders.begin(), firstHeaders.end(), bytes.begin())) {
         Fail("headers of " + path.string() + " differ from those of the first picture");
     }
     for (std::size_t i = kPixelOffset; i < bytes.size(); ++i) {
-        const auto byte = static_cast<unsigned char>(bytes[i]);
+        const std::uint8_t byte = bytes[i];
         if ((byte >> 4) != (byte & 0x0F)) {
             Fail("pixel byte " + std::to_string(i) + " of " + path.string() +
                  " is not a fill byte");

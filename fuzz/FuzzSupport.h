@@ -3,6 +3,7 @@
 // files the code under test reads and writes, a capture of standard output,
 // argument texts in exact-size heap blocks, and the way a target reports a
 // broken expectation (an abort, which libFuzzer records with the input).
+// Whole files are read and written with the tests' helpers (TempDir.h).
 
 #include <cstddef>
 #include <cstdint>
@@ -22,12 +23,6 @@ namespace fuzz {
 // directory (TMPDIR), removed again at exit. Everything a target makes lives
 // in it.
 const std::filesystem::path& ScratchDir();
-
-// The whole content of a file; empty when it cannot be read.
-std::string ReadAll(const std::filesystem::path& path);
-
-// Writes a file anew with the given bytes; Fail when that is impossible.
-void WriteAll(const std::filesystem::path& path, const std::string& bytes);
 
 // Sends standard output into a string while it lives. The string buffer
 // never fails, so the program's report lines always succeed here.
@@ -72,6 +67,6 @@ constexpr std::uint32_t kPixelOffset = 118;
 // 0 to 117 the same as in every other picture of this process, and every
 // pixel byte a fill byte (both of its pixels the same colour). Returns the
 // file's bytes.
-std::string CheckPicture(const std::filesystem::path& path);
+std::vector<std::uint8_t> CheckPicture(const std::filesystem::path& path);
 
 }  // namespace fuzz

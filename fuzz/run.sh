@@ -53,21 +53,18 @@ for target in command_line cave_job snapshot_origin input_reader cave_data cave_
     mkdir -p "$work/corpus" "$work/findings"
     cp "$root/fuzz/corpus/$target/"* "$work/corpus/"
     if [ "$target" != command_line ] && [ "$target" != cave_data ] && [ "$target" != cave_table ]; then
-        # The snapshots and the save file that real VICE builds wrote, and
-        # the fan files of other emulators, unpacked (the cave job reads an
-        # input that begins with a format's signature as that format, run
-        # with no switch).
-        for fixture in "$root"/tests/fixtures/vice/*.gz "$root"/tests/fixtures/fan/*.gz \
-            "$root"/tests/fixtures/fan/*.vsz; do
-            gzip -dc "$fixture" >"$work/corpus/$(basename "$fixture").unpacked"
+        # The real emulators' files of tests/fixtures cut to what each format
+        # must hold (fuzz/corpus/cut/, gzipped), unpacked: a snapshot reads
+        # its header and 64 KiB of RAM, the rest of a real one would only
+        # slow every run down. The cave job reads an input that begins with
+        # a format's signature as that format, run with no switch.
+        for seed in "$root"/fuzz/corpus/cut/*.gz; do
+            gzip -dc "$seed" >"$work/corpus/$(basename "$seed" .gz)"
         done
     fi
     if [ "$target" = input_reader ] || [ "$target" = cave_job ]; then
-        # And the compressed files as they are.
-        for fixture in "$root"/tests/fixtures/vice/*.vsf.gz "$root"/tests/fixtures/fan/*.gz \
-            "$root"/tests/fixtures/fan/*.vsz; do
-            cp "$fixture" "$work/corpus/"
-        done
+        # And compressed, as they are.
+        cp "$root"/fuzz/corpus/cut/*.gz "$work/corpus/"
     fi
     fork=
     if [ "$processes" -gt 1 ]; then
@@ -75,16 +72,25 @@ for target in command_line cave_job snapshot_origin input_reader cave_data cave_
     fi
     echo "fuzz_$target: ${seconds}s, $processes process(es), log $work/log"
     # -timeout: one input that runs longer than 10 s is a hang.
+    # -entropic_scale_per_exec_time: an input that takes long (a gzip member
+    # that unpacks to many MiB) is chosen less often for the next mutations,
+    # so that one slow find does not slow the whole run down.
     if "$build/fuzz/fuzz_$target" $fork \
-        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+        -max_total_time="$seconds" -timeout=10 -rss_limit_mb=2048 \
+        -entropic_scale_per_exec_time=1 -print_final_stats=1 \
         -artifact_prefix="$work/findings/" "$work/corpus" >"$work/log" 2>&1; then
         # The count of executions: the final statistics of a single process,
-        # the last progress line in fork mode.
+        # the last progress line in fork mode. The rate is per process and
+        # second of the run.
         executions=$(sed -n 's/^stat::number_of_executed_units: *//p' "$work/log" | tail -n 1)
         if [ -z "$executions" ]; then
             executions=$(sed -n 's/^#\([0-9][0-9]*\):* .*/\1/p' "$work/log" | tail -n 1)
         fi
-        echo "fuzz_$target: clean, ${executions:-?} executions"
+        rate=?
+        if [ -n "$executions" ] && [ "$seconds" -gt 0 ]; then
+            rate=$((executions / seconds / processes))
+        fi
+        echo "fuzz_$target: clean, ${executions:-?} executions, $rate a second a process"
     else
         echo "fuzz_$target: FINDING (log $work/log, inputs in $work/findings/)"
         tail -n 60 "$work/log"

@@ -1,30 +1,21 @@
 #pragma once
 // The table of what the input reader recognises, one row per filter (a
-// compression, whose bytes unpack to another stream read by the table in
-// turn) and per format (a file that holds the C64's RAM), tried in order on
-// the first bytes of each stream. A new format is one unit in formats/ and
+// compression, whose bytes unpack to another stream, which the reader stacks
+// and reads by the table in turn) and per format (a file that holds the C64's
+// RAM), tried in order on the first bytes of each stream. The table only
+// recognises and reads: each row names its unit's own functions, and the
+// reader's loop does the stacking. A new format is one unit in formats/ and
 // one row here.
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "ByteStream.h"
-#include "InputReader.h"
 #include "RamLocation.h"
-
-class cSourceStream;
-
-// What the reader knows while it goes down the layers.
-struct Reading {
-    InputDepth depth = InputDepth::unpack;
-    int layers = 0;      // filters above the stream
-    std::string prefix;  // "gzip-compressed ", one per layer
-    // The file's own stream, which keeps a digest of the file's bytes once a
-    // filter reads them.
-    cSourceStream* file = nullptr;
-};
+#include "filters/cFilterStream.h"
 
 struct InputFormat {
     enum Kind { filter, format };
@@ -36,9 +27,9 @@ struct InputFormat {
     // Whether the stream's first bytes (have of them, at most
     // ByteStream::kPeekSize) are of this row.
     bool (*recognise)(const std::uint8_t* start, std::size_t have);
-    // A filter: reads the layer it unpacks with ReadLayer. Reading holds
-    // its prefix and depth already.
-    void (*unpack)(ByteStream& bytes, const Reading& reading, RamLocation& out);
+    // A filter: opens it over the stream below it, whose first bytes it
+    // recognised; null, with the reason, when its header cannot be used.
+    std::unique_ptr<cFilterStream> (*open)(ByteStream& upstream, std::string& reason);
     // A format: reads the stream to its end and finds the RAM (ramInFile,
     // its offset in the stream), or refuses; ram, when given, receives the
     // RAM (64 KiB, or as much as the format keeps). A name the read sets
@@ -56,5 +47,7 @@ struct InputFormat {
 extern const InputFormat kInputFormats[];
 extern const std::size_t kInputFormatCount;
 
-// Reads one stream, the file's or a filter's, by the table.
-void ReadLayer(ByteStream& bytes, Reading reading, RamLocation& out);
+// The first row whose signature the first bytes (have of them) carry: any
+// row for unpacked bytes, only those that are not onlyUnpacked for a file
+// read in place. Null when none: the file is a raw dump.
+const InputFormat* RecogniseInput(const std::uint8_t* start, std::size_t have, bool unpacked);

@@ -58,3 +58,14 @@ struct RamLocation {
 // The bytes of a compressed raw dump that are kept: 64 KiB, and 4 KiB more
 // for the largest block (the expanded cave, 3520 bytes) at the last address.
 constexpr std::uint64_t kKeptDump = 0x10000 + 0x1000;
+
+// Where a format reads the RAM to when the reader asks for it (ram given,
+// which becomes 64 KiB of zeros first); null when it does not, and the RAM
+// is skipped.
+inline std::uint8_t* RamBuffer(std::vector<std::uint8_t>* ram) {
+    if (ram == nullptr) {
+        return nullptr;
+    }
+    ram->assign(kRamSize, 0);
+    return ram->data();
+}

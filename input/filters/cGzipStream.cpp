@@ -14,6 +14,10 @@ bool cGzipStream::IsGzip(const std::uint8_t* start, std::size_t have) {
     return have >= 2 && start[0] == kMagic[0] && start[1] == kMagic[1];
 }
 
+std::unique_ptr<cFilterStream> cGzipStream::Open(ByteStream& file, std::string& /*reason*/) {
+    return std::make_unique<cGzipStream>(file);
+}
+
 cGzipStream::cGzipStream(ByteStream& file) : file(file) {
     stream.pull = Pull;
     stream.layer = this;

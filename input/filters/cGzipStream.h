@@ -9,25 +9,27 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "ByteStream.h"
+#include "cFilterStream.h"
 #include "cInflater.h"
 
-class cGzipStream {
+class cGzipStream : public cFilterStream {
 public:
     // Whether the first bytes (have of them) are the two a gzip member
     // begins with.
     static bool IsGzip(const std::uint8_t* start, std::size_t have);
+    // The filter over the file's stream. A gzip file has no header to refuse
+    // before its first member is unpacked: it never fails here.
+    static std::unique_ptr<cFilterStream> Open(ByteStream& file, std::string& reason);
 
     explicit cGzipStream(ByteStream& file);
-    cGzipStream(const cGzipStream&) = delete;
-    cGzipStream& operator=(const cGzipStream&) = delete;
-    virtual ~cGzipStream() = default;
 
     // The unpacked bytes, which fail with "unpacks to more than 64 MiB"
     // beyond kMaxUnpacked.
-    ByteStream& Stream() { return stream; }
+    ByteStream& Stream() override { return stream; }
 
 private:
     static std::uint64_t Pull(void* layer, std::uint8_t* out, std::uint64_t count,

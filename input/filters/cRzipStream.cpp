@@ -20,12 +20,20 @@ bool cRzipStream::IsRzip(const std::uint8_t* start, std::size_t have) {
     return have >= kMagicSize && std::memcmp(start, kMagic, kMagicSize) == 0;
 }
 
+std::unique_ptr<cFilterStream> cRzipStream::Open(ByteStream& file, std::string& reason) {
+    auto rzip = std::make_unique<cRzipStream>(file);
+    if (!rzip->ReadHeader(reason)) {
+        return nullptr;
+    }
+    return rzip;
+}
+
 cRzipStream::cRzipStream(ByteStream& file) : file(file) {
     stream.pull = Pull;
     stream.layer = this;
 }
 
-bool cRzipStream::Open(std::string& reason) {
+bool cRzipStream::ReadHeader(std::string& reason) {
     std::uint8_t header[kHeaderSize] = {};
     if (file.Read(header, kHeaderSize) < kHeaderSize) {
         reason = file.Failed() ? file.failure : kCutShort;

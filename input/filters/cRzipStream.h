@@ -13,26 +13,27 @@
 #include <string>
 
 #include "ByteStream.h"
+#include "cFilterStream.h"
 #include "cInflater.h"
 
-class cRzipStream {
+class cRzipStream : public cFilterStream {
 public:
     // Whether the first bytes (have of them) are the 8 an rzip file begins
     // with.
     static bool IsRzip(const std::uint8_t* start, std::size_t have);
+    // The filter over the file's stream, once its header is read; null, with
+    // the reason, for a header that is cut short or unusable.
+    static std::unique_ptr<cFilterStream> Open(ByteStream& file, std::string& reason);
 
     explicit cRzipStream(ByteStream& file);
-    cRzipStream(const cRzipStream&) = delete;
-    cRzipStream& operator=(const cRzipStream&) = delete;
-    virtual ~cRzipStream() = default;
 
-    // Reads the header; false, with the reason, for one that is cut short or
-    // unusable.
-    bool Open(std::string& reason);
     // The unpacked bytes.
-    ByteStream& Stream() { return stream; }
+    ByteStream& Stream() override { return stream; }
 
 private:
+    // Reads the header; false, with the reason, for one that is cut short or
+    // unusable.
+    bool ReadHeader(std::string& reason);
     static std::uint64_t Pull(void* layer, std::uint8_t* out, std::uint64_t count,
                               std::string& failure);
     // Starts the next chunk; false at the end of the file, or on a failure.

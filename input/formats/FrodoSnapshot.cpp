@@ -16,7 +16,7 @@ bool IsFrodoSnapshot(const std::uint8_t* start, std::size_t have) {
     return have >= kMagicSize && std::memcmp(start, kMagic, kMagicSize) == 0;
 }
 
-RamLocation FindFrodoRam(ByteStream& bytes, std::uint8_t* ram) {
+RamLocation FindFrodoRam(ByteStream& bytes, std::vector<std::uint8_t>* ram) {
     RamLocation result;
     result.kind = RamLocation::refused;
     const std::uint64_t start = bytes.position;
@@ -25,7 +25,7 @@ RamLocation FindFrodoRam(ByteStream& bytes, std::uint8_t* ram) {
     if (bytes.Read(magic, kMagicSize) < kMagicSize || std::memcmp(magic, kMagic, kMagicSize) != 0 ||
         bytes.Skip(kBeforeRam) < kBeforeRam) {
         shortIn = "cut short in its header";
-    } else if (bytes.Read(ram, kRamSize) < kRamSize) {
+    } else if (bytes.Read(RamBuffer(ram), kRamSize) < kRamSize) {
         shortIn = "cut short in its RAM";
     } else if (bytes.Skip(kColourRam) < kColourRam) {
         shortIn = "cut short in its colour RAM";

@@ -6,6 +6,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "ByteStream.h"
 #include "RamLocation.h"
@@ -14,6 +15,6 @@
 bool IsFrodoSnapshot(const std::uint8_t* start, std::size_t have);
 
 // Reads the snapshot from the stream's position to its end and finds its
-// RAM; ram receives the RAM when given. Refuses a snapshot that ends before
-// its colour RAM does.
-RamLocation FindFrodoRam(ByteStream& bytes, std::uint8_t* ram);
+// RAM; ram receives the 64 KiB of RAM when given. Refuses a snapshot that
+// ends before its colour RAM does.
+RamLocation FindFrodoRam(ByteStream& bytes, std::vector<std::uint8_t>* ram);

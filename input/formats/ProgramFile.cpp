@@ -6,7 +6,10 @@ namespace {
 // the 64 KiB.
 constexpr std::uint64_t kWholeMemoryProgram = 2 + kRamSize;
 
-RamLocation ReadMemory(ByteStream& bytes, std::vector<std::uint8_t>& ram, bool program) {
+RamLocation ReadMemory(ByteStream& bytes, std::vector<std::uint8_t>* given, bool program) {
+    // The bytes are read whichever: the name and the length depend on them.
+    std::vector<std::uint8_t> unasked;
+    std::vector<std::uint8_t>& ram = given != nullptr ? *given : unasked;
     ram.resize(kKeptDump);
     const std::uint64_t kept = bytes.Read(ram.data(), kKeptDump);
     ram.resize(static_cast<std::size_t>(kept));
@@ -36,10 +39,12 @@ bool IsWholeMemoryProgramStart(const std::uint8_t* start, std::size_t have) {
     return have >= 2 && start[0] == 0 && start[1] == 0;
 }
 
+bool IsMemoryDump(const std::uint8_t* /*start*/, std::size_t /*have*/) { return true; }
+
 RamLocation FindProgramFile(ByteStream& bytes, std::vector<std::uint8_t>* ram) {
-    return ReadMemory(bytes, *ram, true);
+    return ReadMemory(bytes, ram, true);
 }
 
 RamLocation FindMemoryDump(ByteStream& bytes, std::vector<std::uint8_t>* ram) {
-    return ReadMemory(bytes, *ram, false);
+    return ReadMemory(bytes, ram, false);
 }

@@ -16,9 +16,14 @@
 // Whether the first bytes (have of them) are the load address $0000.
 bool IsWholeMemoryProgramStart(const std::uint8_t* start, std::size_t have);
 
-// Reads the stream to its end; ram receives its first kKeptDump bytes from
-// the RAM's start. A program file when the stream holds exactly 65,538
-// bytes, a memory dump ("memory dump", from its first byte) otherwise.
+// Whether the first bytes are a memory dump's: any bytes are, so this row
+// is the last one tried.
+bool IsMemoryDump(const std::uint8_t* start, std::size_t have);
+
+// Reads the stream to its end; ram, when given, receives its first
+// kKeptDump bytes from the RAM's start. A program file when the stream holds
+// exactly 65,538 bytes, a memory dump ("memory dump", from its first byte)
+// otherwise.
 RamLocation FindProgramFile(ByteStream& bytes, std::vector<std::uint8_t>* ram);
 
 // Reads the stream to its end as a memory dump from its first byte.

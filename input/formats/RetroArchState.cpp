@@ -35,7 +35,7 @@ bool IsRetroArchState(const std::uint8_t* start, std::size_t have) {
     return have >= kMagicSize && std::memcmp(start, kMagic, kMagicSize) == 0;
 }
 
-RamLocation FindRetroArchRam(ByteStream& bytes, std::uint8_t* ram) {
+RamLocation FindRetroArchRam(ByteStream& bytes, std::vector<std::uint8_t>* ram) {
     std::uint8_t magic[kMagicSize] = {};
     if (bytes.Read(magic, kMagicSize) < kMagicSize || std::memcmp(magic, kMagic, kMagicSize) != 0) {
         return Refuse(bytes, "not a RetroArch state");
@@ -64,9 +64,7 @@ RamLocation FindRetroArchRam(ByteStream& bytes, std::uint8_t* ram) {
         if (!haveMemory && std::memcmp(header, "MEM ", 4) == 0) {
             haveMemory = true;
             cPartStream data(bytes, length);
-            SnapshotWalk walk;
-            walk.ram = ram;
-            found = FindSnapshotRam(data.Stream(), walk);
+            found = FindSnapshotRam(data.Stream(), ram);
             if (!found.Found()) {
                 // A block that the file ends inside is cut short, whatever
                 // the walk made of its bytes.

@@ -8,6 +8,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "ByteStream.h"
 #include "RamLocation.h"
@@ -16,7 +17,7 @@
 bool IsRetroArchState(const std::uint8_t* start, std::size_t have);
 
 // Reads the container from the stream's position to its end and finds the
-// RAM in the snapshot of its (first) MEM block; ram receives the RAM when
-// given. Refuses a container cut short or without a MEM block, a MEM
+// RAM in the snapshot of its (first) MEM block; ram receives the 64 KiB of
+// RAM when given. Refuses a container cut short or without a MEM block, a MEM
 // block that is no readable snapshot, and bytes after the END block.
-RamLocation FindRetroArchRam(ByteStream& bytes, std::uint8_t* ram);
+RamLocation FindRetroArchRam(ByteStream& bytes, std::vector<std::uint8_t>* ram);

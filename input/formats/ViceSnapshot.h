@@ -26,6 +26,7 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <vector>
 
 #include "ByteSource.h"
 #include "ByteStream.h"
@@ -38,28 +39,18 @@ constexpr std::size_t kSnapshotSignatureSize = sizeof kSnapshotSignature - 1;
 // Whether the first bytes (have of them) begin with kSnapshotSignature.
 bool IsViceSnapshot(const std::uint8_t* start, std::size_t have);
 
-// Whether the file begins with kSnapshotSignature (false for a shorter file
-// and for one whose first bytes cannot be read).
-bool HasSnapshotSignature(const ByteSource& file);
-
-// How the walk reads the chain.
-struct SnapshotWalk {
-    // When given, receives the 65536 bytes of RAM; otherwise they are
-    // skipped.
-    std::uint8_t* ram = nullptr;
-};
-
 // Walks the whole module chain of the snapshot from the stream's position to
 // its end and finds the RAM of module C64MEM (C128MEM's bank 0 for a C128):
 // ramInFile, with the stream position of the RAM's first byte, the header's
-// machine and whether the RAM is bank 0. Zero bytes after the last module
+// machine and whether the RAM is bank 0; ram, when given, receives the
+// 64 KiB of RAM (otherwise they are skipped). Zero bytes after the last module
 // are padding (an emulator core saves its snapshot into a buffer of its own
 // size). Refuses, with a reason, a stream that is not a snapshot, a
 // snapshot of another machine, a chain whose header or sizes do not fit the
 // stream exactly, a chain without the memory module, and a memory module
 // too small for 64 KiB of RAM; a stream that fails gives its own failure as
 // the reason.
-RamLocation FindSnapshotRam(ByteStream& bytes, const SnapshotWalk& walk);
+RamLocation FindSnapshotRam(ByteStream& bytes, std::vector<std::uint8_t>* ram);
 
 // The same over the bytes of a file, from offset 0.
 RamLocation FindSnapshotRam(const ByteSource& file);

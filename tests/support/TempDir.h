@@ -21,6 +21,8 @@ private:
     std::filesystem::path path_;
 };
 
-// Whole-file helpers.
+// Whole-file helpers, of the tests and of the fuzz targets (which compile
+// this unit too): they throw std::runtime_error for a file that cannot be
+// written or read.
 void WriteBytes(const std::string& path, const std::vector<std::uint8_t>& bytes);
 std::vector<std::uint8_t> ReadBytes(const std::string& path);

@@ -14,19 +14,21 @@ refused in bounded time and memory; the window of a snapshot's RAM; and the
 hint at the other game version.
 """
 
+import functools
 import gzip
 import os
 import shutil
 import struct
 import subprocess
+import tempfile
 import time
 import unittest
-import zlib
 
-from quorvex_e2e import (COLOUR_FAIL, CREATING, EXCAVE_FAIL, ON_NODE, ROOT, SUCCESS,
-                         DumpTestCase, emulator_prefix, exe_path, layout, mapping_line,
-                         opened_lines, posix_only, program_command, program_environment,
-                         reference_bmp, sample_bytes, earlier_sample_bytes)
+from quorvex_e2e import (COLOUR_FAIL, CREATING, EXCAVE_FAIL, ON_NODE, ROOT, RUN_TIMEOUT,
+                         SUCCESS, DumpTestCase, emulator_prefix, exe_path, layout,
+                         mapping_line, opened_lines, posix_only, program_command,
+                         program_environment, reference_bmp, sample_bytes,
+                         earlier_sample_bytes)
 
 FAN = os.path.join(ROOT, "tests", "fixtures", "fan")
 VICE = os.path.join(ROOT, "tests", "fixtures", "vice")
@@ -56,41 +58,65 @@ def packed(data):
     return gzip.compress(data, 9, mtime=0)
 
 
+MADE_FILE = ("QUORVEX_MADE_FILE", "tests", "support", "quorvex_made_file")
+
+
+def made_file_program():
+    """The helper a variable names, else the default build tree's: a file,
+    which a build for node (a .js file) runs through the emulator."""
+    variable, *default = MADE_FILE
+    path = os.path.abspath(os.environ.get(variable) or os.path.join(ROOT, "build", "dev",
+                                                                    *default))
+    if not os.path.isfile(path):
+        raise AssertionError("%s names no file: %r" % (variable, path))
+    return path
+
+
+@functools.lru_cache(maxsize=None)
+def made_file(*words):
+    """A file of the unit tests' maker (tests/support/MadeFiles), written by
+    its helper quorvex_made_file, run the way the program under test is run:
+    each bytes word is handed over as a file, each str word as it is."""
+    helper = made_file_program()
+    with tempfile.TemporaryDirectory() as folder:
+        args = ["made"]
+        for number, word in enumerate(words):
+            if isinstance(word, bytes):
+                name = "part%d" % number
+                with open(os.path.join(folder, name), "wb") as f:
+                    f.write(word)
+                word = name
+            args.append(word)
+        completed = subprocess.run(emulator_prefix() + [helper] + args, cwd=folder,
+                                   stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                   stderr=subprocess.PIPE, timeout=RUN_TIMEOUT,
+                                   env=program_environment())
+        if completed.returncode != 0 or completed.stderr:
+            raise AssertionError("%s %s: status %d, errors %r" % (
+                helper, words[0], completed.returncode, completed.stderr))
+        with open(os.path.join(folder, "made"), "rb") as f:
+            return f.read()
+
+
 def rzip(data, chunk=131072):
     """RetroArch's rzip: the header, then chunks of zlib streams."""
-    out = b"#RZIPv\x01#" + struct.pack("<IQ", chunk, len(data))
-    for at in range(0, len(data), chunk):
-        part = zlib.compress(data[at:at + chunk], 6)
-        out += struct.pack("<I", len(part)) + part
-    return out
+    return made_file("rzip", str(chunk), data)
 
 
 def rastate(blocks, end=True):
     """RetroArch's container: blocks of an id, a length and data padded to 8."""
-    out = b"RASTATE\x01"
+    words = ["rastate"] + ([] if end else ["no-end"])
     for ident, data in blocks:
-        out += ident + struct.pack("<I", len(data)) + data + bytes(-len(data) % 8)
-    if end:
-        out += b"END " + struct.pack("<I", 0)
-    return out
+        words += [ident.decode("ascii"), data]
+    return made_file(*words)
 
 
 def bomb():
     """The x64sc snapshot, then a module that says 4 GiB - 1 bytes and holds
-    zeros, gzipped in a moment: after a full flush the compressed blocks of
-    each MiB of zeros are the same bytes, so they are repeated. The trailer's
-    checksum is left 0: the reader must refuse the stream long before it."""
+    zeros, gzipped in a moment by the made files' helper: the reader must
+    refuse the stream long before its end."""
     head = X64SC + b"BOMB".ljust(16, b"\0") + b"\1\0" + struct.pack("<I", 0xFFFFFFFF)
-    zeros = 0xFFFFFFFF - 22
-    squeeze = zlib.compressobj(9, zlib.DEFLATED, -15)
-    body = squeeze.compress(head) + squeeze.flush(zlib.Z_FULL_FLUSH)
-    mib = squeeze.compress(bytes(1 << 20)) + squeeze.flush(zlib.Z_FULL_FLUSH)
-    again = squeeze.compress(bytes(1 << 20)) + squeeze.flush(zlib.Z_FULL_FLUSH)
-    assert mib == again
-    rest = squeeze.compress(bytes(zeros % (1 << 20))) + squeeze.flush(zlib.Z_FINISH)
-    header = b"\x1f\x8b\x08\x00\x00\x00\x00\x00\x02\x03"
-    return (header + body + mib * (zeros >> 20) + rest +
-            struct.pack("<II", 0, (len(head) + zeros) & 0xFFFFFFFF))
+    return made_file("gzip-zeros", str(0xFFFFFFFF - 22), head)
 
 
 def vice_line(name, machine, offset, size=None):

@@ -360,6 +360,9 @@ TEST(InputReader, RefusesBrokenRetroArchStates) {
          "the core's data in block \"MEM \" at $8: broken module chain: bytes other than zero"},
         {"rzip cut inside a chunk", packed.substr(0, packed.size() / 2), rzipName, "cut short"},
         {"rzip cut inside its header", packed.substr(0, 15), "rzip-compressed file", "cut short"},
+        // A filter that cannot open over another one: named by both.
+        {"gzip of rzip cut inside its header", Gzip(packed.substr(0, 15)),
+         "gzip-compressed rzip-compressed file", "cut short"},
         {"rzip whose size says more than its chunks", sized(state.size() + 1), rzipName,
          "cut short"},
         {"rzip whose size says less than its chunks", sized(state.size() - 1), rzipName,

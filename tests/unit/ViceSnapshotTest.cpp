@@ -164,29 +164,6 @@ TEST(ViceSnapshot, RefusesAFileWhoseReadsFail) {
     }
 }
 
-TEST(SnapshotSignature, IsTheNineteenBytesAndNothingLess) {
-    const std::string signature("VICE Snapshot File\x1A", 19);
-    struct Case {
-        const char* what;
-        std::string bytes;
-        bool snapshot;
-    };
-    const Case cases[] = {
-        {"the signature alone", signature, true},
-        {"a whole snapshot", Header("C128") + Module("C64MEM", kMemory), true},
-        {"the signature cut by its last byte", signature.substr(0, 18), false},
-        {"0x1B for 0x1A", std::string("VICE Snapshot File\x1B", 19), false},
-        {"lowercase", std::string("vice snapshot file\x1A", 19), false},
-        {"an empty file", "", false},
-        {"a raw dump: CPU port direction $2F, data $37", std::string("\x2F\x37") + signature,
-         false},
-    };
-    for (const Case& c : cases) {
-        cMemoryFile file(c.bytes);
-        EXPECT_EQ(HasSnapshotSignature(file.Source()), c.snapshot) << c.what;
-    }
-}
-
 TEST(OriginSwitch, IsLowercaseHexadecimalWithoutLeadingZeros) {
     EXPECT_EQ(OriginSwitch(0xD1), "/o:d1");
     EXPECT_EQ(OriginSwitch(0x80), "/o:80");
