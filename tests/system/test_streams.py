@@ -34,24 +34,19 @@ class StandardOutputTest(DumpTestCase):
     """Standard output that cannot take the report. A line that cannot be
     written is lost with the rest of the report, and the run goes on: the
     picture is drawn and the status is 0, with nothing on the error stream;
-    never a crash or a hang. A closed standard output is the exception: the
-    dump opens as its descriptor, is standard output then, and is refused."""
+    never a crash or a hang."""
 
     def assertLostReport(self, result):
         self.assertEqual((result.status, result.stderr), (0, b""))
         self.assertPictureOfDump("out.bmp")
 
     def test_report_cannot_be_written_from_the_start(self):
-        def closed_stdout():
-            os.close(1)
-
         def pipe_without_reader():
             read_end, write_end = os.pipe()
             os.close(read_end)
             return write_end
 
         devices = {
-            "closed": lambda: dict(stdout=subprocess.DEVNULL, preexec_fn=closed_stdout),
             "pipe without reader": lambda: dict(stdout=pipe_without_reader()),
             "/dev/full": lambda: dict(stdout=open("/dev/full", "wb")),
         }
@@ -67,16 +62,39 @@ class StandardOutputTest(DumpTestCase):
                             os.close(stream)
                         elif hasattr(stream, "close"):
                             stream.close()
-                    # With standard output closed the dump opens as its
-                    # descriptor: it is standard output now, and is refused
-                    # on the error stream before any line could reach it.
-                    if label == "closed":
-                        self.assertEqual((result.status, result.stderr),
-                                         (1, INPUT_IS_STANDARD_OUTPUT))
-                        self.assertAbsent("out.bmp")
-                    else:
-                        self.assertLostReport(result)
-                        os.remove(self.ws.path("out.bmp"))
+                    self.assertLostReport(result)
+                    os.remove(self.ws.path("out.bmp"))
+                    self.assertDumpIntact()
+
+    def test_streams_closed_at_start_up(self):
+        # A stream closed at start-up is no file of the run: neither the
+        # dump's open nor the output's takes its descriptor. The lines are
+        # lost, and the output is the one an ordinary run makes.
+        every = ["out.bmp", "out.png", "out.txt"]
+        rows = [
+            ([1], [], every),        # >&-
+            ([0, 1], [], every),     # <&- >&-
+            ([0, 1, 2], [], every),  # <&- >&- 2>&-
+            ([2], [], every),        # 2>&-: the whole report on standard output
+            # Echo lines and the lattice's warning (which a text map refuses).
+            ([1], ["/b:0", "/l:fffd"], ["out.bmp", "out.png"]),
+        ]
+        for fds, switches, outputs in rows:
+            for output in outputs:
+                with self.subTest(closed=fds, switches=switches, output=output):
+                    ordinary = self.run_quorvex(*switches, "in.bin", "ref-" + output)
+                    self.assertEqual(ordinary.status, 0, ordinary.stdout)
+
+                    def close_them(fds=fds):
+                        for fd in fds:
+                            os.close(fd)
+                    res = self.run_quorvex(*switches, "in.bin", output, preexec_fn=close_them)
+                    self.assertEqual((res.status, res.stderr), (0, b""))
+                    expected = "" if 1 in fds else ordinary.stdout.replace("ref-" + output, output)
+                    self.assertEqual(res.stdout, expected)
+                    self.assertTrue(self.ws.read(output) == self.ws.read("ref-" + output),
+                                    "not the ordinary run's output")
+                    os.remove(self.ws.path(output))
                     self.assertDumpIntact()
 
     def test_reader_leaves_while_the_picture_is_drawn(self):
