@@ -110,9 +110,6 @@ bool CopyBlocks(Drawing& drawing, const cMappedView& inputView) {
     if (GuardMappedAccess({&inputView}, TakeCopy, &drawing) != nullptr) {
         return Refuse(kInputFault);
     }
-    if (!drawing.markBoxes) {
-        Say("Lattice not in mapping, no out-boxes marked.");
-    }
     return true;
 }
 

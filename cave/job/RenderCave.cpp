@@ -25,6 +25,7 @@ constexpr std::uint32_t kInputFlags =
 
 constexpr const char* kOutputGone = "!Output file was removed or replaced during the run!";
 constexpr const char* kLatticeMissing = "!Lattice not in mapping!";
+constexpr const char* kNoOutBoxes = "Lattice not in mapping, no out-boxes marked.";
 
 // The text map, the JSON and the cave file are made from the lattice.
 bool LatticeForFormat(const CaveRun& run, OutputFormat format) {
@@ -53,22 +54,41 @@ bool OutputStillNamed(const cFile& output) {
     return cFileStamp(output).IsNamedBy(output.GetFullPath().c_str()) || Refuse(kOutputGone);
 }
 
+// The report's lines of the making: a picture's (the BMP, the PNG), or a
+// cave file's (the text map, the JSON, the BDCFF file), which is no bitmap.
+struct MakingLines {
+    const char* creating;
+    const char* created;
+};
+
+MakingLines MakingLinesOf(OutputFormat format) {
+    if (format == OutputFormat::bmp || format == OutputFormat::png) {
+        return {"Creating bitmap...", "Bitmap created successfully."};
+    }
+    return {"Creating cave file...", "Cave file created successfully."};
+}
+
 // The output, once opened (a bitmap or an encoded file): refused as one of
 // the standard streams, filled from memory under the fault guard (false
-// after its refusal), still named; then the success line. The caller's destruction of the output
-// completes the file.
+// after its refusal); the lattice's warning when no out-boxes could be
+// marked, in its place once the picture is drawn; still named; then the
+// success line. The caller's destruction of the output completes the file.
 template <class Output, class Fill>
-bool Finish(CaveRun& run, Output& output, Fill fill) {
+bool Finish(CaveRun& run, const Drawing& drawing, const char* created, Output& output,
+            Fill fill) {
     if (!CheckOpenedOutput(run, output.GetFile())) {
         return false;
     }
     if (!fill(output)) {
         return false;
     }
+    if (!drawing.markBoxes) {
+        Say(kNoOutBoxes);
+    }
     if (!OutputStillNamed(output.GetFile())) {
         return false;
     }
-    Say("Bitmap created successfully.");
+    Say(created);
     return true;
 }
 
@@ -76,19 +96,17 @@ bool Finish(CaveRun& run, Output& output, Fill fill) {
 
 int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName,
                cHeldOutput& report) {
-    if (!CheckStreamsByName(report, inputName, outputName)) {
-        return 1;
-    }
     const OutputFormat format = OutputFormatOf(outputName);
+    const MakingLines lines = MakingLinesOf(format);
     cFile input(inputName, kInputFlags);
     CaveRun run(layout, report, input);
     std::uint16_t origin = 0;
-    if (!ReleaseReport(run) || !MeasureInput(run) || !ReadContents(run, origin) ||
+    if (!CheckOpenedInput(run) || !MeasureInput(run) || !ReadContents(run, origin) ||
         !CheckBlocks(run, origin) || !LatticeForFormat(run, format)) {
         return 1;
     }
 
-    Say("Creating bitmap...");
+    Say(lines.creating);
     // Every check on the dump is made, from a private copy of the blocks
     // the picture is made from, before the output's create-always open: a
     // run refused until then leaves a file of the output's name as it was.
@@ -99,7 +117,7 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
     }
     if (format == OutputFormat::bmp) {
         cBitmapFile bitmap(outputName, kCaveWidth, kCaveHeight);
-        if (!Finish(run, bitmap,
+        if (!Finish(run, drawing, lines.created, bitmap,
                     [&drawing](cBitmapFile& out) { return DrawPicture(drawing, out); })) {
             return 1;
         }
@@ -110,7 +128,7 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
             return 1;
         }
         cEncodedFile encoded(outputName, static_cast<std::uint32_t>(bytes.size()));
-        if (!Finish(run, encoded, [&bytes](cEncodedFile& out) {
+        if (!Finish(run, drawing, lines.created, encoded, [&bytes](cEncodedFile& out) {
                 return out.Store(bytes) || Refuse(kOutputFault);
             })) {
             return 1;

@@ -19,12 +19,14 @@
 
 class cHeldOutput;
 
-// The caller may hold back the lines it printed before the job (the
-// switches' echo lines) in report until the job knows where its report may
-// go. Before its first line the job looks at the dump and the picture (by
-// their names, and the dump again once it is open): when standard output is
-// one of them, it gets not one byte of the report, the job says so on the
-// error stream and returns 1; otherwise the held lines go out. A standard
-// error that is one of them gets nothing from the job.
+// The caller has looked at the two names before its first line
+// (CheckStreamsByName) and refused the run when standard output is one of
+// them. The job looks at the dump again once it is open, and at the output
+// once it is: standard output being one of them (a name that leads there
+// only since it was looked at) refuses the run, said on standard error,
+// and a standard error that is one of them gets nothing more. A picture's
+// report says "Creating bitmap..." and "Bitmap created successfully.", a
+// cave file's (text map, JSON, BDCFF) "Creating cave file..." and "Cave
+// file created successfully.".
 int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName,
                cHeldOutput& report);

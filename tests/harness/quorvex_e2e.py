@@ -129,6 +129,17 @@ USAGE = (
 MUST_SPECIFY = "!Must specify both an input and output file!\n"
 CREATING = "Creating bitmap...\n"
 SUCCESS = "Bitmap created successfully.\n"
+# A cave file's (text map, JSON, BDCFF) lines in the places of those two.
+CAVE_FILE_CREATING = "Creating cave file...\n"
+CAVE_FILE_SUCCESS = "Cave file created successfully.\n"
+
+
+def made_lines(output):
+    """The report's two lines of the making for the output's name: a
+    picture's, or a cave file's."""
+    if output.lower().endswith((".txt", ".json", ".bd")):
+        return CAVE_FILE_CREATING, CAVE_FILE_SUCCESS
+    return CREATING, SUCCESS
 LATTICE_WARNING = "Lattice not in mapping, no out-boxes marked.\n"
 EMPTY_INPUT = "!Input file is empty!\n"
 ORIGIN_BEYOND = "!Origin is beyond the end of the input file!\n"
