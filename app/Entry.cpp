@@ -200,6 +200,8 @@ int Run(std::int32_t argc, const char* const* argv) {
     } catch (const cFileException& failure) {
         std::cout << "!" << std::endl;
         std::cout << failure.what() << "!" << std::endl;
+        // Which file, in plain words, where the cave job could tell.
+        report.SayHint();
         return 1;
     } catch (const std::bad_alloc&) {
         Say(kOutOfMemory);

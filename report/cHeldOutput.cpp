@@ -22,3 +22,10 @@ void cHeldOutput::Bar(std::uint32_t streams) {
         output.rdbuf(error.rdbuf());
     }
 }
+
+void cHeldOutput::SayHint() {
+    if (!hint.empty() && !IsBarred(kStandardError)) {
+        error << hint << std::endl;
+    }
+    hint.clear();
+}

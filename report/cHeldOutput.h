@@ -16,6 +16,8 @@
 #include <cstdint>
 #include <ostream>
 #include <streambuf>
+#include <string>
+#include <utility>
 
 #include "StandardStreams.h"
 
@@ -40,6 +42,13 @@ public:
     // The streams given at construction as ones a file name can lead to.
     std::uint32_t NamedStreams() const { return named; }
 
+    // A hint for standard error that belongs after lines not yet written
+    // (a file error's, which the entry writes): kept until SayHint.
+    void NoteHint(std::string line) { hint = std::move(line); }
+    // Writes the hint kept, if any, on standard error unless that is
+    // barred, and forgets it.
+    void SayHint();
+
 private:
     // Takes every byte and keeps none.
     class cDiscard : public std::streambuf {
@@ -55,4 +64,5 @@ private:
     std::streambuf* ownError = nullptr;   // standard error's own buffer while barred
     std::uint32_t named;
     std::uint32_t barred = 0;
+    std::string hint;
 };

@@ -8,8 +8,10 @@
 #include "CaveRun.h"
 #include "CaveStreams.h"
 #include "EncodeOutput.h"
+#include "FileHints.h"
 #include "StandardStreams.h"
 #include "cFile.h"
+#include "cFileException.h"
 #include "cFileMapping.h"
 #include "cFileStamp.h"
 #include "cHeldOutput.h"
@@ -25,6 +27,8 @@ constexpr std::uint32_t kInputFlags =
 
 constexpr const char* kOutputGone = "!Output file was removed or replaced during the run!";
 constexpr const char* kLatticeMissing = "!Lattice not in mapping!";
+constexpr FileRole kDumpRole = FileRole::dump;
+constexpr FileRole kOutputRole = FileRole::output;
 constexpr const char* kNoOutBoxes = "Lattice not in mapping, no out-boxes marked.";
 
 // The text map, the JSON and the cave file are made from the lattice.
@@ -94,11 +98,17 @@ bool Finish(CaveRun& run, const Drawing& drawing, const char* created, Output& o
 
 }  // namespace
 
-int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName,
-               cHeldOutput& report) {
+namespace {
+
+// The job's steps. opening names the file whose open is under way while it
+// is, for the hint that follows a file error of that open.
+int RenderSteps(const DumpLayout& layout, const char* inputName, const char* outputName,
+                cHeldOutput& report, const FileRole*& opening) {
     const OutputFormat format = OutputFormatOf(outputName);
     const MakingLines lines = MakingLinesOf(format);
+    opening = &kDumpRole;
     cFile input(inputName, kInputFlags);
+    opening = nullptr;
     CaveRun run(layout, report, input);
     std::uint16_t origin = 0;
     if (!CheckOpenedInput(run) || !MeasureInput(run) || !ReadContents(run, origin) ||
@@ -116,7 +126,9 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
         return 1;
     }
     if (format == OutputFormat::bmp) {
+        opening = &kOutputRole;
         cBitmapFile bitmap(outputName, kCaveWidth, kCaveHeight);
+        opening = nullptr;
         if (!Finish(run, drawing, lines.created, bitmap,
                     [&drawing](cBitmapFile& out) { return DrawPicture(drawing, out); })) {
             return 1;
@@ -127,7 +139,9 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
         if (!EncodeOutput(format, drawing, inputName, bytes)) {
             return 1;
         }
+        opening = &kOutputRole;
         cEncodedFile encoded(outputName, static_cast<std::uint32_t>(bytes.size()));
+        opening = nullptr;
         if (!Finish(run, drawing, lines.created, encoded, [&bytes](cEncodedFile& out) {
                 return out.Store(bytes) || Refuse(kOutputFault);
             })) {
@@ -142,4 +156,20 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
         std::cerr << hint << std::endl;
     }
     return 0;
+}
+
+}  // namespace
+
+int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName,
+               cHeldOutput& report) {
+    const FileRole* opening = nullptr;
+    try {
+        return RenderSteps(layout, inputName, outputName, report, opening);
+    } catch (const cFileException&) {
+        if (opening != nullptr) {
+            report.NoteHint(
+                FileHint(*opening, *opening == FileRole::dump ? inputName : outputName));
+        }
+        throw;
+    }
 }

@@ -256,20 +256,22 @@ class IdentityTest(DumpTestCase):
                 self.assertAbsent("x.bmp")
 
     def test_echo_lines_come_out_as_ever(self):
-        # Held until the dump is open, then written: the same bytes, also
-        # when the run stops before or at the open.
+        # Written as they come: the same bytes, also when the run stops
+        # before or at the open.
         rows = [
             (["/b:0", "/q:1", "in.bin", "out.bmp"],
-             "Parsed option /b with address $0000\n"),
+             "Parsed option /b with address $0000\n", b""),
             (["/b:0", "/x:zz", "in.bin", "out.bmp"],
-             "Parsed option /b with address $0000\n!Bad address in /x option!\n"),
-            (["/b:0", "missing.bin", "out.bmp"], "Parsed option /b with address $0000\n!\n"),
+             "Parsed option /b with address $0000\n!Bad address in /x option!\n", b""),
+            (["/b:0", "missing.bin", "out.bmp"], "Parsed option /b with address $0000\n!\n",
+             b"quorvex: hint: the dump does not exist: "),
         ]
-        for args, start in rows:
+        for args, start, error in rows:
             with self.subTest(args=args):
                 res = self.run_quorvex(*args)
                 self.assertTrue(res.stdout.startswith(start), res.stdout)
-                self.assertEqual(res.stderr, b"")
+                self.assertTrue(res.stderr.startswith(error) and
+                                (res.stderr == b"") == (error == b""), res.stderr)
 
 
 class DeviceAsStreamTest(DumpTestCase):
