@@ -551,7 +551,7 @@ class QuorvexTestCase(unittest.TestCase):
         the hint line ("quorvex: hint: " and the text given) or nothing.
         Exact on POSIX; a Windows or an Emscripten build reports its own code
         and text, so there any code and a non-empty description pass."""
-        error = b"" if hint is None else ("quorvex: hint: " + hint + "\n").encode()
+        error = "" if hint is None else "quorvex: hint: " + hint + "\n"
         if OWN_ERROR_CODES:
             self.assertTrue(res.stdout.startswith(before), res.stdout)
             rest = res.stdout[len(before):]
@@ -559,7 +559,7 @@ class QuorvexTestCase(unittest.TestCase):
             self.assertRegex(rest, re.compile(pattern, re.S))
         else:
             self.assertEqual(res.stdout, before + file_error_text(path_text, code, description))
-        self.assertEqual(res.stderr, error)
+        self.assertEqual(res.error_text, error)
         self.assertEqual(res.status, 1)
 
     def assertUnnamedFileError(self, res, before, code):

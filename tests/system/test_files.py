@@ -274,12 +274,13 @@ class OutputFailureTest(QuorvexTestCase):
         # cmd opens the file for writing, sharing reading and writing, so the
         # run's own open would fail for a sharing violation, reported into
         # the file itself. The identity is compared first: the refusal goes
-        # to standard error, and the file gets no line of the report.
+        # to standard error, after the switches' lines, and the file gets no
+        # line of the report.
         rows = [
             ("quorvex.exe in.bin x.bmp > x.bmp", "x.bmp", b"",
              "!Output file is the program's standard output!"),
             ("quorvex.exe /b:0 in.bin x.bmp >> in.bin", "in.bin", None,
-             "!Input file is the program's standard output!"),
+             "Parsed option /b with address $0000\n!Input file is the program's standard output!"),
         ]
         for command, redirected, left, refusal in rows:
             with self.subTest(command=command):
