@@ -75,5 +75,7 @@ private:
 };
 
 // The hint for the cave drawn: at the other game version, or, where neither
-// version's cave shows a frame, the kind of file the head shows; or null.
+// version's cave shows a frame, that it looks like no cave (and what the
+// file's head shows); null where the cave shows a frame, or where only one
+// version's address could be looked at.
 const char* HintOf(const Drawing& drawing, const DumpLayout& layout);

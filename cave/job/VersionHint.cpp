@@ -100,6 +100,9 @@ constexpr FileKind kFileKinds[] = {
      "quorvex: hint: this does not look like a BoulderDash dump (it looks like a PDF document)"},
 };
 
+constexpr const char* kNoFrame =
+    "quorvex: hint: this does not look like a BoulderDash dump (no cave frame at either "
+    "version's address)";
 constexpr const char* kText =
     "quorvex: hint: this does not look like a BoulderDash dump (it looks like text)";
 
@@ -137,7 +140,7 @@ const char* NoCaveHint(const std::uint8_t* head, std::size_t length) noexcept {
             return kind.hint;
         }
     }
-    return IsText(head, length) ? kText : nullptr;
+    return IsText(head, length) ? kText : kNoFrame;
 }
 
 std::uint16_t OtherVersionExcave(std::uint16_t version) {

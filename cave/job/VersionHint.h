@@ -24,11 +24,12 @@ bool ShowsCaveFrame(const std::uint8_t* cave) noexcept;
 const char* VersionHint(std::uint16_t version, bool usedShowsFrame, bool otherShowsFrame);
 
 // The hint for a dump whose cave shows no frame at either version's
-// address, told by the file's first bytes: "quorvex: hint: this does not
-// look like a BoulderDash dump (it looks like a PNG picture)", or a JPEG or
-// GIF picture, a zip archive, a PDF document, text. Null for any other head,
-// and for a head of length 0 (a snapshot's or a compressed file's RAM, which
-// is no such file). kFileHeadBytes of the head are enough.
+// address: "quorvex: hint: this does not look like a BoulderDash dump (it
+// looks like a PNG picture)", the kind told by the file's first bytes (a
+// PNG, JPEG or GIF picture, a zip archive, a PDF document, text), or "(no
+// cave frame at either version's address)" for anything else, and for a
+// head of length 0 (a snapshot's or a compressed file's RAM, which is no
+// such file). kFileHeadBytes of the head are enough.
 constexpr std::size_t kFileHeadBytes = 512;
 const char* NoCaveHint(const std::uint8_t* head, std::size_t length) noexcept;
 

@@ -24,7 +24,7 @@ import time
 import unittest
 import zlib
 
-from quorvex_e2e import (COLOUR_FAIL, CREATING, EXCAVE_FAIL, ON_NODE, ROOT, SUCCESS,
+from quorvex_e2e import (COLOUR_FAIL, CREATING, EXCAVE_FAIL, NO_CAVE_HINT, ON_NODE, ROOT, SUCCESS,
                          DumpTestCase, emulator_prefix, exe_path, layout, mapping_line,
                          opened_lines, posix_only, program_command, program_environment,
                          reference_bmp, sample_bytes)
@@ -311,8 +311,9 @@ class MadeCases(FormatTestCase):
                 res = ws.run("cave.prg", "cave.bmp")
                 line = ("Reading %s: RAM at offset $%x of %d unpacked bytes\n" % (name, offset, size)
                         if name else "")
+                # Read from byte 0, the cave lies two bytes off its place.
                 self.assertRun(res, opened_lines(ws.full_path("cave.prg"), len(data)) + line +
-                               mapping_line(0, size) + CREATING + SUCCESS, 0)
+                               mapping_line(0, size) + CREATING + SUCCESS, 0, NO_CAVE_HINT)
 
     def test_padding_after_the_bytes(self):
         # gzip itself reads zero bytes after its last member as padding; an
@@ -463,7 +464,7 @@ class SnapshotWindow(FormatTestCase):
         self.assertRun(res, "Parsed option /b with address $0800\n" +
                        opened_lines(ws.full_path("cave.vsf"), len(X64SC)) +
                        vice_line("VICE snapshot", "C64SC", 0xD1) + mapping_line(0x800, 0x10800) +
-                       CREATING + SUCCESS, 0)
+                       CREATING + SUCCESS, 0, NO_CAVE_HINT)
         self.assertPicture(ws.read("cave.bmp"), reference_bmp(self.DUMP, layout(base=0x800)))
 
 
@@ -524,8 +525,12 @@ class VersionHint(FormatTestCase):
             ("a PNG picture", png, [], prefix + "it looks like a PNG picture)\n"),
             ("text", text, [], prefix + "it looks like text)\n"),
             ("a zip archive", zip_file, ["/o:0"], prefix + "it looks like a zip archive)\n"),
-            ("text, compressed: its RAM is no file", packed(text[:0x10000]), [], ""),
-            ("noise", random.Random(7).randbytes(0x10000), [], ""),
+            # Anything else, and the RAM of a compressed file, which is no
+            # file of such a kind.
+            ("text, compressed", packed(text[:0x10000]), [],
+             prefix + "no cave frame at either version's address)\n"),
+            ("noise", random.Random(7).randbytes(0x10000), [],
+             prefix + "no cave frame at either version's address)\n"),
         ]
         for what, data, args, hint in cases:
             with self.subTest(what):

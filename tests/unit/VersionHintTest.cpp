@@ -83,14 +83,15 @@ TEST(VersionHint, NamesTheOtherVersionOnlyWhenOnlyItsCaveHasAFrame) {
 }
 
 // The kinds of file given by mistake, told by their first bytes; anything
-// else (a dump of noise or of zeros, a head of nothing) gets no hint.
+// else (a dump of noise or of zeros, a head of nothing) is only no cave.
 TEST(VersionHint, NoCaveHintNamesTheKindOfFileItsHeadShows) {
     const std::string prefix = "quorvex: hint: this does not look like a BoulderDash dump (";
     struct Case {
         std::string head;
-        const char* kind;  // null: no hint
+        const char* kind;
     };
     const std::string zeros(64, '\0');
+    const char* none = "no cave frame at either version's address";
     const Case cases[] = {
         {std::string("\x89PNG\r\n\x1a\n") + zeros, "it looks like a PNG picture"},
         {std::string("\xff\xd8\xff\xe0") + zeros, "it looks like a JPEG picture"},
@@ -99,20 +100,16 @@ TEST(VersionHint, NoCaveHintNamesTheKindOfFileItsHeadShows) {
         {std::string("PK\x03\x04", 4) + zeros, "it looks like a zip archive"},
         {"%PDF-1.7\n" + zeros, "it looks like a PDF document"},
         {"Once upon a time\r\n\tthere was a cave.\f\xc3\xa4\n", "it looks like text"},
-        {"a line\x7f", nullptr},
-        {"/7" + zeros, nullptr},  // a C64 dump: the processor port, then zeros
-        {std::string("\x89PNG\r\n\0", 7), nullptr},  // cut short, and no text
-        {"", nullptr},
+        {"a line\x7f", none},
+        {"/7" + zeros, none},  // a C64 dump: the processor port, then zeros
+        {std::string("\x89PNG\r\n\0", 7), none},  // cut short, and no text
+        {"", none},
     };
     for (const Case& c : cases) {
         const char* hint =
             NoCaveHint(reinterpret_cast<const std::uint8_t*>(c.head.data()), c.head.size());
-        if (c.kind == nullptr) {
-            EXPECT_EQ(hint, nullptr) << c.head;
-        } else {
-            ASSERT_NE(hint, nullptr) << c.kind;
-            EXPECT_EQ(std::string(hint), prefix + c.kind + ")");
-        }
+        ASSERT_NE(hint, nullptr) << c.kind;
+        EXPECT_EQ(std::string(hint), prefix + c.kind + ")");
     }
 }
 
