@@ -1,6 +1,7 @@
 #include "Entry.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <new>
 #include <sstream>
@@ -18,7 +19,30 @@
 
 namespace {
 
+constexpr const char* kOutOfMemory = "!Out of memory!";
+
+// The two arguments that stand alone: "--help", the usage text, and
+// "--version", the program's version; each only as the one argument, and
+// status 0. True when argv is one of them, after writing it.
+bool AnswerAlone(std::int32_t argc, const char* const* argv) {
+    if (argc != 2) {
+        return false;
+    }
+    if (std::strcmp(argv[1], "--help") == 0) {
+        PrintUsage();
+        return true;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        Say("quorvex " QUORVEX_VERSION);
+        return true;
+    }
+    return false;
+}
+
 int Run(std::int32_t argc, const char* const* argv) {
+    if (AnswerAlone(argc, argv)) {
+        return 0;
+    }
     cCommandLine commandLine(argc, argv);
 
     if (commandLine.GetArgCount() < 2) {
@@ -32,42 +56,39 @@ int Run(std::int32_t argc, const char* const* argv) {
         return 1;
     }
 
-    // A standard output that a file name can lead to (a regular file, a
-    // device, a terminal, a pipe that /dev/stdout names) may be the dump or
-    // the picture, which must get none of the report: the switches' echo
-    // lines wait until the cave job knows. A closed one, or a socket, gets
-    // every line as it is written.
+    const char* inputName = commandLine.GetArg(0);
+    const char* outputName = commandLine.GetArg(1);
+    // Before the first line: a standard stream that either name leads to is
+    // one of the run's files and gets nothing. Standard output being one of
+    // them sends the whole report to standard error, and refuses the run
+    // once the switches are taken, unless a switch refused it first.
+    // Otherwise every line goes out as it is written.
     cHeldOutput report(std::cout, std::cerr, NamedStandardStreams());
-    if ((report.NamedStreams() & kStandardOutput) != 0) {
-        report.Hold();
-    }
     try {
+        const char* streamRefusal = CheckStreamsByName(report, inputName, outputName);
         DumpLayout layout;
-        const bool accepted = ReadSwitches(commandLine, layout);
-        if (accepted && commandLine.HasSwitchWarnings()) {
+        if (!ReadSwitches(commandLine, layout)) {
+            return 1;
+        }
+        if (commandLine.HasSwitchWarnings()) {
             std::ostringstream warnings;
             commandLine.ReportSwitchWarnings(warnings);
             Say(warnings.str().c_str());
         }
-        if (!accepted) {
-            // Refused before the dump is opened: the names alone tell
-            // whether the echo may go out.
-            if (report.IsHolding() &&
-                CheckStreamsByName(report, commandLine.GetArg(0), commandLine.GetArg(1))) {
-                report.Release();
-            }
+        if (streamRefusal != nullptr) {
+            Say(streamRefusal);
             return 1;
         }
-        return RenderCave(layout, commandLine.GetArg(0), commandLine.GetArg(1), report);
+        return RenderCave(layout, inputName, outputName, report);
     } catch (const cFileException& failure) {
-        if (std::ostream* stream = report.ReportStream()) {
-            *stream << "!" << std::endl;
-            *stream << failure.what() << "!" << std::endl;
-        }
+        Say("!");
+        Say((std::string(failure.what()) + "!").c_str());
+        // Which file, in plain words, where the cave job could tell.
+        report.SayHint();
         return 1;
     } catch (const std::bad_alloc&) {
-        report.Release();
-        throw;
+        Say(kOutOfMemory);
+        return 1;
     }
 }
 
@@ -106,15 +127,13 @@ int RunQuorvex(std::int32_t argc, const char* const* argv) {
     // Every line is flushed as it is written. A line that cannot be written
     // (its reader gone, the disk behind a redirection full) is lost, and so
     // is the rest of the report: the stream stays failed. The run goes on,
-    // and its status is the picture's: 0 when the bitmap was written. A
-    // closed standard output whose descriptor the dump then takes is refused
-    // by the cave job, as any dump that is standard output.
+    // and its status is the picture's: 0 when the bitmap was written.
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {
         // Out of memory ends the run like any other failure rather than
         // abnormally.
-        Say("!Out of memory!");
+        Say(kOutOfMemory);
         return 1;
     }
 }

@@ -1,5 +1,7 @@
 #include "StandardStreams.h"
 
+#include <cstdio>
+
 #include "FileErrors.h"
 #include "OsFile.h"
 #include "cFile.h"
@@ -29,3 +31,11 @@ std::unique_ptr<cFile> StandardOutputFile() {
     }
     return std::make_unique<cFile>(handle);
 }
+std::uint32_t PrepareStandardStreams() {
+    const std::uint32_t closed = os::OpenClosedStandardStreams();
+    static char outputBuffer[BUFSIZ];
+    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+    return closed;
+}
+
+void ForgetStandardStreams() { os::ForgetStandardStreams(); }

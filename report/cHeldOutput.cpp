@@ -1,70 +1,31 @@
 #include "cHeldOutput.h"
 
-#include <string>
-
 cHeldOutput::~cHeldOutput() {
-    if (realOutput != nullptr) {
-        output.rdbuf(realOutput);
+    if (ownOutput != nullptr) {
+        output.rdbuf(ownOutput);
     }
-    if (barredOutput != nullptr) {
-        output.rdbuf(barredOutput);
+    if (ownError != nullptr) {
+        error.rdbuf(ownError);
     }
-    if (barredError != nullptr) {
-        error.rdbuf(barredError);
-    }
-}
-
-void cHeldOutput::Hold() {
-    if (realOutput == nullptr && !IsBarred(kStandardOutput)) {
-        held.str(std::string());
-        realOutput = output.rdbuf(&held);
-    }
-}
-
-void cHeldOutput::Release() {
-    if (realOutput == nullptr) {
-        return;
-    }
-    output.rdbuf(realOutput);
-    realOutput = nullptr;
-    const std::string lines = held.str();
-    held.str(std::string());
-    output.write(lines.data(), static_cast<std::streamsize>(lines.size()));
-    output.flush();
 }
 
 void cHeldOutput::Bar(std::uint32_t streams) {
-    const std::uint32_t added = streams & ~barred;
-    if ((added & kStandardOutput) != 0) {
-        if (realOutput != nullptr) {
-            // What was held for it is dropped with the hold.
-            barredOutput = realOutput;
-            realOutput = nullptr;
-            held.str(std::string());
-            output.rdbuf(&discard);
-        } else {
-            barredOutput = output.rdbuf(&discard);
+    barred |= streams;
+    if (IsBarred(kStandardError) && ownError == nullptr) {
+        ownError = error.rdbuf(&discard);
+    }
+    if (IsBarred(kStandardOutput)) {
+        if (ownOutput == nullptr) {
+            ownOutput = output.rdbuf();
         }
-    }
-    if ((added & kStandardError) != 0) {
-        barredError = error.rdbuf(&discard);
-    }
-    barred |= added;
-}
-
-void cHeldOutput::SayAside(const char* line) {
-    if (!IsBarred(kStandardError)) {
-        error << line << std::endl;
-    } else if (!IsBarred(kStandardOutput)) {
-        Release();
-        output << line << std::endl;
+        // The report from now on goes where standard error goes, or nowhere.
+        output.rdbuf(error.rdbuf());
     }
 }
 
-std::ostream* cHeldOutput::ReportStream() {
-    if (!IsBarred(kStandardOutput)) {
-        Release();
-        return &output;
+void cHeldOutput::SayHint() {
+    if (!hint.empty() && !IsBarred(kStandardError)) {
+        error << hint << std::endl;
     }
-    return IsBarred(kStandardError) ? nullptr : &error;
+    hint.clear();
 }

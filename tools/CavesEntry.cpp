@@ -144,27 +144,28 @@ int Run(std::int32_t argc, const char* const* argv) {
     args.insert(args.end(), options.names.begin(), options.names.end());
     cCommandLine commandLine(static_cast<std::int32_t>(args.size()), args.data());
 
-    // As quorvex: a standard output that a file name can lead to may be one
-    // of the run's files, so the report waits until the job knows. With the
-    // output on standard output the report is on standard error, and the
-    // job looks at the dump itself.
+    // As quorvex: before the first line, a standard stream that either name
+    // leads to is one of the run's files and gets nothing; standard output
+    // being one of them sends the whole report to standard error and refuses
+    // the run once the switches are taken. With the output on standard
+    // output the report is on standard error, and the job looks at the dump
+    // itself.
     cHeldOutput report(std::cout, std::cerr, toStandardOutput ? 0 : NamedStandardStreams());
-    if ((report.NamedStreams() & kStandardOutput) != 0) {
-        report.Hold();
-    }
     try {
+        const char* streamRefusal =
+            toStandardOutput ? nullptr
+                             : CheckStreamsByName(report, options.names[0], options.names[1]);
         DumpLayout layout;
-        const bool accepted = ReadSwitches(commandLine, layout);
-        if (accepted && commandLine.HasSwitchWarnings()) {
+        if (!ReadSwitches(commandLine, layout)) {
+            return 1;
+        }
+        if (commandLine.HasSwitchWarnings()) {
             std::ostringstream warnings;
             commandLine.ReportSwitchWarnings(warnings);
             Say(warnings.str().c_str());
         }
-        if (!accepted) {
-            if (report.IsHolding() &&
-                CheckStreamsByName(report, options.names[0], options.names[1])) {
-                report.Release();
-            }
+        if (streamRefusal != nullptr) {
+            Say(streamRefusal);
             return 1;
         }
         const unsigned level = options.level == 0 ? 1 : options.level;
@@ -176,14 +177,13 @@ int Run(std::int32_t argc, const char* const* argv) {
                                  options.cave};
         return MakeCaves(layout, target, report);
     } catch (const cFileException& failure) {
-        if (std::ostream* stream = report.ReportStream()) {
-            *stream << "!" << std::endl;
-            *stream << failure.what() << "!" << std::endl;
-        }
+        Say("!");
+        Say((std::string(failure.what()) + "!").c_str());
+        report.SayHint();
         return 1;
     } catch (const std::bad_alloc&) {
-        report.Release();
-        throw;
+        Say("!Out of memory!");
+        return 1;
     }
 }
 

@@ -152,10 +152,6 @@ void WriteStandardOutput(const std::string& bytes) {
 }  // namespace
 
 int MakeCaves(const DumpLayout& layout, const CavesTarget& target, cHeldOutput& report) {
-    if (target.outputName != nullptr &&
-        !CheckStreamsByName(report, target.inputName, target.outputName)) {
-        return 1;
-    }
     cFile input(target.inputName, kInputFlags);
     CaveRun run(layout, report, input);
     std::uint16_t origin = 0;
@@ -171,7 +167,7 @@ int MakeCaves(const DumpLayout& layout, const CavesTarget& target, cHeldOutput& 
             return 1;
         }
     }
-    if (!ReleaseReport(run) || !MeasureInput(run) || !ReadContents(run, origin) ||
+    if (!CheckOpenedInput(run) || !MeasureInput(run) || !ReadContents(run, origin) ||
         !CheckBlocks(run, origin)) {
         return 1;
     }

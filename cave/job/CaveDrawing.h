@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "CaveRun.h"
+#include "VersionHint.h"
 #include "outputs/CaveFacts.h"
 #include "outputs/LiveCaveName.h"
 #include "outputs/OutputSource.h"
@@ -45,13 +46,17 @@ struct Drawing {
     // text map, the JSON, the cave file); null for the pictures, whose runs
     // never read the cave table.
     LiveCaveName* naming = nullptr;
+    // The file's first bytes, for the hint when neither cave shows a frame:
+    // where they lie in the mapped dump (a raw dump only), and the copy.
+    const std::uint8_t* fileHead = nullptr;
+    std::size_t fileHeadLength = 0;
+    std::uint8_t head[kFileHeadBytes] = {};
 };
 
 // Copies the blocks under the guard of the dump's view, compares the mapped
 // blocks with the copy and looks at the caves' frames for the hint: a page
 // that faults (cut short by another program, unreadable) ends with a
-// refusal instead of the process. Then the warning when the lattice lies
-// outside the window.
+// refusal instead of the process.
 bool CopyBlocks(Drawing& drawing, const cMappedView& inputView);
 
 // Draws the cave from the copy into the bitmap under the guard of its view:
@@ -74,5 +79,8 @@ private:
     const char* inputName;
 };
 
-// The hint at the other game version for the cave drawn, or null.
+// The hint for the cave drawn: at the other game version, or, where neither
+// version's cave shows a frame, that it looks like no cave (and what the
+// file's head shows); null where the cave shows a frame, or where only one
+// version's address could be looked at.
 const char* HintOf(const Drawing& drawing, const DumpLayout& layout);

@@ -12,41 +12,42 @@ constexpr const char* kOutputIsStandardOutput = "!Output file is the program's s
 
 // A dump or a picture that is one of the program's standard streams: the
 // stream gets nothing from now on, and standard output being one of them
-// refuses the run, since the report and the file would spoil each other. The
-// refusal goes to the other stream where that is free. Standard error alone
-// refuses nothing: the run goes on as its opens decide, with no word on it.
-bool RefuseStreams(cHeldOutput& report, std::uint32_t streams, const char* refusal) {
+// refuses the run, since the report and the file would spoil each other;
+// the report, the refusal included, goes on on standard error where that is
+// free. Standard error alone refuses nothing: the run goes on as its opens
+// decide, with no word on it. The refusal line, or null.
+const char* BarStreams(cHeldOutput& report, std::uint32_t streams, const char* refusal) {
     report.Bar(streams);
-    if ((streams & kStandardOutput) == 0) {
-        return true;
-    }
-    report.SayAside(refusal);
-    return false;
+    return (streams & kStandardOutput) != 0 ? refusal : nullptr;
+}
+
+bool RefuseStreams(cHeldOutput& report, std::uint32_t streams, const char* refusal) {
+    const char* line = BarStreams(report, streams, refusal);
+    return line == nullptr || Refuse(line);
 }
 
 }  // namespace
 
-bool CheckStreamsByName(cHeldOutput& report, const char* inputName, const char* outputName) {
-    // Only a stream that a file name can lead to (as the entry measured
-    // them for the report) is looked at; whatever its kind, it is compared
-    // with the named file by identity.
+const char* CheckStreamsByName(cHeldOutput& report, const char* inputName, const char* outputName) {
+    // Only a stream that a file name can lead to is looked at; whatever its
+    // kind, it is compared with the named file by identity.
     const std::uint32_t named = report.NamedStreams();
     if (named == 0) {
-        return true;
+        return nullptr;
     }
-    // Before the dump is opened: an open that fails (on Windows the dump
-    // that the console appends the report to cannot be opened denying
-    // writers) would otherwise write its report into the dump.
-    return RefuseStreams(report, StandardStreamsNamed(inputName) & named, kInputIsStandardOutput) &&
-           RefuseStreams(report, StandardStreamsNamed(outputName) & named, kOutputIsStandardOutput);
+    // Before the first line and before the dump is opened: an open that
+    // fails (on Windows the dump that the console appends the report to
+    // cannot be opened denying writers) would otherwise have written its
+    // report into the dump.
+    const char* input =
+        BarStreams(report, StandardStreamsNamed(inputName) & named, kInputIsStandardOutput);
+    const char* output =
+        BarStreams(report, StandardStreamsNamed(outputName) & named, kOutputIsStandardOutput);
+    return input != nullptr ? input : output;
 }
 
-bool ReleaseReport(CaveRun& run) {
-    if (!RefuseStreams(run.report, StandardStreamsOf(run.input), kInputIsStandardOutput)) {
-        return false;
-    }
-    run.report.Release();
-    return true;
+bool CheckOpenedInput(CaveRun& run) {
+    return RefuseStreams(run.report, StandardStreamsOf(run.input), kInputIsStandardOutput);
 }
 
 bool CheckOpenedOutput(CaveRun& run, const cFile& output) {

@@ -1,7 +1,8 @@
 #pragma once
-// The cave job's look at the program's standard streams: a dump or a
-// picture that is one of them gets nothing more on that stream, and standard
-// output being one of them refuses the run.
+// The run's look at the program's standard streams: a dump or a picture
+// that is one of them gets nothing more on that stream, and standard output
+// being one of them refuses the run, whose report then goes to standard
+// error.
 
 #include "CaveRun.h"
 
@@ -11,15 +12,16 @@ class cHeldOutput;
 // Looks, by their names, whether the dump or the picture is one of the
 // program's standard streams, without opening either file for reading or
 // writing. A stream that is one of them gets nothing from now on (report
-// bars it); standard output being one of them refuses the run: false, after
-// saying so on the other stream where that is free. The entry calls it for a
-// run refused before the cave job (a bad switch value), so that the held
-// echo lines never reach the dump or the picture.
-bool CheckStreamsByName(cHeldOutput& report, const char* inputName, const char* outputName);
+// bars it, and the report goes to standard error while standard output is
+// barred). Returns the refusal line when standard output is one of them,
+// for the caller to write where the run stops (after the switches' lines);
+// null otherwise. The entry calls it before its first line.
+const char* CheckStreamsByName(cHeldOutput& report, const char* inputName, const char* outputName);
 
-// The opened dump, looked at as the file it is, whatever names lead to it;
-// then the held report may go out. False when the run is refused.
-bool ReleaseReport(CaveRun& run);
+// The opened dump, looked at as the file it is, whatever names lead to it
+// (one that a name leads to only since it was looked at). False, after the
+// refusal, when the run is refused.
+bool CheckOpenedInput(CaveRun& run);
 
 // The output's file after its create-always open: the file library never
 // replaces a file that standard output writes to (also one that a name

@@ -8,8 +8,11 @@
 // Without /o, the input is told by its content: a snapshot (VICE, Frodo, a
 // RetroArch state, any of them gzip- or rzip-compressed) is read as its
 // 64 KiB of RAM, and one that cannot be read is refused; anything else is
-// the dump. When the cave drawn shows no frame and the other game version's
-// does, a hint says so on the error stream after the report. Returns 0 when
+// the dump. When the cave drawn shows no frame, a hint says so on the error
+// stream after the report: try the other game version, whose cave does show
+// one, or this does not look like a dump at all. A file error of the dump's
+// or the output's open leaves a hint in report (which file, which part of
+// its path) for the caller to write after the error's lines. Returns 0 when
 // the output was written, 1 when it refused the dump or the output after
 // printing why (also when another program changed or cut short either file
 // while the run had it, or removed or replaced the output; and when either
@@ -20,12 +23,14 @@
 
 class cHeldOutput;
 
-// The caller may hold back the lines it printed before the job (the
-// switches' echo lines) in report until the job knows where its report may
-// go. Before its first line the job looks at the dump and the picture (by
-// their names, and the dump again once it is open): when standard output is
-// one of them, it gets not one byte of the report, the job says so on the
-// error stream and returns 1; otherwise the held lines go out. A standard
-// error that is one of them gets nothing from the job.
+// The caller has looked at the two names before its first line
+// (CheckStreamsByName) and refused the run when standard output is one of
+// them. The job looks at the dump again once it is open, and at the output
+// once it is: standard output being one of them (a name that leads there
+// only since it was looked at) refuses the run, said on standard error,
+// and a standard error that is one of them gets nothing more. A picture's
+// report says "Creating bitmap..." and "Bitmap created successfully.", a
+// cave file's (text map, JSON, BDCFF) "Creating cave file..." and "Cave
+// file created successfully.".
 int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName,
                cHeldOutput& report);

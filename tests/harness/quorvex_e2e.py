@@ -144,7 +144,22 @@ USAGE = (
 MUST_SPECIFY = "!Must specify both an input and output file!\n"
 CREATING = "Creating bitmap...\n"
 SUCCESS = "Bitmap created successfully.\n"
+# A cave file's (text map, JSON, BDCFF) lines in the places of those two.
+CAVE_FILE_CREATING = "Creating cave file...\n"
+CAVE_FILE_SUCCESS = "Cave file created successfully.\n"
+
+
+def made_lines(output):
+    """The report's two lines of the making for the output's name: a
+    picture's, or a cave file's."""
+    if output.lower().endswith((".txt", ".json", ".bd")):
+        return CAVE_FILE_CREATING, CAVE_FILE_SUCCESS
+    return CREATING, SUCCESS
 LATTICE_WARNING = "Lattice not in mapping, no out-boxes marked.\n"
+# The hint after the report of a run whose dump shows no cave frame at either
+# version's address and no other kind of file.
+NO_CAVE_HINT = ("quorvex: hint: this does not look like a BoulderDash dump (no cave frame at "
+                "either version's address)\n")
 EMPTY_INPUT = "!Input file is empty!\n"
 ORIGIN_BEYOND = "!Origin is beyond the end of the input file!\n"
 COLOUR_FAIL = "!Buffered colour info not in mapping!\n"
@@ -268,7 +283,14 @@ def get(dump, lay, addr):
 
 
 def blank_dump(length=0x10000, fill=0):
-    return bytearray([fill]) * length
+    """A dump of one value, but for a frame of steel wall round the expanded
+    cave where the default layout has it (so that the run gives no hint)."""
+    dump = bytearray([fill]) * length
+    frame_cave(dump)
+    for i in range(0x4003 + 2 * 80 + 2, 0x4003 + 2 * 80 + 2 + 80 * 36, 80):
+        if i + 76 <= len(dump):
+            dump[i:i + 76] = bytes([fill ^ 0x40]) * 76
+    return dump
 
 
 def noise(rng, n):
@@ -288,15 +310,36 @@ def set_tile(dump, lay, col, row, code):
     put(dump, lay, lay["lattice"] + 40 * row + col, [code])
 
 
+# The four character codes of a steel wall tile, which a cave's frame is made
+# of all round the expanded cave.
+FRAME_TILE = (0x0C, 0x0D, 0x0E, 0x0F)
+
+
+def frame_cave(dump, lay=None):
+    """Puts a frame of steel wall tiles round the expanded cave at the
+    layout's address, where the dump holds it, so that the cave looks like a
+    game's and the run gives no hint; inside it stays as it was."""
+    lay = lay or layout()
+    if not 0 <= file_offset(lay, lay["excave"]) <= len(dump) - EXCAVE_SIZE:
+        return dump
+    for c, r in border_tiles():
+        for dy in (0, 1):
+            at = lay["excave"] + 80 * (2 * r + dy) + 2 * c
+            put(dump, lay, at, FRAME_TILE[2 * dy:2 * dy + 2])
+    return dump
+
+
 def scene_dump(seed, length=0x10000, lay=None, colours=None, boxes=(), inner_boxes=()):
-    """A dump full of noise with a random character set and cave, the given
-    colour bytes and a lattice of harmless codes with 4/5 at the listed tiles.
+    """A dump full of noise with a random character set and cave in a frame
+    of steel wall, the given colour bytes and a lattice of harmless codes
+    with 4/5 at the listed tiles.
 
     The noise fills the whole file, so a renderer that reads a block from the
     wrong place draws something visibly different."""
     lay = lay or layout()
     rng = random.Random(seed)
     dump = bytearray(noise(rng, length))
+    frame_cave(dump, lay)
     if colours is not None:
         put(dump, lay, lay["coldata"], colours)
     harmless = [0, 1, 2, 3, 6, 7, 0x0F, 0x14, 0x15, 0x84, 0x85, 0xFF]
@@ -543,26 +586,32 @@ class QuorvexTestCase(unittest.TestCase):
         os.mkdir(d)
         return Workspace(d)
 
-    def assertRun(self, res, stdout, status):
-        """Exact standard output, empty standard error, exact exit status."""
+    def assertRun(self, res, stdout, status, error=""):
+        """Exact standard output, standard error (empty unless error says
+        otherwise, as text) and exit status."""
         self.assertEqual(res.stdout, stdout, "standard output of %r" % (res,))
-        self.assertEqual(res.stderr, b"", "standard error of %r" % (res,))
+        if error:
+            self.assertEqual(res.error_text, error, "standard error of %r" % (res,))
+        else:
+            self.assertEqual(res.stderr, b"", "standard error of %r" % (res,))
         self.assertEqual(res.status, status, "exit status of %r" % (res,))
 
-    def assertFileError(self, res, before, path_text, code, description=None):
+    def assertFileError(self, res, before, path_text, code, description=None, hint=None):
         """A file-library failure: the lines in `before`, then "!", the quoted
-        path, the code, the description and "!", status 1. Exact on POSIX; a
-        Windows or an Emscripten build reports its own code and text, so there
-        any code and a non-empty description pass."""
+        path, the code, the description and "!", status 1; on standard error
+        the hint line ("quorvex: hint: " and the text given) or nothing.
+        Exact on POSIX; a Windows or an Emscripten build reports its own code
+        and text, so there any code and a non-empty description pass."""
+        error = "" if hint is None else "quorvex: hint: " + hint + "\n"
         if OWN_ERROR_CODES:
             self.assertTrue(res.stdout.startswith(before), res.stdout)
             rest = res.stdout[len(before):]
             pattern = '\\A!\n"' + re.escape(path_text) + '"\n 0x[0-9A-F]{8}\n .+!\n\\Z'
             self.assertRegex(rest, re.compile(pattern, re.S))
-            self.assertEqual(res.stderr, b"")
-            self.assertEqual(res.status, 1)
         else:
-            self.assertRun(res, before + file_error_text(path_text, code, description), 1)
+            self.assertEqual(res.stdout, before + file_error_text(path_text, code, description))
+        self.assertEqual(res.error_text, error)
+        self.assertEqual(res.status, 1)
 
     def assertUnnamedFileError(self, res, before, code):
         """The same for an object without a file name (the output's
@@ -656,7 +705,8 @@ class DumpTestCase(QuorvexTestCase):
     folder, and head() is the report of a run of it up to the bitmap's
     creation."""
 
-    DUMP = random.Random(4).randbytes(0x10000)  # noise; renders under the default layout
+    # Noise in a cave's frame; renders under the default layout.
+    DUMP = bytes(frame_cave(bytearray(random.Random(4).randbytes(0x10000))))
 
     def setUp(self):
         super().setUp()
