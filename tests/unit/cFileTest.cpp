@@ -125,9 +125,9 @@ TEST_F(cFileTest, MakeFullPathOfALongNameIsNeverCutShort) {
     EXPECT_FALSE(MakeFullPath(out, name.c_str()));
     EXPECT_EQ(out, name);
 #else
-    // No length limit: the whole path is kept, lexically, since no folder
-    // of that name can exist.
-    EXPECT_FALSE(MakeFullPath(out, name.c_str()));
+    // No length limit: the whole path is kept, lexically; without a ".."
+    // that is the path the system reaches, folder or no folder.
+    EXPECT_TRUE(MakeFullPath(out, name.c_str()));
     EXPECT_EQ(out, fs::absolute(name).lexically_normal().string());
     EXPECT_GT(out.size(), 600u);
 #endif
@@ -172,6 +172,26 @@ TEST_F(cFileTest, FullPathIsTheFileTheSystemResolves) {
             EXPECT_EQ(file.Read(&byte, 1), 1u);
             EXPECT_EQ(byte, c.content);
         }
+    }
+    // A folder that is not there, behind a ".." that steps back over a link:
+    // named as the system would look for it, as far as the folders exist.
+    const struct {
+        const char* name;
+        std::string full;
+    } missing[] = {
+        {"lnk/../nodir/x.bmp", (root / "real" / "nodir" / "x.bmp").string()},
+        {"lnk/../nodir/deeper/x.bmp", (root / "real" / "nodir" / "deeper" / "x.bmp").string()},
+        {"nodir/../lnk/../x.bmp", (root / "x.bmp").string()},
+    };
+    for (const auto& c : missing) {
+        SCOPED_TRACE(c.name);
+        std::string out;
+        EXPECT_FALSE(MakeFullPath(out, c.name));
+        EXPECT_EQ(out, c.full);
+        cFile file;
+        EXPECT_FALSE(file.Open(c.name, kInputFlags, false));
+        EXPECT_EQ(os::LastError(), static_cast<std::uint32_t>(ENOENT));
+        EXPECT_EQ(file.GetFullPath(), c.full);
     }
     // A link in the folder that leads nowhere: the open fails as the system's.
     fs::create_directory_symlink(root / "gone", root / "dangling");

@@ -301,16 +301,23 @@ bool SeekFile(FileHandle file, std::int32_t offset, SeekOrigin origin, std::uint
         case SeekOrigin::Unknown:
             return Fail(EINVAL);
     }
-    const off_t before = lseek(fd, 0, SEEK_CUR);
-    if (before < 0) {
-        return false;
+    // The position a failure must leave: a seek from the start never moves
+    // past 32 bits (its distance is a signed 32-bit one) and one from the
+    // current position knows where it came from, so only a seek from the
+    // end asks first.
+    off_t before = 0;
+    if (whence == SEEK_END) {
+        before = lseek(fd, 0, SEEK_CUR);
+        if (before < 0) {
+            return false;
+        }
     }
     const off_t after = lseek(fd, static_cast<off_t>(offset), whence);
     if (after < 0) {
         return false;
     }
     if (after > static_cast<off_t>(0xFFFFFFFFu)) {
-        lseek(fd, before, SEEK_SET);
+        lseek(fd, whence == SEEK_END ? before : after - offset, SEEK_SET);
         return Fail(EOVERFLOW);
     }
     *position = static_cast<std::uint32_t>(after);

@@ -280,6 +280,35 @@ bool HasParentStep(const std::string& path) {
     return false;
 }
 
+// The system's reading of an absolute path whose folder leads nowhere: the
+// longest leading folder that does lead somewhere, resolved, then the rest as
+// given, read by its text ("lnk/../nodir/x.bmp" is the link's parent folder's
+// "nodir/x.bmp", as the system would look for it). False where no leading
+// folder resolves, or the folder fails for another reason than a missing
+// component.
+bool SystemPathOfMissing(const std::string& path, std::string& out) {
+    if (errno != ENOENT && errno != ENOTDIR) {
+        return false;
+    }
+    std::size_t cut = path.rfind('/');
+    while (cut != std::string::npos && cut > 0) {
+        cut = path.rfind('/', cut - 1);
+        if (cut == std::string::npos) {
+            break;
+        }
+        std::string resolved;
+        const std::string folder = cut == 0 ? std::string("/") : path.substr(0, cut);
+        if (ResolveFolder(folder, resolved)) {
+            out = Lexical(resolved + path.substr(cut));
+            return true;
+        }
+        if (errno != ENOENT && errno != ENOTDIR) {
+            return false;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool FullPath(std::string& out, const char* name) {
@@ -297,24 +326,31 @@ bool FullPath(std::string& out, const char* name) {
     }
     path += name;
 
+    // The name made absolute, "." and ".." taken away by their text. Without
+    // a "..", that path reaches the very file the system reaches through the
+    // name, links and all, so the system is not asked.
+    std::string lexical = Lexical(path);
+    if (!HasParentStep(path)) {
+        out = lexical;
+        return true;
+    }
+    // A ".." that steps back over a link: the lexical path would lead
+    // elsewhere, and the system's own reading is kept.
     std::string system;
     if (!SystemPath(path, system)) {
-        // The folder leads nowhere: a name for the messages, and the open
-        // that follows goes to the name itself for the system's error.
-        out = Lexical(path);
-        return false;
-    }
-    // The name made absolute, "." and ".." taken away by their text: the
-    // same file as the system's reading unless a ".." steps back over a
-    // link, where the lexical path would lead elsewhere and the system's
-    // own is kept.
-    std::string lexical = Lexical(path);
-    if (HasParentStep(path)) {
-        std::string again;
-        if (!SystemPath(lexical, again) || again != system) {
-            out = system;
-            return true;
+        // The folder leads nowhere: the system's reading as far as it goes,
+        // for the messages; the open that follows goes to the name itself for
+        // the system's error.
+        const int missing = errno;
+        if (!SystemPathOfMissing(path, out)) {
+            out = lexical;
         }
+        return Fail(missing);
+    }
+    std::string again;
+    if (!SystemPath(lexical, again) || again != system) {
+        out = system;
+        return true;
     }
     out = lexical;
     return true;
