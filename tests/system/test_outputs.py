@@ -23,11 +23,11 @@ from quorvex_e2e import (
     RUN_TIMEOUT,
     SUCCESS,
     DumpTestCase,
-    file_error_text,
     helper_program,
     limit_file_size,
     run_program,
     sample_bytes,
+    unnamed_error_text,
 )
 
 LATTICE_MISSING = "!Lattice not in mapping!\n"
@@ -162,8 +162,7 @@ class OutputDefenceTest(DumpTestCase):
             with self.subTest(output=name):
                 self.ws.write(name, OLD_FILE)
                 res = self.run_quorvex("in.bin", name, preexec_fn=limit_file_size(len(OLD_FILE)))
-                self.assertRun(res, self.head() + file_error_text(self.ws.full_path(name),
-                                                                  errno.EFBIG), 1)
+                self.assertRun(res, self.head() + unnamed_error_text(errno.EFBIG), 1)
                 self.assertEqual(self.ws.read(name), OLD_FILE)
 
     def test_one_change_at_an_exact_moment(self):
