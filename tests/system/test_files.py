@@ -225,6 +225,28 @@ class OutputFailureTest(QuorvexTestCase):
                 self.assertEqual(ws.read("in.bin"), self.dump)
 
     @posix_only
+    def test_output_in_a_missing_folder_behind_a_link(self):
+        # With "lnk" a link to "elsewhere/sub", the system looks for
+        # "lnk/../nodir" in "elsewhere", and the output's path is printed as
+        # it does for a dump: as the system reads it, as far as the folders
+        # go. Nothing is made in either place.
+        ws = self.prepare()
+        ws.write("elsewhere/sub/placeholder", b"")
+        os.symlink(ws.path("elsewhere/sub"), ws.path("lnk"))
+        real = os.path.realpath(ws.dir)
+        for name, shown in [
+            ("lnk/../nodir/x.bmp", real + "/elsewhere/nodir/x.bmp"),
+            ("./lnk/../nodir/deeper/x.bmp", real + "/elsewhere/nodir/deeper/x.bmp"),
+            (ws.path("lnk/../../nodir/x.bmp"), real + "/nodir/x.bmp"),
+        ]:
+            with self.subTest(out=name):
+                before = (ws.listing(), os.listdir(ws.path("elsewhere")))
+                res = ws.run("in.bin", name)
+                self.assertFileError(res, self.head(ws), shown, errno.ENOENT)
+                self.assertEqual((ws.listing(), os.listdir(ws.path("elsewhere"))), before)
+                self.assertEqual(ws.read("in.bin"), self.dump)
+
+    @posix_only
     def test_output_that_is_no_regular_file(self):
         # Created as create-always does it: a device or a FIFO is opened,
         # nothing truncates it, and the mapping that would grow it fails.
