@@ -417,34 +417,36 @@ constexpr std::uint32_t kShareValue6 = 0x0060;
 constexpr std::uint32_t kShareValue7 = 0x0070;
 constexpr std::uint32_t kKeepExisting = cFile::openKeepExisting;
 
+// Two opens of one file and whether the second gets in.
+const ShareCase kShareCases[] = {
+    // two readers sharing reading
+    {kKeepExisting | kShareRead | kRead, kShareRead | kRead, true},
+    // the reader denies writers
+    {kKeepExisting | kShareRead | kRead, kShareRead | kWrite, false},
+    {kKeepExisting | kShareRead | kRead, kShareRead | kReadWrite, false},
+    // a writer's open is not shared by "share read"
+    {kShareRead | kWrite, kShareRead | kRead, false},
+    // writers sharing read and write
+    {kShareReadWrite | kWrite, kShareReadWrite | kWrite, true},
+    {kShareReadWrite | kReadWrite, kShareReadWrite | kRead, true},
+    // "share write" lets a writer in, but not a reader
+    {kShareWrite | kRead, kShareReadWrite | kWrite, true},
+    {kShareWrite | kRead, kShareReadWrite | kRead, false},
+    // share none, and the share values that mean none
+    {kShareNone | kRead, kShareReadWrite | kRead, false},
+    {kShareBitsZero | kRead, kShareReadWrite | kRead, false},
+    {kShareValue5 | kRead, kShareReadWrite | kRead, false},
+    {kShareValue6 | kRead, kShareReadWrite | kRead, false},
+    {kShareValue7 | kRead, kShareReadWrite | kRead, false},
+    // the new open denies what the first holds
+    {kShareReadWrite | kRead, kShareNone | kRead, false},
+    // an open without access takes no part
+    {kShareNone | kRead, kShareReadWrite | kNoAccess, true},
+    {kShareNone | kNoAccess, kShareNone | kRead, true},
+};
+
 TEST_F(cFileTest, ShareModesApplyBetweenOpensOfTheSameFile) {
-    const ShareCase cases[] = {
-        // two readers sharing reading
-        {kKeepExisting | kShareRead | kRead, kShareRead | kRead, true},
-        // the reader denies writers
-        {kKeepExisting | kShareRead | kRead, kShareRead | kWrite, false},
-        {kKeepExisting | kShareRead | kRead, kShareRead | kReadWrite, false},
-        // a writer's open is not shared by "share read"
-        {kShareRead | kWrite, kShareRead | kRead, false},
-        // writers sharing read and write
-        {kShareReadWrite | kWrite, kShareReadWrite | kWrite, true},
-        {kShareReadWrite | kReadWrite, kShareReadWrite | kRead, true},
-        // "share write" lets a writer in, but not a reader
-        {kShareWrite | kRead, kShareReadWrite | kWrite, true},
-        {kShareWrite | kRead, kShareReadWrite | kRead, false},
-        // share none, and the share values that mean none
-        {kShareNone | kRead, kShareReadWrite | kRead, false},
-        {kShareBitsZero | kRead, kShareReadWrite | kRead, false},
-        {kShareValue5 | kRead, kShareReadWrite | kRead, false},
-        {kShareValue6 | kRead, kShareReadWrite | kRead, false},
-        {kShareValue7 | kRead, kShareReadWrite | kRead, false},
-        // the new open denies what the first holds
-        {kShareReadWrite | kRead, kShareNone | kRead, false},
-        // an open without access takes no part
-        {kShareNone | kRead, kShareReadWrite | kNoAccess, true},
-        {kShareNone | kNoAccess, kShareNone | kRead, true},
-    };
-    for (const ShareCase& c : cases) {
+    for (const ShareCase& c : kShareCases) {
         cFile first(data.c_str(), c.first);
         cFile second;
         EXPECT_EQ(second.Open(data.c_str(), c.second, false), c.secondOpens)
@@ -454,6 +456,39 @@ TEST_F(cFileTest, ShareModesApplyBetweenOpensOfTheSameFile) {
     { cFile first(data.c_str(), kShareNone | kRead); }
     cFile again(data.c_str(), kShareNone | kRead);
 }
+
+#ifndef _WIN32
+// Another program's write lock over the whole file keeps an open that only
+// reads from placing the markers other processes see; the open goes ahead
+// without them, and once the lock is gone only the process's own table
+// stands between it and a second open of the process. The table's verdicts
+// are the same as with the markers. (An open that writes is refused outright
+// while such a lock is there.)
+TEST_F(cFileTest, ShareModesHoldWithinTheProcessWhereNoMarkerCouldBePlaced) {
+    for (const ShareCase& c : kShareCases) {
+        const int foreign = open(data.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(foreign, 0);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        ASSERT_EQ(fcntl(foreign, F_SETLK, &whole), 0);
+        cFile first;
+        const bool firstOpens = first.Open(data.c_str(), c.first, false);
+        whole.l_type = F_UNLCK;
+        ASSERT_EQ(fcntl(foreign, F_SETLK, &whole), 0);
+        close(foreign);
+        if ((c.first & 3u) == kRead) {
+            ASSERT_TRUE(firstOpens) << std::hex << "first 0x" << c.first;
+        }
+        if (!firstOpens) {
+            continue;  // a writer, refused by the lock it cannot see behind
+        }
+        cFile second;
+        EXPECT_EQ(second.Open(data.c_str(), c.second, false), c.secondOpens)
+            << std::hex << "first 0x" << c.first << " second 0x" << c.second;
+    }
+}
+#endif
 
 TEST_F(cFileTest, RefusedCreateLeavesTheHeldFileIntact) {
     const std::vector<std::uint8_t> before = ReadBytes(data);
