@@ -36,9 +36,6 @@ using namespace posix;
 
 namespace {
 
-// The most links a name's chain follows, as Linux.
-constexpr int kMaxLinks = 40;
-
 // The file-size limit (ulimit -f) lets a file grow to exactly its number of
 // bytes. A write past it raises SIGXFSZ, which ends the process unless it is
 // ignored (IgnoreWriteSignals): the write then fails with EFBIG, the error
@@ -168,7 +165,8 @@ bool MountOf(dev_t device, MountFacts& facts) {
         line = end + 1;
         const std::size_t first = entry.find(' ');
         const std::size_t second = first == std::string::npos ? first : entry.find(' ', first + 1);
-        const std::size_t third = second == std::string::npos ? second : entry.find(' ', second + 1);
+        const std::size_t third =
+            second == std::string::npos ? second : entry.find(' ', second + 1);
         const std::size_t dash = entry.find(" - ");
         if (third == std::string::npos || dash == std::string::npos ||
             entry.compare(second + 1, third - second - 1, id) != 0) {
