@@ -1,8 +1,11 @@
 """File names and file failures: the printed full path, missing files,
-unusable output names, and the input named again as the output."""
+unusable output names, the input named again as the output, and on Windows
+(under Wine) a dump of 4 GiB or more and the room for an output in
+clusters."""
 
 import errno
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -14,11 +17,13 @@ from quorvex_e2e import (
     CREATING,
     IS_WINDOWS,
     SUCCESS,
+    DumpTestCase,
     QuorvexTestCase,
     Result,
     emulator_prefix,
     exe_path,
     mapping_line,
+    mount_small_tmpfs,
     opened_lines,
     posix_only,
     scene_dump,
@@ -355,6 +360,81 @@ class OutputFailureTest(QuorvexTestCase):
         self.assertRun(res, self.head(ws) + SUCCESS, 0)
         self.assertEqual(len(ws.read("sub/out.bmp")), BMP_SIZE)
         self.assertEqual(ws.read("in.bin"), self.dump)
+
+
+ERROR_INVALID_PARAMETER = 0x57
+ERROR_DISK_FULL = 0x70
+
+
+@unittest.skipUnless(IS_WINDOWS, "the Windows build; the POSIX build's are test_inputs and "
+                     "test_disk_full")
+class WindowsSizeAndRoomTest(DumpTestCase):
+    """The Windows build's 32-bit positions and its room check, under Wine:
+    Wine's SetFilePointer moves past 32 bits where Windows fails, and a
+    volume hands out whole clusters."""
+
+    def test_a_dump_of_4_gib_or_more_is_refused_by_the_seek(self):
+        # The length is asked with 32-bit seeks, and the one to the end fails
+        # as Windows fails it: never a false "empty" (4 GiB, whose low 32
+        # bits are 0) or "changed" (5 GiB).
+        for length in [1 << 32, 5 << 30]:
+            with self.subTest(length=length):
+                with open(self.ws.path("big.bin"), "wb") as f:
+                    f.write(b"\x01")
+                    f.truncate(length)
+                res = self.run_quorvex("big.bin", "out.bmp")
+                shown = self.ws.full_path("big.bin")
+                self.assertRegex(res.stdout, re.compile(
+                    r"\AOpened input file : \"%s\"!\n\"%s\"\n 0x%08X\n .+!\n\Z" % (
+                        re.escape(shown), re.escape(shown), ERROR_INVALID_PARAMETER), re.S))
+                self.assertEqual((res.status, res.stderr), (1, b""))
+                self.assertAbsent("out.bmp")
+                os.remove(self.ws.path("big.bin"))
+
+    def fill(self, name):
+        """Fills the file system of the folder of name with one file until
+        nothing is left for it."""
+        with open(self.ws.path(name), "wb", buffering=0) as f:
+            for chunk in [65536, 4096, 512, 1]:
+                try:
+                    while True:
+                        f.write(bytes(chunk))
+                except OSError as full:
+                    self.assertEqual(full.errno, errno.ENOSPC)
+
+    def test_an_old_file_gives_back_its_allocation_in_clusters(self):
+        mount_small_tmpfs(self, self.ws.path("tiny"), size="64k")
+        mount_small_tmpfs(self, self.ws.path("small"), size="256k")
+        # A sparse old picture of 2 MiB holds one page: it gives back that
+        # page, not its size, and the new picture does not fit in 64 KiB.
+        old = b"BM" + bytes(range(256)) * 16
+        with open(self.ws.path("tiny/old.bmp"), "wb") as f:
+            f.write(old)
+            f.truncate(2 << 20)
+        res = self.run_quorvex("in.bin", "tiny/old.bmp")
+        self.assertRegex(res.stdout, re.compile(re.escape(self.head()) +
+                         r"!\n <No file name> : 0x%08X\n .+!\n\Z" % ERROR_DISK_FULL, re.S))
+        self.assertEqual((res.status, res.stderr), (1, b""))
+        with open(self.ws.path("tiny/old.bmp"), "rb") as f:
+            self.assertEqual(f.read(len(old)), old)
+        self.assertEqual(os.path.getsize(self.ws.path("tiny/old.bmp")), 2 << 20)
+        os.remove(self.ws.path("tiny/old.bmp"))
+
+        # A PNG one byte into the last cluster of an old file of that many
+        # clusters fits where the old one was, on a file system full to the
+        # last byte, though it is larger than the old one.
+        made = self.run_quorvex("in.bin", "cave.png")
+        self.assertEqual(made.status, 0, made.stdout)
+        size = os.path.getsize(self.ws.path("cave.png"))
+        cluster = os.statvfs(self.ws.path("small")).f_bsize
+        if size % cluster == 1:
+            self.skipTest("the picture is one byte into a cluster")
+        self.ws.write("small/cave.png", bytes((size - 1) // cluster * cluster + 1))
+        self.fill("small/filler")
+        self.assertEqual(os.statvfs(self.ws.path("small")).f_bavail, 0)
+        res = self.run_quorvex("in.bin", "small/cave.png")
+        self.assertEqual((res.status, res.stderr), (0, b""), res.stdout)
+        self.assertEqual(self.ws.read("small/cave.png"), self.ws.read("cave.png"))
 
 
 if __name__ == "__main__":

@@ -1,5 +1,6 @@
 // The Windows backend's room for a new file: the free space of the volume
-// that would hold it. Windows has no file-size limit of a process.
+// that would hold it, in clusters. Windows has no file-size limit of a
+// process.
 
 #include "Backend.h"
 
@@ -26,16 +27,43 @@ bool RoomForFile(const char* fullPath, std::uint64_t size) {
     if (!::GetDiskFreeSpaceExA(folder.c_str(), &available, nullptr, nullptr)) {
         return true;  // no verdict: the open reports what it meets
     }
-    // An existing file that create-always replaces gives back its size.
-    // Its allocation is in whole clusters, as the new file's is, so the
-    // two sizes compare as they stand.
-    std::uint64_t freed = 0;
-    WIN32_FILE_ATTRIBUTE_DATA existing;
-    if (::GetFileAttributesExA(fullPath, GetFileExInfoStandard, &existing) &&
-        (existing.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) == 0) {
-        freed = (static_cast<std::uint64_t>(existing.nFileSizeHigh) << 32) | existing.nFileSizeLow;
+    // The volume hands out whole clusters: the new file takes as many as its
+    // size needs, and the old file that create-always replaces gives back the
+    // clusters it holds. What it holds is its allocation, which a sparse or
+    // compressed file makes smaller than its size (its AllocationSize, read
+    // through an open without access, which no share mode refuses). Where
+    // the cluster size cannot be had, bytes stand for clusters.
+    std::uint64_t cluster = 1;
+    DWORD sectorsPerCluster = 0;
+    DWORD bytesPerSector = 0;
+    DWORD freeClusters = 0;
+    DWORD totalClusters = 0;
+    char root[MAX_PATH];
+    if ((::GetDiskFreeSpaceA(folder.c_str(), &sectorsPerCluster, &bytesPerSector, &freeClusters,
+                             &totalClusters) ||
+         (::GetVolumePathNameA(fullPath, root, sizeof root) &&
+          ::GetDiskFreeSpaceA(root, &sectorsPerCluster, &bytesPerSector, &freeClusters,
+                              &totalClusters))) &&
+        sectorsPerCluster != 0 && bytesPerSector != 0) {
+        cluster = static_cast<std::uint64_t>(sectorsPerCluster) * bytesPerSector;
     }
-    if (size > available.QuadPart + freed) {
+    const auto clusters = [cluster](std::uint64_t bytes) {
+        return bytes / cluster + (bytes % cluster != 0 ? 1 : 0);
+    };
+    std::uint64_t freed = 0;
+    const HANDLE existing =
+        ::CreateFileA(fullPath, 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE, nullptr,
+                      OPEN_EXISTING, 0, nullptr);
+    if (existing != INVALID_HANDLE_VALUE) {
+        FILE_STANDARD_INFO standard;
+        if (::GetFileInformationByHandleEx(existing, FileStandardInfo, &standard,
+                                           sizeof standard) &&
+            !standard.Directory && standard.AllocationSize.QuadPart > 0) {
+            freed = clusters(static_cast<std::uint64_t>(standard.AllocationSize.QuadPart));
+        }
+        ::CloseHandle(existing);
+    }
+    if (clusters(size) > available.QuadPart / cluster + freed) {
         ::SetLastError(ERROR_DISK_FULL);
         return false;
     }
