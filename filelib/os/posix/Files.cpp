@@ -129,11 +129,9 @@ bool SeekKept(int fd, std::int32_t offset, SeekOrigin origin, std::uint32_t* pos
 }
 
 // Back to blocking reads and writes, once the open is done (it was made
-// non-blocking for a FIFO's sake).
-bool BlockAgain(int fd) {
-    const int status = fcntl(fd, F_GETFL);
-    return status >= 0 && fcntl(fd, F_SETFL, status & ~O_NONBLOCK) == 0;
-}
+// non-blocking for a FIFO's sake). Of the flags F_SETFL changes, the open set
+// only O_NONBLOCK (OpenDescriptor), so the flags it leaves are none of them.
+bool BlockAgain(int fd) { return fcntl(fd, F_SETFL, 0) == 0; }
 
 // The claim of an open's share mode; an open without access takes no part
 // in sharing.
