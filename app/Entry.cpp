@@ -1,18 +1,22 @@
 #include "Entry.h"
 
 #include <cstdio>
+#include <cstring>
 #include <iostream>
 #include <new>
 
-#include "DumpLayout.h"
-#include "RenderCave.h"
 #include "ReportLine.h"
 #include "StandardStreams.h"
 #include "cCommandLine.h"
 #include "cFileException.h"
 #include "cHeldOutput.h"
+#include "job/CaveStreams.h"
+#include "job/DumpLayout.h"
+#include "job/RenderCave.h"
 
 namespace {
+
+constexpr const char* kOutOfMemory = "!Out of memory!";
 
 // The addresses that version 2 of the game uses instead of the defaults.
 constexpr std::uint16_t kVersion2Excave = 0x1003;
@@ -135,7 +139,28 @@ bool ReadSwitches(cCommandLine& commandLine, DumpLayout& layout) {
     return true;
 }
 
+// The two arguments that stand alone: "--help", the usage text, and
+// "--version", the program's version; each only as the one argument, and
+// status 0. True when argv is one of them, after writing it.
+bool AnswerAlone(std::int32_t argc, const char* const* argv) {
+    if (argc != 2) {
+        return false;
+    }
+    if (std::strcmp(argv[1], "--help") == 0) {
+        PrintUsage();
+        return true;
+    }
+    if (std::strcmp(argv[1], "--version") == 0) {
+        Say("quorvex " QUORVEX_VERSION);
+        return true;
+    }
+    return false;
+}
+
 int Run(std::int32_t argc, const char* const* argv) {
+    if (AnswerAlone(argc, argv)) {
+        return 0;
+    }
     cCommandLine commandLine(argc, argv);
 
     if (commandLine.GetArgCount() < 2) {
@@ -149,41 +174,38 @@ int Run(std::int32_t argc, const char* const* argv) {
         return 1;
     }
 
-    // A standard output that a file name can lead to (a regular file, a
-    // device, a terminal, a pipe that /dev/stdout names) may be the dump or
-    // the picture, which must get none of the report: the switches' echo
-    // lines wait until the cave job knows. A closed one, or a socket, gets
-    // every line as it is written.
+    const char* inputName = commandLine.GetArg(0);
+    const char* outputName = commandLine.GetArg(1);
+    // Before the first line: a standard stream that either name leads to is
+    // one of the run's files and gets nothing. Standard output being one of
+    // them sends the whole report to standard error, and refuses the run
+    // once the switches are taken, unless a switch refused it first.
+    // Otherwise every line goes out as it is written.
     cHeldOutput report(std::cout, std::cerr, NamedStandardStreams());
-    if ((report.NamedStreams() & kStandardOutput) != 0) {
-        report.Hold();
-    }
     try {
+        const char* streamRefusal = CheckStreamsByName(report, inputName, outputName);
         DumpLayout layout;
-        const bool accepted = ReadSwitches(commandLine, layout);
-        if (accepted && commandLine.HasSwitchWarnings()) {
+        if (!ReadSwitches(commandLine, layout)) {
+            return 1;
+        }
+        if (commandLine.HasSwitchWarnings()) {
             commandLine.ReportSwitchWarnings(std::cout);
             std::cout << std::endl;
         }
-        if (!accepted) {
-            // Refused before the dump is opened: the names alone tell
-            // whether the echo may go out.
-            if (report.IsHolding() &&
-                CheckStreamsByName(report, commandLine.GetArg(0), commandLine.GetArg(1))) {
-                report.Release();
-            }
+        if (streamRefusal != nullptr) {
+            Say(streamRefusal);
             return 1;
         }
-        return RenderCave(layout, commandLine.GetArg(0), commandLine.GetArg(1), report);
+        return RenderCave(layout, inputName, outputName, report);
     } catch (const cFileException& failure) {
-        if (std::ostream* stream = report.ReportStream()) {
-            *stream << "!" << std::endl;
-            *stream << failure.what() << "!" << std::endl;
-        }
+        std::cout << "!" << std::endl;
+        std::cout << failure.what() << "!" << std::endl;
+        // Which file, in plain words, where the cave job could tell.
+        report.SayHint();
         return 1;
     } catch (const std::bad_alloc&) {
-        report.Release();
-        throw;
+        Say(kOutOfMemory);
+        return 1;
     }
 }
 
@@ -222,15 +244,13 @@ int RunQuorvex(std::int32_t argc, const char* const* argv) {
     // Every line is flushed as it is written. A line that cannot be written
     // (its reader gone, the disk behind a redirection full) is lost, and so
     // is the rest of the report: the stream stays failed. The run goes on,
-    // and its status is the picture's: 0 when the bitmap was written. A
-    // closed standard output whose descriptor the dump then takes is refused
-    // by the cave job, as any dump that is standard output.
+    // and its status is the picture's: 0 when the bitmap was written.
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {
         // Out of memory ends the run like any other failure rather than
         // abnormally.
-        std::cout << "!Out of memory!" << std::endl;
+        Say(kOutOfMemory);
         return 1;
     }
 }

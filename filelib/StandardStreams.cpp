@@ -1,5 +1,7 @@
 #include "StandardStreams.h"
 
+#include <cstdio>
+
 #include "FileErrors.h"
 #include "OsFile.h"
 #include "cFile.h"
@@ -21,3 +23,12 @@ std::uint32_t StandardStreamsNamed(const char* name) {
 }
 
 std::uint32_t NamedStandardStreams() { return os::NamedStandardStreams(); }
+
+std::uint32_t PrepareStandardStreams() {
+    const std::uint32_t closed = os::OpenClosedStandardStreams();
+    static char outputBuffer[BUFSIZ];
+    std::setvbuf(stdout, outputBuffer, _IOFBF, sizeof outputBuffer);
+    return closed;
+}
+
+void ForgetStandardStreams() { os::ForgetStandardStreams(); }

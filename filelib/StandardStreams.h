@@ -29,3 +29,18 @@ std::uint32_t StandardStreamsNamed(const char* name);
 // regular file, a device, a terminal, a pipe, which /dev/stdout names); on
 // Windows a disk file. A closed stream is none.
 std::uint32_t NamedStandardStreams();
+
+// At start-up, before the first file is opened or the first line written:
+// a standard stream closed at start-up gets the null device (POSIX), so that
+// no file of the run is taken for it, and the lines written to it are lost.
+// Standard output and standard error are then looked at once; every call
+// above compares with what was seen then. Standard output gets a buffer of
+// its own, so that the C library does not look at it again before its first
+// write (every line is flushed as it ends, whatever the buffering).
+// Returns the streams among standard output and standard error that were
+// closed at start-up.
+std::uint32_t PrepareStandardStreams();
+
+// For a test that points its standard streams elsewhere: the next call
+// above looks at them again.
+void ForgetStandardStreams();

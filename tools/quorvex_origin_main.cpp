@@ -1,4 +1,4 @@
-// quorvex-origin [-h | --help] [--] SNAPSHOT
+// quorvex-origin [-h | --help | --version] [--] SNAPSHOT
 //
 // Prints the quorvex switch that makes quorvex read the C64's RAM in a
 // snapshot file, for example "/o:d1", and a newline, and ends with status 0:
@@ -49,6 +49,7 @@ constexpr const char* kHelp[] = {
     "",
     "Options:",
     "  -h, --help  print this help and exit",
+    "  --version   print the version and exit",
     "  --          end of options: the next argument is SNAPSHOT, even one",
     "              that begins with '-'",
     "",
@@ -65,6 +66,12 @@ int Fail(std::uint32_t barred, const char* file, const std::string& reason) {
         std::cerr << "quorvex-origin: " << file << ": " << reason << std::endl;
     }
     return 1;
+}
+
+// The version of --version, on standard output.
+int Version() {
+    std::cout << "quorvex-origin " QUORVEX_VERSION << std::endl;
+    return std::cout ? 0 : 1;
 }
 
 int UsageError() {
@@ -121,9 +128,7 @@ RamLocation OriginIn(cFile& file) {
 // or a device opens at once and is refused here, before any read could
 // block), only a regular file is read, and only its headers, whatever its
 // size. Notes in `barred` the standard streams among `named` (those a name
-// can lead to, measured before the open, so that a closed one whose
-// descriptor the file takes is none) that write to the file, by its name
-// and once it is open.
+// can lead to) that write to the file, by its name and once it is open.
 RamLocation WalkSnapshot(const char* name, std::uint32_t named, std::uint32_t& barred) {
     RamLocation refused;
     refused.kind = RamLocation::refused;
@@ -154,11 +159,17 @@ int main(int argc, char** argv) {
     // the write fail, which is reported below, instead of ending the process
     // by a signal.
     IgnoreWriteSignals();
+    // A standard stream closed at start-up gets the null device, so that
+    // the snapshot's open never takes its number.
+    const std::uint32_t closed = PrepareStandardStreams();
     int first = 1;
     if (first < argc) {
         const std::string option = argv[first];
         if (option == "-h" || option == "--help") {
             return Help();
+        }
+        if (option == "--version") {
+            return Version();
         }
         if (option == "--") {
             ++first;
@@ -178,7 +189,9 @@ int main(int argc, char** argv) {
         return Fail(barred, name, origin.reason);
     }
     std::cout << OriginSwitch(static_cast<std::uint32_t>(origin.ramOffset)) << std::endl;
-    if (!std::cout) {
+    // A standard output closed at start-up has the null device now: the
+    // switch went nowhere, as it would have to the closed stream.
+    if (!std::cout || (closed & kStandardOutput) != 0) {
         return Fail(barred, name, "cannot write the switch to standard output");
     }
     return 0;

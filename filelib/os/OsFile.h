@@ -204,6 +204,19 @@ bool StandardStreamsOfPath(const char* name, std::uint32_t* streams);
 // (a console or a pipe has no file identity to compare).
 std::uint32_t NamedStandardStreams();
 
+// At start-up, before any file is opened: on POSIX the null device opened
+// onto each of descriptors 0, 1 and 2 that is closed, so that no file of the
+// run takes one of those numbers (a stream closed at start-up counts as
+// closed for the comparisons above); on Windows nothing to open, as a file
+// handle is never a standard stream's. Then standard output and standard
+// error are looked at, once: the calls above compare with what was seen.
+// Returns those of them that were closed (kStandardOutput, kStandardError).
+std::uint32_t OpenClosedStandardStreams();
+
+// Drops what was seen of the standard streams, so that the next comparison
+// looks again: for a program (a test) that points them elsewhere itself.
+void ForgetStandardStreams();
+
 // A range of mapped memory that RunGuarded watches.
 struct GuardedRange {
     const void* base;

@@ -129,6 +129,17 @@ USAGE = (
 MUST_SPECIFY = "!Must specify both an input and output file!\n"
 CREATING = "Creating bitmap...\n"
 SUCCESS = "Bitmap created successfully.\n"
+# A cave file's (text map, JSON, BDCFF) lines in the places of those two.
+CAVE_FILE_CREATING = "Creating cave file...\n"
+CAVE_FILE_SUCCESS = "Cave file created successfully.\n"
+
+
+def made_lines(output):
+    """The report's two lines of the making for the output's name: a
+    picture's, or a cave file's."""
+    if output.lower().endswith((".txt", ".json", ".bd")):
+        return CAVE_FILE_CREATING, CAVE_FILE_SUCCESS
+    return CREATING, SUCCESS
 LATTICE_WARNING = "Lattice not in mapping, no out-boxes marked.\n"
 EMPTY_INPUT = "!Input file is empty!\n"
 ORIGIN_BEYOND = "!Origin is beyond the end of the input file!\n"
@@ -534,20 +545,22 @@ class QuorvexTestCase(unittest.TestCase):
         self.assertEqual(res.stderr, b"", "standard error of %r" % (res,))
         self.assertEqual(res.status, status, "exit status of %r" % (res,))
 
-    def assertFileError(self, res, before, path_text, code, description=None):
+    def assertFileError(self, res, before, path_text, code, description=None, hint=None):
         """A file-library failure: the lines in `before`, then "!", the quoted
-        path, the code, the description and "!", status 1. Exact on POSIX; a
-        Windows or an Emscripten build reports its own code and text, so there
-        any code and a non-empty description pass."""
+        path, the code, the description and "!", status 1; on standard error
+        the hint line ("quorvex: hint: " and the text given) or nothing.
+        Exact on POSIX; a Windows or an Emscripten build reports its own code
+        and text, so there any code and a non-empty description pass."""
+        error = "" if hint is None else "quorvex: hint: " + hint + "\n"
         if OWN_ERROR_CODES:
             self.assertTrue(res.stdout.startswith(before), res.stdout)
             rest = res.stdout[len(before):]
             pattern = '\\A!\n"' + re.escape(path_text) + '"\n 0x[0-9A-F]{8}\n .+!\n\\Z'
             self.assertRegex(rest, re.compile(pattern, re.S))
-            self.assertEqual(res.stderr, b"")
-            self.assertEqual(res.status, 1)
         else:
-            self.assertRun(res, before + file_error_text(path_text, code, description), 1)
+            self.assertEqual(res.stdout, before + file_error_text(path_text, code, description))
+        self.assertEqual(res.error_text, error)
+        self.assertEqual(res.status, 1)
 
     def assertUnnamedFileError(self, res, before, code):
         """The same for an object without a file name (the output's

@@ -45,6 +45,7 @@
 
 #include "Entry.h"
 #include "OsFile.h"
+#include "StandardStreams.h"
 
 namespace fs = std::filesystem;
 
@@ -201,6 +202,7 @@ int main(int argc, char** argv) {
                   << std::endl;
         return 2;
     }
+    PrepareStandardStreams();  // as app/main.cpp
     seam.input = argv[argc - 2];
     seam.output = argv[argc - 1];
 #ifdef SIGPIPE

@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <iostream>
 
+#include "StandardStreams.h"
+
 StreamRedirect::StreamRedirect(std::uint32_t streams, Target target, const std::string& path) {
     std::cout.flush();
     std::fflush(stdout);
@@ -54,6 +56,8 @@ StreamRedirect::StreamRedirect(std::uint32_t streams, Target target, const std::
         }
     }
 #endif
+    // The file library keeps what it saw of the streams: it must look again.
+    ForgetStandardStreams();
 }
 
 StreamRedirect::~StreamRedirect() { Restore(); }
@@ -84,4 +88,5 @@ void StreamRedirect::Restore() {
         }
     }
 #endif
+    ForgetStandardStreams();
 }

@@ -12,7 +12,7 @@ import json
 import os
 import unittest
 
-from quorvex_e2e import CREATING, SUCCESS, DumpTestCase, ROOT, mapping_line, opened_lines, \
+from quorvex_e2e import DumpTestCase, ROOT, made_lines, mapping_line, opened_lines, \
     sample_bytes
 
 try:
@@ -115,7 +115,7 @@ class SampleOutputs(DumpTestCase):
         self.ws.write(input_name, data)
         res = self.run_quorvex(input_name, output)
         self.assertRun(res, opened_lines(self.ws.full_path(input_name), len(data)) +
-                       mapping_line(0, len(data)) + CREATING + SUCCESS, 0)
+                       mapping_line(0, len(data)) + "".join(made_lines(output)), 0)
         return self.ws.read(output)
 
     def test_text_json_and_cave_file_are_the_expected_bytes(self):
@@ -196,7 +196,7 @@ class FixtureOutputs(DumpTestCase):
         self.ws.write(name, data)
         res = self.run_quorvex(name, output)
         self.assertEqual(res.status, 0, res.stdout)
-        self.assertTrue(res.stdout.endswith(CREATING + SUCCESS), res.stdout)
+        self.assertTrue(res.stdout.endswith("".join(made_lines(output))), res.stdout)
         return self.ws.read(output)
 
     def test_every_fixture_gives_the_sample_png_and_its_own_lattice(self):

@@ -1,6 +1,7 @@
 """The cave job: its report lines, the dump window, the block checks, the
 origin rules and the lattice check."""
 
+import errno
 import random
 import unittest
 
@@ -285,6 +286,23 @@ class LatticeCheckTest(QuorvexTestCase):
         )
         self.assertRun(res, expected, 0)
         self.assertPicture(ws.read("out.bmp"), reference_bmp(bytes(dump), lay))
+
+    def test_lattice_warning_only_once_the_output_exists(self):
+        # The warning belongs to the drawing of the boxes: an output that
+        # cannot be made stops the run before it.
+        dump = scene_dump(11, length=19907, lay=layout())
+        ws = self.workspace()
+        ws.write("in.bin", dump)
+        for output in ["nodir/out.bmp", "nodir/out.png"]:
+            with self.subTest(output=output):
+                res = ws.run("/l:4d00", "in.bin", output)
+                full = ws.full_path(output)
+                self.assertFileError(
+                    res, "Parsed option /l with address $4d00\n" +
+                    opened_lines(ws.full_path("in.bin"), 19907) + mapping_line(0, 19907) +
+                    CREATING, full, errno.ENOENT,
+                    hint="the output's folder does not exist: " +
+                    full[:max(full.rfind("/"), full.rfind("\\"))])
 
     def test_lattice_below_base(self):
         lay = layout(base=0x0900)

@@ -208,6 +208,32 @@ class SeamTest(ChangedFileCase):
         self.assertEqual(res.status, 1)
         self.assertEqual(self.ws.read("out.bmp"), OLD_PICTURE, "the old picture was lost")
 
+    def test_compressed_dump_saved_anew_with_its_time_put_back(self):
+        # After the reading, another program writes other bytes of the same
+        # length over the compressed file and puts its time back: the size
+        # and the time say nothing, the RAM drawn from is the run's own; only
+        # the file read again and compared with the digest of what the
+        # reading took in tells.
+        try:
+            seams = helper_program("QUORVEX_SEAMS_EXE", "tests", "support", "quorvex_seams")
+        except AssertionError as missing:
+            self.skipTest("no quorvex_seams: %s" % missing)
+        other = bytearray(self.dump)
+        other[0x4003:0x4003 + 80 * 44] = bytes(80 * 44)
+        self.ws.write("in.gz", stored_gzip(self.dump))
+        self.ws.write("in.gz.next", stored_gzip(bytes(other)))
+        self.assertEqual(os.path.getsize(self.ws.path("in.gz")),
+                         os.path.getsize(self.ws.path("in.gz.next")))
+        os.utime(self.ws.path("in.gz"), (OLD_TIME, OLD_TIME))
+        self.ws.write("out.bmp", OLD_PICTURE)
+        res = run_program(seams, ["guard-armed:1:resave-input", "in.gz", "out.bmp"],
+                          self.ws.dir, timeout=RUN_TIMEOUT)
+        self.assertTrue(res.stdout.endswith(CREATING + CHANGED), res.stdout)
+        self.assertEqual(res.status, 1)
+        self.assertEqual(self.ws.read("in.gz"), stored_gzip(bytes(other)))
+        self.assertEqual(os.stat(self.ws.path("in.gz")).st_mtime, OLD_TIME)
+        self.assertEqual(self.ws.read("out.bmp"), OLD_PICTURE, "the old picture was lost")
+
 
 class SnapshotSavedAgain(ChangedFileCase):
     """A program that holds the snapshot mapped shared saves a new one
@@ -453,10 +479,13 @@ class TornCompressedFile(ChangedFileCase):
         super().setUp()
         if IS_WINDOWS or ON_NODE or emulator_prefix():
             self.skipTest("native POSIX builds only")
-        if shutil.which("strace") is None or subprocess.run(
-                ["strace", "-o", os.devnull, "-qq", "-e", "trace=read",
-                 "-e", "inject=read:delay_enter=1", "true"]).returncode != 0:
-            self.skipTest("no strace that can delay system calls here")
+        # The README's test command installs strace: where it is missing,
+        # or cannot trace here, the test fails saying so.
+        if shutil.which("strace") is None:
+            self.fail("strace is not installed (apt-get install strace)")
+        if subprocess.run(["strace", "-o", os.devnull, "-qq", "-e", "trace=read",
+                           "-e", "inject=read:delay_enter=1", "true"]).returncode != 0:
+            self.fail("strace cannot trace and delay system calls here (no right to trace?)")
         with gzip.open(os.path.join(ROOT, "samples", "sample.vsf.gz")) as f:
             self.snapshot = f.read()
 

@@ -29,6 +29,11 @@ from quorvex_e2e import (
     scene_dump,
 )
 
+def folder_of(full):
+    """The folder part of a full path, as the hints print it."""
+    return full[:max(full.rfind("/"), full.rfind("\\"))]
+
+
 class InputPathTextTest(QuorvexTestCase):
     """The open line names the input by its absolute path: the name made
     absolute and read by its text, its links as given; only where a ".."
@@ -146,18 +151,24 @@ class InputPathTextTest(QuorvexTestCase):
 
 class MissingInputTest(QuorvexTestCase):
     def test_missing_input(self):
+        # The design's lines, then the hint that says which file, and which
+        # part of its path, is at fault.
         cases = [
-            ([], "missing.bin", ""),
-            ([], "./missing.bin", ""),
-            ([], "nodir/missing.bin", ""),
-            (["/b:801"], "missing.bin", "Parsed option /b with address $0801\n"),
-            (["/z"], "missing.bin", "Ignored options options: /z\n"),
+            ([], "missing.bin", "", "the dump does not exist: {full}"),
+            ([], "./missing.bin", "", "the dump does not exist: {full}"),
+            ([], "nodir/missing.bin", "", "the dump's folder does not exist: {folder}"),
+            (["/b:801"], "missing.bin", "Parsed option /b with address $0801\n",
+             "the dump does not exist: {full}"),
+            (["/z"], "missing.bin", "Ignored options options: /z\n",
+             "the dump does not exist: {full}"),
         ]
-        for args, name, before in cases:
+        for args, name, before, hint in cases:
             with self.subTest(args=args, name=name):
                 ws = self.workspace()
                 res = ws.run(*args, name, "out.bmp")
-                self.assertFileError(res, before, ws.full_path(name), errno.ENOENT)
+                full = ws.full_path(name)
+                self.assertFileError(res, before, full, errno.ENOENT,
+                                     hint=hint.format(full=full, folder=folder_of(full)))
                 self.assertEqual(ws.listing(), [], "nothing may be created")
 
     @posix_only
@@ -165,12 +176,12 @@ class MissingInputTest(QuorvexTestCase):
         # (name, code); the name is printed as given, made full, with the
         # build's own C library's description of the code
         cases = [
-            ("dangling.bin", errno.ENOENT),
-            ("loop.bin", errno.ELOOP),
-            ("plain.bin/in.bin", errno.ENOTDIR),
-            ("dir", errno.EISDIR),
+            ("dangling.bin", errno.ENOENT, "the dump does not exist: {full}"),
+            ("loop.bin", errno.ELOOP, None),
+            ("plain.bin/in.bin", errno.ENOTDIR, "the dump's folder is not a folder: {folder}"),
+            ("dir", errno.EISDIR, "the dump is a folder: {full}"),
         ]
-        for name, code in cases:
+        for name, code, hint in cases:
             with self.subTest(name=name):
                 ws = self.workspace()
                 os.symlink("gone.bin", ws.path("dangling.bin"))
@@ -179,7 +190,9 @@ class MissingInputTest(QuorvexTestCase):
                 ws.mkdir("dir")
                 before = ws.listing()
                 res = ws.run(name, "out.bmp")
-                self.assertFileError(res, "", ws.dir + "/" + name, code)
+                full = ws.dir + "/" + name
+                hint = hint and hint.format(full=full, folder=folder_of(full))
+                self.assertFileError(res, "", full, code, hint=hint)
                 self.assertEqual(ws.listing(), before)
 
 
@@ -201,17 +214,21 @@ class OutputFailureTest(QuorvexTestCase):
         # (output name, code, POSIX file-system case); the folder holds the
         # dump, a directory out.bmp and, on POSIX, a link to it and a link
         # into a missing directory.
+        # And the hint, where the names tell what is at fault (a link into a
+        # missing folder is left to the system's reason).
+        missing = "the output's folder does not exist: {folder}"
+        folder = "the output is a folder: {shown}"
         cases = [
-            ("nodir/out.bmp", errno.ENOENT, False),
-            ("./nodir/deeper/out.bmp", errno.ENOENT, False),
-            ("out.bmp", errno.EISDIR, True),
-            ("out.bmp/", errno.EISDIR, True),
-            (".", errno.EISDIR, True),
-            ("dirlink.bmp", errno.EISDIR, True),
-            ("in.bin/out.bmp", errno.ENOTDIR, True),
-            ("nolink.bmp", errno.ENOENT, True),
+            ("nodir/out.bmp", errno.ENOENT, False, missing),
+            ("./nodir/deeper/out.bmp", errno.ENOENT, False, missing),
+            ("out.bmp", errno.EISDIR, True, folder),
+            ("out.bmp/", errno.EISDIR, True, folder),
+            (".", errno.EISDIR, True, folder),
+            ("dirlink.bmp", errno.EISDIR, True, folder),
+            ("in.bin/out.bmp", errno.ENOTDIR, True, "the output's folder is not a folder: {folder}"),
+            ("nolink.bmp", errno.ENOENT, True, None),
         ]
-        for name, code, posix in cases:
+        for name, code, posix, hint in cases:
             with self.subTest(out=name):
                 if posix:
                     self.requirePosix()
@@ -224,7 +241,8 @@ class OutputFailureTest(QuorvexTestCase):
                 res = ws.run("in.bin", name)
                 # The name is made full lexically; a final "/" stays.
                 shown = ws.full_path(name) + ("/" if name.endswith("/") else "")
-                self.assertFileError(res, self.head(ws), shown, code)
+                hint = hint and hint.format(shown=shown, folder=folder_of(ws.full_path(name)))
+                self.assertFileError(res, self.head(ws), shown, code, hint=hint)
                 self.assertEqual(ws.listing(), before, "no directory or file may be made")
                 self.assertEqual(os.listdir(ws.path("out.bmp")), [])
                 self.assertEqual(ws.read("in.bin"), self.dump)
@@ -283,12 +301,13 @@ class OutputFailureTest(QuorvexTestCase):
         # cmd opens the file for writing, sharing reading and writing, so the
         # run's own open would fail for a sharing violation, reported into
         # the file itself. The identity is compared first: the refusal goes
-        # to standard error, and the file gets no line of the report.
+        # to standard error, after the switches' lines, and the file gets no
+        # line of the report.
         rows = [
             ("quorvex.exe in.bin x.bmp > x.bmp", "x.bmp", b"",
              "!Output file is the program's standard output!"),
             ("quorvex.exe /b:0 in.bin x.bmp >> in.bin", "in.bin", None,
-             "!Input file is the program's standard output!"),
+             "Parsed option /b with address $0000\n!Input file is the program's standard output!"),
         ]
         for command, redirected, left, refusal in rows:
             with self.subTest(command=command):

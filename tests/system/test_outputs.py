@@ -19,6 +19,7 @@ from quorvex_e2e import (
     CREATING,
     IS_WINDOWS,
     LATTICE_WARNING,
+    made_lines,
     ON_NODE,
     RUN_TIMEOUT,
     SUCCESS,
@@ -55,6 +56,14 @@ FORMATS = [
 DATA_FORMATS = ["cave.txt", "cave.json", "cave.bd"]
 
 
+def whole_report(case, output):
+    """The report of a run of the case's dump that makes the output: a
+    picture's lines for a PNG, a cave file's for the text map, the JSON and
+    the BDCFF file."""
+    creating, success = made_lines(output)
+    return case.head()[:-len(CREATING)] + creating + success
+
+
 class OutputByNameTest(DumpTestCase):
     """The sample's dump, whose lattice holds the game's element codes."""
 
@@ -68,13 +77,13 @@ class OutputByNameTest(DumpTestCase):
             with self.subTest(output=name):
                 self.ws.write(name, b"\xff" * 200000)
                 res = self.run_to(name)
-                self.assertRun(res, self.head() + SUCCESS, 0)
+                self.assertRun(res, whole_report(self, name), 0)
                 made = self.ws.read(name)
                 self.assertTrue(made.startswith(magic), made[:16])
                 self.assertNotIn(b"\xff" * 64, made, "left over bytes of the old file")
                 # The same bytes again from a new file.
                 os.remove(self.ws.path(name))
-                self.assertRun(self.run_to(name), self.head() + SUCCESS, 0)
+                self.assertRun(self.run_to(name), whole_report(self, name), 0)
                 self.assertEqual(self.ws.read(name), made)
                 self.assertDumpIntact()
 
@@ -109,8 +118,9 @@ class OutputByNameTest(DumpTestCase):
         self.ws.write("cave.bd", OLD_FILE)
         res = self.run_quorvex("in.bin", "cave.bd")
         self.assertEqual(res.status, 1)
-        self.assertTrue(res.stdout.startswith(self.head()), res.stdout)
-        self.assertRegex(res.stdout[len(self.head()):], UNUSED_CODE)
+        head = whole_report(self, "cave.bd")[:-len(made_lines("cave.bd")[1])]
+        self.assertTrue(res.stdout.startswith(head), res.stdout)
+        self.assertRegex(res.stdout[len(head):], UNUSED_CODE)
         self.assertIn("$3f at column 7, row 5", res.stdout)
         self.assertEqual(self.ws.read("cave.bd"), OLD_FILE)
         os.remove(self.ws.path("cave.bd"))
@@ -118,7 +128,7 @@ class OutputByNameTest(DumpTestCase):
         self.assertEqual(res.status, 1)
         self.assertAbsent("cave.bd")
         # The text map shows it as "?".
-        self.assertRun(self.run_quorvex("in.bin", "cave.txt"), self.head() + SUCCESS, 0)
+        self.assertRun(self.run_quorvex("in.bin", "cave.txt"), whole_report(self, "cave.txt"), 0)
         self.assertEqual(self.ws.read("cave.txt").split(b"\n")[5][7:8], b"?")
 
     def test_output_named_as_the_dump(self):
@@ -128,7 +138,8 @@ class OutputByNameTest(DumpTestCase):
             with self.subTest(output=name):
                 self.ws.write(name, self.DUMP)
                 res = self.run_quorvex(name, name)
-                self.assertFileError(res, self.head(name), self.ws.full_path(name), errno.EBUSY)
+                head = self.head(name)[:-len(CREATING)] + made_lines(name)[0]
+                self.assertFileError(res, head, self.ws.full_path(name), errno.EBUSY)
                 self.assertEqual(self.ws.read(name), self.DUMP)
                 os.remove(self.ws.path(name))
 
@@ -162,7 +173,8 @@ class OutputDefenceTest(DumpTestCase):
             with self.subTest(output=name):
                 self.ws.write(name, OLD_FILE)
                 res = self.run_quorvex("in.bin", name, preexec_fn=limit_file_size(len(OLD_FILE)))
-                self.assertRun(res, self.head() + unnamed_error_text(errno.EFBIG), 1)
+                head = whole_report(self, name)[:-len(made_lines(name)[1])]
+                self.assertRun(res, head + unnamed_error_text(errno.EFBIG), 1)
                 self.assertEqual(self.ws.read(name), OLD_FILE)
 
     def test_one_change_at_an_exact_moment(self):
@@ -185,7 +197,7 @@ class OutputDefenceTest(DumpTestCase):
         ]
         references = {}
         for name in ["cave.png", "cave.txt", "cave.bd"]:
-            self.assertRun(self.run_quorvex("in.bin", name), self.head() + SUCCESS, 0)
+            self.assertRun(self.run_quorvex("in.bin", name), whole_report(self, name), 0)
             references[name] = self.ws.read(name)
         for name, reference in references.items():
             for what, seam, tail in rows:
@@ -199,7 +211,10 @@ class OutputDefenceTest(DumpTestCase):
                     os.utime(self.ws.path("in.bin"), (946684800, 946684800))
                     res = run_program(seams, [seam, "in.bin", "pic/" + name], self.ws.dir,
                                       timeout=RUN_TIMEOUT)
-                    self.assertRun(res, self.head() + tail, 0 if tail == SUCCESS else 1)
+                    creating, success = made_lines(name)
+                    head = self.head()[:-len(CREATING)] + creating
+                    self.assertRun(res, head + (success if tail == SUCCESS else tail),
+                                   0 if tail == SUCCESS else 1)
                     if tail == SUCCESS:
                         self.assertEqual(self.ws.read("pic/" + name), reference)
                     elif tail == CHANGED:

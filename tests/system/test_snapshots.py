@@ -330,6 +330,18 @@ class OriginOfViceFiles(ViceTestCase):
                     self.assertIn(needed, res.stdout)
         self.assertOrigin(self.origin(ws, "--", "--help"), "/o:b1")
 
+    def test_version(self):
+        # --version first: the version, status 0, no file read; after "--"
+        # it is a file's name.
+        ws = self.workspace()
+        ws.write("--version", fixture("3.8-x64.vsf"))
+        for args in (["--version"], ["--version", "missing.vsf"]):
+            with self.subTest(args=args):
+                res = self.origin(ws, *args)
+                self.assertEqual((res.stdout, res.error_text, res.status),
+                                 ("quorvex-origin 0.4\n", "", 0))
+        self.assertOrigin(self.origin(ws, "--", "--version"), "/o:b1")
+
     @native_only
     def test_a_stream_that_writes_to_the_snapshot_gets_nothing(self):
         # quorvex-origin s.vsf >> s.vsf: the snapshot is refused, on the

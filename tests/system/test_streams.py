@@ -28,30 +28,26 @@ except ImportError:  # pragma: no cover - every POSIX Python has it
 
 IS_STANDARD_OUTPUT = "!Output file is the program's standard output!\n"
 INPUT_IS_STANDARD_OUTPUT = b"!Input file is the program's standard output!\n"
+ECHO_B0 = "Parsed option /b with address $0000\n"
 
 
 class StandardOutputTest(DumpTestCase):
     """Standard output that cannot take the report. A line that cannot be
     written is lost with the rest of the report, and the run goes on: the
     picture is drawn and the status is 0, with nothing on the error stream;
-    never a crash or a hang. A closed standard output is the exception: the
-    dump opens as its descriptor, is standard output then, and is refused."""
+    never a crash or a hang."""
 
     def assertLostReport(self, result):
         self.assertEqual((result.status, result.stderr), (0, b""))
         self.assertPictureOfDump("out.bmp")
 
     def test_report_cannot_be_written_from_the_start(self):
-        def closed_stdout():
-            os.close(1)
-
         def pipe_without_reader():
             read_end, write_end = os.pipe()
             os.close(read_end)
             return write_end
 
         devices = {
-            "closed": lambda: dict(stdout=subprocess.DEVNULL, preexec_fn=closed_stdout),
             "pipe without reader": lambda: dict(stdout=pipe_without_reader()),
             "/dev/full": lambda: dict(stdout=open("/dev/full", "wb")),
         }
@@ -67,16 +63,39 @@ class StandardOutputTest(DumpTestCase):
                             os.close(stream)
                         elif hasattr(stream, "close"):
                             stream.close()
-                    # With standard output closed the dump opens as its
-                    # descriptor: it is standard output now, and is refused
-                    # on the error stream before any line could reach it.
-                    if label == "closed":
-                        self.assertEqual((result.status, result.stderr),
-                                         (1, INPUT_IS_STANDARD_OUTPUT))
-                        self.assertAbsent("out.bmp")
-                    else:
-                        self.assertLostReport(result)
-                        os.remove(self.ws.path("out.bmp"))
+                    self.assertLostReport(result)
+                    os.remove(self.ws.path("out.bmp"))
+                    self.assertDumpIntact()
+
+    def test_streams_closed_at_start_up(self):
+        # A stream closed at start-up is no file of the run: neither the
+        # dump's open nor the output's takes its descriptor. The lines are
+        # lost, and the output is the one an ordinary run makes.
+        every = ["out.bmp", "out.png", "out.txt"]
+        rows = [
+            ([1], [], every),        # >&-
+            ([0, 1], [], every),     # <&- >&-
+            ([0, 1, 2], [], every),  # <&- >&- 2>&-
+            ([2], [], every),        # 2>&-: the whole report on standard output
+            # Echo lines and the lattice's warning (which a text map refuses).
+            ([1], ["/b:0", "/l:fffd"], ["out.bmp", "out.png"]),
+        ]
+        for fds, switches, outputs in rows:
+            for output in outputs:
+                with self.subTest(closed=fds, switches=switches, output=output):
+                    ordinary = self.run_quorvex(*switches, "in.bin", "ref-" + output)
+                    self.assertEqual(ordinary.status, 0, ordinary.stdout)
+
+                    def close_them(fds=fds):
+                        for fd in fds:
+                            os.close(fd)
+                    res = self.run_quorvex(*switches, "in.bin", output, preexec_fn=close_them)
+                    self.assertEqual((res.status, res.stderr), (0, b""))
+                    expected = "" if 1 in fds else ordinary.stdout.replace("ref-" + output, output)
+                    self.assertEqual(res.stdout, expected)
+                    self.assertTrue(self.ws.read(output) == self.ws.read("ref-" + output),
+                                    "not the ordinary run's output")
+                    os.remove(self.ws.path(output))
                     self.assertDumpIntact()
 
     def test_reader_leaves_while_the_picture_is_drawn(self):
@@ -146,7 +165,8 @@ class OutputIsStandardOutputTest(DumpTestCase):
                         stream.flush()
                         res = self.run_quorvex("/b:0", "in.bin", output, stdout=stream)
                     self.assertEqual(self.ws.read(stdout), b"kept")
-                self.assertEqual((res.status, res.error_text), (1, IS_STANDARD_OUTPUT))
+                # The report goes to standard error, the refusal last.
+                self.assertEqual((res.status, res.error_text), (1, ECHO_B0 + IS_STANDARD_OUTPUT))
                 self.assertEqual(self.ws.listing(), ["hard.bmp", "in.bin", "ldir", "report.txt", "soft.bmp", "sub"])
 
     def test_own_files_as_both_streams(self):
@@ -205,40 +225,53 @@ class IdentityTest(DumpTestCase):
         self.assertEqual(self.ws.read("real/o.bmp"), b"")
 
     def test_dump_that_is_standard_output_gets_nothing(self):
+        # The dump's name leads to standard output: the report, whole and in
+        # order, goes to standard error, the stream's refusal last, unless a
+        # switch refused the run first; the dump gets nothing.
         os.link(self.ws.path("in.bin"), self.ws.path("hard.bin"))
         os.makedirs(self.ws.path("sub"))
         os.symlink("sub", self.ws.path("ldir"))
+        refusal = INPUT_IS_STANDARD_OUTPUT.decode()
         rows = [
-            ([], "in.bin"),
-            (["/b:0", "/x:4003", "/v:2"], "in.bin"),
-            (["/q:1", "/b:0", "/b:1"], "./in.bin"),  # an ignored and a repeated switch
-            ([], "ldir/../in.bin"),
-            (["/c:2413"], "hard.bin"),
-            (["/b:0", "/x:zz"], "in.bin"),  # refused before the dump is opened
+            ([], "in.bin", refusal),
+            (["/b:0", "/x:4003", "/v:2"], "in.bin",
+             ECHO_B0 + "Parsed option /v 2 as the version\nRe-tooling for BoulderDash 2.\n"
+             "Parsed option /x with address $4003\n" + refusal),
+            (["/q:1", "/b:0", "/b:1"], "./in.bin",  # an ignored and a repeated switch
+             ECHO_B0 + "Repeated options: /b. First occurence used!\n"
+             "Ignored options options: /q\n" + refusal),
+            ([], "ldir/../in.bin", refusal),
+            (["/c:2413"], "hard.bin", "Parsed option /c with address $2413\n" + refusal),
+            # The switch's own refusal is the run's reason; no stream line.
+            (["/b:0", "/x:zz"], "in.bin", ECHO_B0 + "!Bad address in /x option!\n"),
+            (["/v:3"], "in.bin",
+             "!The '/v' option only supports 1 (default) or 2 as a parameter!\n"),
         ]
-        for switches, name in rows:
+        for switches, name, report in rows:
             with self.subTest(switches=switches, name=name):
                 with open(self.ws.path("in.bin"), "ab") as stream:
                     res = self.run_quorvex(*switches, name, "x.bmp", stdout=stream)
-                self.assertEqual((res.status, res.stderr), (1, INPUT_IS_STANDARD_OUTPUT))
+                self.assertEqual((res.status, res.error_text), (1, report))
                 self.assertDumpIntact()
                 self.assertAbsent("x.bmp")
 
     def test_echo_lines_come_out_as_ever(self):
-        # Held until the dump is open, then written: the same bytes, also
-        # when the run stops before or at the open.
+        # Written as they come: the same bytes, also when the run stops
+        # before or at the open.
         rows = [
             (["/b:0", "/q:1", "in.bin", "out.bmp"],
-             "Parsed option /b with address $0000\n"),
+             "Parsed option /b with address $0000\n", b""),
             (["/b:0", "/x:zz", "in.bin", "out.bmp"],
-             "Parsed option /b with address $0000\n!Bad address in /x option!\n"),
-            (["/b:0", "missing.bin", "out.bmp"], "Parsed option /b with address $0000\n!\n"),
+             "Parsed option /b with address $0000\n!Bad address in /x option!\n", b""),
+            (["/b:0", "missing.bin", "out.bmp"], "Parsed option /b with address $0000\n!\n",
+             b"quorvex: hint: the dump does not exist: "),
         ]
-        for args, start in rows:
+        for args, start, error in rows:
             with self.subTest(args=args):
                 res = self.run_quorvex(*args)
                 self.assertTrue(res.stdout.startswith(start), res.stdout)
-                self.assertEqual(res.stderr, b"")
+                self.assertTrue(res.stderr.startswith(error) and
+                                (res.stderr == b"") == (error == b""), res.stderr)
 
 
 class DeviceAsStreamTest(DumpTestCase):
@@ -262,8 +295,9 @@ class DeviceAsStreamTest(DumpTestCase):
 
     def test_device_as_a_file_and_standard_output(self):
         device = self.loop_device()
+        echo = ECHO_B0.encode()
         rows = [
-            (["/b:0", device, "o.bmp"], INPUT_IS_STANDARD_OUTPUT),
+            (["/b:0", device, "o.bmp"], echo + INPUT_IS_STANDARD_OUTPUT),
             (["in.bin", device], IS_STANDARD_OUTPUT.encode()),
         ]
         # A second node of the same device, another inode, where nodes can
@@ -271,8 +305,8 @@ class DeviceAsStreamTest(DumpTestCase):
         try:
             os.mknod(self.ws.path("alias"), 0o600 | stat.S_IFBLK, os.stat(device).st_rdev)
             rows += [
-                (["/b:0", "alias", "o.bmp"], INPUT_IS_STANDARD_OUTPUT),
-                (["/b:0", "in.bin", "alias"], IS_STANDARD_OUTPUT.encode()),
+                (["/b:0", "alias", "o.bmp"], echo + INPUT_IS_STANDARD_OUTPUT),
+                (["/b:0", "in.bin", "alias"], echo + IS_STANDARD_OUTPUT.encode()),
             ]
         except OSError:
             pass
@@ -287,26 +321,32 @@ class DeviceAsStreamTest(DumpTestCase):
                 self.assertDumpIntact()
 
 
-@unittest.skipUnless(shutil.which("strace"), "needs strace")
 class LinesAsTheyComeTest(DumpTestCase):
-    """A socket is the one standard output that no name opens, so it can
-    never be one of the run's files: nothing is held, every line is written
-    on its own as it comes. A pipe can be (/dev/stdout names it): its echo
-    lines wait for the dump's open and go out together. A run refused at a
-    switch never opens the dump."""
+    """Each line goes out on its own as it is written, to whatever standard
+    output is (a socket, a pipe, a file), the echo lines before the dump is
+    opened; where the names show standard output to be one of the run's
+    files, the same lines go to standard error instead. A run refused at a
+    switch never opens the dump. The writes are seen by strace, which the
+    README's test command installs: without it, or without the right to
+    trace, the test fails saying so."""
 
-    def traced(self, stdout, *args):
+    def traced(self, stdout, *args, stderr=subprocess.PIPE):
+        if shutil.which("strace") is None:
+            self.fail("strace is not installed (apt-get install strace)")
         trace = self.ws.path("trace.txt")
         done = subprocess.run(
             ["strace", "-qq", "-s", "256", "-e", "trace=open,openat,write,writev", "-o", trace, exe_path()]
             + list(args),
             cwd=self.ws.dir, stdin=subprocess.DEVNULL, stdout=stdout,
-            stderr=subprocess.PIPE, timeout=RUN_TIMEOUT,
+            stderr=stderr, timeout=RUN_TIMEOUT,
             # LeakSanitizer cannot run under a tracer; the leak checks have
             # the other runs.
             env=dict(os.environ,
                      ASAN_OPTIONS=":".join(filter(None, [os.environ.get("ASAN_OPTIONS"),
                                                          "detect_leaks=0"]))))
+        if not os.path.exists(trace) or os.path.getsize(trace) == 0:
+            self.fail("strace could not trace the run (no right to trace here?): %r"
+                      % (done.stderr,))
         with open(trace, encoding="latin-1") as f:
             return done, f.read()
 
@@ -316,35 +356,62 @@ class LinesAsTheyComeTest(DumpTestCase):
         self.addCleanup(theirs.close)
         return theirs.fileno()
 
+    @staticmethod
+    def writes_before_open(trace, fd):
+        """What each write to the descriptor carried, in order, up to the
+        dump's open (musl's stdio writes with writev, its buffer and the
+        rest as two pieces); and whether the dump was opened."""
+        writes = []
+        for call in re.finditer(r'^(writev?)\((\d+), (.*)$|^open(at)?\(.*in\.bin"', trace, re.M):
+            if call.group(1) is None:
+                return writes, True
+            if int(call.group(2)) == fd:
+                pieces = re.findall(r'"((?:[^"\\]|\\.)*)"', call.group(3))
+                writes.append("".join(pieces) if call.group(1) == "writev" else pieces[0])
+        return writes, False
+
     def test_each_line_on_its_own(self):
         refused = ["/b:0", "/o:0", "/x:zz", "in.bin", "out.bmp"]
         drawn = ["/b:0", "/o:0", "in.bin", "out.bmp"]
-        echo = ["Parsed option /b with address $0000", "Parsed option /o with offset $0"]
-        bad = "!Bad address in /x option!"
-        rows = [
-            ("socket", refused, echo + [bad], False),
-            ("socket", drawn, echo, True),
-            ("pipe", refused, ["\\n".join(echo + [bad])], False),
-            ("pipe", drawn, ["\\n".join(echo)], True),
-        ]
-        for kind, args, expected, opens in rows:
+        echo = ["Parsed option /b with address $0000\\n", "Parsed option /o with offset $0\\n"]
+        bad = "!Bad address in /x option!\\n"
+        for kind in ["socket", "pipe", "file"]:
             if kind == "socket" and socket is None:
                 continue
-            with self.subTest(stdout=kind, args=args):
-                stdout = self.socket_stdout() if kind == "socket" else subprocess.PIPE
-                done, trace = self.traced(stdout, *args)
-                # What each write to standard output carried (musl's stdio
-                # writes with writev, its buffer and the rest as two pieces).
-                writes = []
-                for call in re.finditer(r"^(writev?)\(1, (.*)$", trace, re.M):
-                    pieces = re.findall(r'"((?:[^"\\]|\\.)*)"', call.group(2))
-                    writes.append("".join(pieces) if call.group(1) == "writev" else pieces[0])
-                self.assertEqual(writes[:len(expected)], [line + "\\n" for line in expected],
-                                 trace)
-                self.assertEqual(re.search(r'open(at)?\(.*in\.bin"', trace) is not None, opens,
-                                 trace)
-                self.assertEqual(done.stderr, b"")
-                self.assertEqual(done.returncode, 0 if opens else 1)
+            for args, expected, opens in [(refused, echo + [bad], False), (drawn, echo, True)]:
+                with self.subTest(stdout=kind, args=args):
+                    if kind == "file":
+                        stdout = open(self.ws.path("report.txt"), "wb")
+                        self.addCleanup(stdout.close)
+                    else:
+                        stdout = self.socket_stdout() if kind == "socket" else subprocess.PIPE
+                    done, trace = self.traced(stdout, *args)
+                    writes, opened = self.writes_before_open(trace, 1)
+                    self.assertEqual((writes, opened), (expected, opens), trace)
+                    self.assertEqual(done.stderr, b"")
+                    self.assertEqual(done.returncode, 0 if opens else 1)
+
+    def test_report_of_a_refused_stream_on_standard_error(self):
+        # Standard output is the output: the same lines, one by one, on
+        # standard error, then the stream's refusal; the dump never opened,
+        # standard output's file never written.
+        echo = ["Parsed option /b with address $0000\\n", "Parsed option /o with offset $0\\n"]
+        rows = [
+            (["/b:0", "/o:0", "in.bin", "out.bmp"],
+             echo + ["!Output file is the program's standard output!\\n"]),
+            (["/b:0", "/o:0", "/x:zz", "in.bin", "out.bmp"],
+             echo + ["!Bad address in /x option!\\n"]),
+        ]
+        for args, expected in rows:
+            with self.subTest(args=args):
+                with open(self.ws.path("out.bmp"), "wb") as stdout:
+                    done, trace = self.traced(stdout, *args, stderr=subprocess.DEVNULL)
+                # Standard error is unbuffered: a line may be written in pieces.
+                writes, opened = self.writes_before_open(trace, 2)
+                self.assertEqual(("".join(writes), opened), ("".join(expected), False), trace)
+                self.assertIsNone(re.search(r"^writev?\(1,", trace, re.M), trace)
+                self.assertEqual(done.returncode, 1)
+                self.assertEqual(self.ws.read("out.bmp"), b"")
 
 
 if __name__ == "__main__":

@@ -31,6 +31,13 @@ class ArgumentCountTest(QuorvexTestCase):
         (["/1:5", "in", "out"], parsing_error("/1:5")),
         (["", "in", "out"], parsing_error("")),
         (["/b:1", "/b:", "in", "out"], parsing_error("/b:")),
+        # --help and --version stand alone only; anywhere else they are
+        # file names like any other
+        (["--help", "x", "y"], parsing_error("--help")),
+        (["--version", "in", "out"], parsing_error("--version")),
+        (["/b:1", "--help"], MUST_SPECIFY),
+        (["-help"], MUST_SPECIFY),
+        (["--HELP"], MUST_SPECIFY),
     ]
 
     def test_wrong_argument_counts_print_message_and_usage(self):
@@ -40,6 +47,18 @@ class ArgumentCountTest(QuorvexTestCase):
                 res = ws.run(*args)
                 self.assertRun(res, first + USAGE, 1)
                 self.assertEqual(ws.listing(), [], "no file may be created")
+
+
+class AloneTest(QuorvexTestCase):
+    """--help and --version, each as the one argument: the usage text, or
+    the program's version, on standard output, and status 0."""
+
+    def test_help_and_version(self):
+        for args, stdout in [(["--help"], USAGE), (["--version"], "quorvex 0.4\n")]:
+            with self.subTest(args=args):
+                ws = self.workspace()
+                self.assertRun(ws.run(*args), stdout, 0)
+                self.assertEqual(ws.listing(), [])
 
 
 if __name__ == "__main__":

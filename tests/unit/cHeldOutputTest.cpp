@@ -7,54 +7,47 @@
 
 namespace {
 
-// Where the run's lines land when some of its streams are its own files.
-TEST(cHeldOutput, BarredStreamsGetNothingAndRefusalsTakeTheFreeOne) {
+// Where the run's lines land when some of its streams are its own files:
+// standard output's report goes to standard error when standard output is
+// barred, in the order written; a barred stream gets nothing; barring is
+// for good, whatever order the streams are barred in; and the streams have
+// their own buffers back afterwards.
+TEST(cHeldOutput, BarredStreamsGetNothingAndTheReportTakesStandardError) {
     struct Case {
-        std::uint32_t barred;
-        const char* output;  // what standard output receives in all
-        const char* error;   // what standard error receives in all
-        bool reportStream;   // a refusal of the report has somewhere to go
+        std::uint32_t first;   // barred after the first line
+        std::uint32_t second;  // barred after the second line
+        const char* output;    // what standard output receives in all
+        const char* error;     // what standard error receives in all
     };
     const Case cases[] = {
-        {0, "held\nlater\n", "aside\n", true},
-        {kStandardError, "held\nlater\naside\n", "", true},
-        {kStandardOutput, "", "aside\n", true},
-        {kStandardOutput | kStandardError, "", "", false},
+        {0, 0, "one\ntwo\nthree\n", "hint\n"},
+        {kStandardError, 0, "one\ntwo\nthree\n", ""},
+        {kStandardOutput, 0, "one\n", "two\nhint\nthree\n"},
+        {kStandardOutput, kStandardError, "one\n", "two\n"},
+        {kStandardError, kStandardOutput, "one\ntwo\n", ""},
+        {kStandardOutput | kStandardError, 0, "one\n", ""},
     };
     for (const Case& c : cases) {
         std::ostringstream output;
         std::ostringstream error;
         {
             cHeldOutput report(output, error);
-            report.Hold();
-            output << "held\n";
-            EXPECT_EQ(output.str(), "") << "a held line went out";
-            report.Bar(c.barred);
-            output << "later\n";
-            report.SayAside("aside");
-            EXPECT_EQ(report.ReportStream() != nullptr, c.reportStream) << c.barred;
+            output << "one\n";
+            report.Bar(c.first);
+            output << "two\n";
+            report.Bar(c.second);
+            error << "hint\n";
+            output << "three\n";
+            EXPECT_EQ(report.IsBarred(kStandardOutput),
+                      ((c.first | c.second) & kStandardOutput) != 0);
         }
-        EXPECT_EQ(output.str(), c.output) << "barred " << c.barred;
-        EXPECT_EQ(error.str(), c.error) << "barred " << c.barred;
-        // The streams have their own buffers back.
+        EXPECT_EQ(output.str(), c.output) << "barred " << c.first << ", " << c.second;
+        EXPECT_EQ(error.str(), c.error) << "barred " << c.first << ", " << c.second;
         output << "after";
         error << "after";
         EXPECT_EQ(output.str(), std::string(c.output) + "after");
         EXPECT_EQ(error.str(), std::string(c.error) + "after");
     }
-}
-
-TEST(cHeldOutput, UnreleasedLinesEndWithTheHold) {
-    std::ostringstream output;
-    std::ostringstream error;
-    {
-        cHeldOutput report(output, error);
-        report.Hold();
-        output << "held\n";
-    }
-    EXPECT_EQ(output.str(), "");
-    output << "after\n";
-    EXPECT_EQ(output.str(), "after\n");
 }
 
 }  // namespace

@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "CaveFacts.h"
 #include "CaveRun.h"
+#include "outputs/CaveFacts.h"
 
 class cBitmapFile;
 class cCanvas;
@@ -44,8 +44,7 @@ struct Drawing {
 // Copies the blocks under the guard of the dump's view, compares the mapped
 // blocks with the copy and looks at the caves' frames for the hint: a page
 // that faults (cut short by another program, unreadable) ends with a
-// refusal instead of the process. Then the warning when the lattice lies
-// outside the window.
+// refusal instead of the process.
 bool CopyBlocks(Drawing& drawing, const cMappedView& inputView);
 
 // Draws the cave from the copy into the bitmap under the guard of its view:

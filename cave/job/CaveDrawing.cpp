@@ -4,9 +4,9 @@
 
 #include "GuardMappedAccess.h"
 #include "VersionHint.h"
-#include "cBitmapFile.h"
-#include "cCanvas.h"
 #include "cMappedView.h"
+#include "picture/cBitmapFile.h"
+#include "picture/cCanvas.h"
 
 namespace {
 
@@ -109,9 +109,6 @@ void DrawCells(void* context) noexcept {
 bool CopyBlocks(Drawing& drawing, const cMappedView& inputView) {
     if (GuardMappedAccess({&inputView}, TakeCopy, &drawing) != nullptr) {
         return Refuse(kInputFault);
-    }
-    if (!drawing.markBoxes) {
-        Say("Lattice not in mapping, no out-boxes marked.");
     }
     return true;
 }

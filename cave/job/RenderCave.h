@@ -19,21 +19,14 @@
 
 class cHeldOutput;
 
-// The caller may hold back the lines it printed before the job (the
-// switches' echo lines) in report until the job knows where its report may
-// go. Before its first line the job looks at the dump and the picture (by
-// their names, and the dump again once it is open): when standard output is
-// one of them, it gets not one byte of the report, the job says so on the
-// error stream and returns 1; otherwise the held lines go out. A standard
-// error that is one of them gets nothing from the job.
+// The caller has looked at the two names before its first line
+// (CheckStreamsByName) and refused the run when standard output is one of
+// them. The job looks at the dump again once it is open, and at the output
+// once it is: standard output being one of them (a name that leads there
+// only since it was looked at) refuses the run, said on standard error,
+// and a standard error that is one of them gets nothing more. A picture's
+// report says "Creating bitmap..." and "Bitmap created successfully.", a
+// cave file's (text map, JSON, BDCFF) "Creating cave file..." and "Cave
+// file created successfully.".
 int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName,
                cHeldOutput& report);
-
-// Looks, by their names, whether the dump or the picture is one of the
-// program's standard streams, without opening either file for reading or
-// writing. A stream that is one of them gets nothing from now on (report
-// bars it); standard output being one of them refuses the run: false, after
-// saying so on the other stream where that is free. The entry calls it for a
-// run refused before the cave job (a bad switch value), so that the held
-// echo lines never reach the dump or the picture.
-bool CheckStreamsByName(cHeldOutput& report, const char* inputName, const char* outputName);

@@ -1,0 +1,32 @@
+#pragma once
+// The run's look at the program's standard streams: a dump or a picture
+// that is one of them gets nothing more on that stream, and standard output
+// being one of them refuses the run, whose report then goes to standard
+// error.
+
+#include "CaveRun.h"
+
+class cFile;
+class cHeldOutput;
+
+// Looks, by their names, whether the dump or the picture is one of the
+// program's standard streams, without opening either file for reading or
+// writing. A stream that is one of them gets nothing from now on (report
+// bars it, and the report goes to standard error while standard output is
+// barred). Returns the refusal line when standard output is one of them,
+// for the caller to write where the run stops (after the switches' lines);
+// null otherwise. The entry calls it before its first line.
+const char* CheckStreamsByName(cHeldOutput& report, const char* inputName,
+                               const char* outputName);
+
+// The opened dump, looked at as the file it is, whatever names lead to it
+// (one that a name leads to only since it was looked at). False, after the
+// refusal, when the run is refused.
+bool CheckOpenedInput(CaveRun& run);
+
+// The output's file after its create-always open: the file library never
+// replaces a file that standard output writes to (also one that a name
+// leads to only since it was looked at): such a file is left as it was
+// (output.RefusedStreams()), and the run refused. An opened output that
+// standard error writes to bars that stream; the run goes on.
+bool CheckOpenedOutput(CaveRun& run, const cFile& output);
