@@ -265,7 +265,9 @@ class OutputFailureTest(QuorvexTestCase):
             with self.subTest(out=name):
                 before = (ws.listing(), os.listdir(ws.path("elsewhere")))
                 res = ws.run("in.bin", name)
-                self.assertFileError(res, self.head(ws), shown, errno.ENOENT)
+                self.assertFileError(res, self.head(ws), shown, errno.ENOENT,
+                                     hint="the output's folder does not exist: "
+                                     + folder_of(shown))
                 self.assertEqual((ws.listing(), os.listdir(ws.path("elsewhere"))), before)
                 self.assertEqual(ws.read("in.bin"), self.dump)
 
