@@ -108,8 +108,8 @@ class FullTmpfsTest(DumpTestCase):
 class ReservedBlocksTest(DumpTestCase):
     """An ext4 file system full for everyone but those the kernel lets take
     the blocks it keeps back: its resuid, its resgid, and a process with
-    CAP_SYS_RESOURCE, whatever its user (needs root, a loop mount, mkfs.ext4
-    and setpriv). The old picture (a tenth of the new one) gives back too
+    CAP_SYS_RESOURCE, whatever its user (needs root and a loop mount, else
+    skipped; mkfs.ext4 and setpriv, else it fails). The old picture (a tenth of the new one) gives back too
     little, so a run fits only in the kept-back blocks."""
 
     RESUID, RESGID, OTHER = 4321, 4444, 5555
@@ -119,8 +119,8 @@ class ReservedBlocksTest(DumpTestCase):
         if os.geteuid() != 0:
             self.skipTest("a loop mount needs root")
         tools = {name: shutil.which(name) for name in ["mkfs.ext4", "mount", "umount", "setpriv"]}
-        if None in tools.values():
-            self.skipTest("needs %s" % ", ".join(n for n, t in tools.items() if t is None))
+        missing = [name for name, path in tools.items() if path is None]
+        self.assertEqual(missing, [], "apt-get install e2fsprogs mount util-linux")
         self.setpriv = tools["setpriv"]
         # The runs of other users read the dump and work in this folder, by
         # its full path.
