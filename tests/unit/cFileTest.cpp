@@ -569,10 +569,10 @@ TEST_F(cFileTest, NamesAndTitles) {
     EXPECT_EQ(closed.GetFileTitle(), "");
 }
 
+// The length is asked with 32-bit seeks; past 32 bits the seek to the end
+// fails (under Wine too, whose SetFilePointer moves there) and the position
+// stays where it was.
 TEST_F(cFileTest, LengthOfFourGibibytesOrMoreRaises) {
-#ifdef _WIN32
-    GTEST_SKIP() << "SetFilePointer under Wine does not fail past 4 GiB";
-#else
     const std::string big = dir.File("big.bin");
     WriteBytes(big, {1});
     std::error_code error;
@@ -583,7 +583,9 @@ TEST_F(cFileTest, LengthOfFourGibibytesOrMoreRaises) {
     cFile file(big.c_str(), kInputFlags);
     EXPECT_THROW(file.GetLength(), cFileException);
     EXPECT_EQ(file.GetPosition(), 0u);
-#endif
+    file.Seek(7, cFile::seekBegin);
+    EXPECT_THROW(file.Seek(-2, cFile::seekEnd), cFileException);
+    EXPECT_EQ(file.GetPosition(), 7u);
 }
 
 TEST_F(cFileTest, FailedCloseRaisesFromTheDestructor) {
