@@ -6,6 +6,7 @@
 #include <fcntl.h>
 #include <sys/resource.h>
 #ifdef __linux__
+#include <sys/statfs.h>
 #include <sys/sysmacros.h>
 #endif
 #include <sys/stat.h>
@@ -217,20 +218,33 @@ bool InGroup(std::uint64_t group) {
     return false;
 }
 
+// The file system types whose drivers keep blocks back for a few
+// (statfs's f_type): ext2, ext3 and ext4 share one, then f2fs.
+constexpr unsigned long kExtMagic = 0xEF53;
+constexpr unsigned long kF2fsMagic = 0xF2F52010;
+
 // Whether the kernel lets this process take the blocks a file system keeps
 // back (f_bfree beyond f_bavail). The ext2/3/4 and f2fs drivers grant them to
 // the file system's resuid, to its resgid where that is not root's group, and
 // to a process with CAP_SYS_RESOURCE in its effective set, whatever its user
 // (a container's root usually lacks it); no other file system hands them to
-// anyone. Where /proc cannot be read, the kernel's defaults stand for the
-// file system's (resuid and resgid 0) and no capability is counted.
-bool ReserveGranted(dev_t device) {
+// anyone. The type is the file system's own word (statfs of where, the file
+// or its folder), else the mount table's; the resuid and resgid are the
+// mount table's, the kernel's defaults (0) where /proc cannot be read or
+// lists no file system of the device (another mount namespace's).
+bool ReserveGranted(const std::string& where, dev_t device) {
     MountFacts facts;
-    if (!MountOf(device, facts)) {
-        facts.type = "ext4";
+    const bool listed = MountOf(device, facts);
+    struct statfs system {};
+    bool kept = false;
+    if (where.size() < PATH_MAX && statfs(where.c_str(), &system) == 0) {
+        const auto type = static_cast<unsigned long>(system.f_type);
+        kept = type == kExtMagic || type == kF2fsMagic;
+    } else if (listed) {
+        kept = facts.type == "ext2" || facts.type == "ext3" || facts.type == "ext4" ||
+               facts.type == "f2fs";
     }
-    if (facts.type != "ext2" && facts.type != "ext3" && facts.type != "ext4" &&
-        facts.type != "f2fs") {
+    if (!kept) {
         return false;
     }
     return geteuid() == facts.resuid || (facts.resgid != 0 && InGroup(facts.resgid)) ||
@@ -240,7 +254,7 @@ bool ReserveGranted(dev_t device) {
 #else
 
 // Elsewhere the blocks kept back are the superuser's.
-bool ReserveGranted(dev_t /*device*/) { return geteuid() == 0; }
+bool ReserveGranted(const std::string& /*where*/, dev_t /*device*/) { return geteuid() == 0; }
 
 #endif
 
@@ -269,19 +283,16 @@ bool EnoughSpace(const std::string& path, std::uint64_t size) {
         return true;
     }
     std::uint64_t freed = 0;
+    const std::string judged = exists ? path : FolderOf(CreatedName(path));
     struct stat where {};
-    if (exists) {
-        if (StatPath(path, where) != 0) {
-            return true;
-        }
-        if (S_ISREG(where.st_mode)) {
-            freed = static_cast<std::uint64_t>(where.st_blocks) * 512u;
-        }
-    } else if (StatPath(FolderOf(CreatedName(path)), where) != 0) {
+    if (StatPath(judged, where) != 0) {
         return true;
     }
+    if (exists && S_ISREG(where.st_mode)) {
+        freed = static_cast<std::uint64_t>(where.st_blocks) * 512u;
+    }
     std::uint64_t blocks = space.f_bavail;
-    if (space.f_bfree > space.f_bavail && ReserveGranted(where.st_dev)) {
+    if (space.f_bfree > space.f_bavail && ReserveGranted(judged, where.st_dev)) {
         blocks = space.f_bfree;
     }
     const std::uint64_t room = blocks + freed / fragment;
