@@ -423,9 +423,8 @@ class WindowsSizeAndRoomTest(DumpTestCase):
                 except OSError as full:
                     self.assertEqual(full.errno, errno.ENOSPC)
 
-    def test_an_old_file_gives_back_its_allocation_in_clusters(self):
+    def test_a_sparse_old_file_gives_back_its_allocation(self):
         mount_small_tmpfs(self, self.ws.path("tiny"), size="64k")
-        mount_small_tmpfs(self, self.ws.path("small"), size="256k")
         # A sparse old picture of 2 MiB holds one page: it gives back that
         # page, not its size, and the new picture does not fit in 64 KiB.
         old = b"BM" + bytes(range(256)) * 16
@@ -439,11 +438,12 @@ class WindowsSizeAndRoomTest(DumpTestCase):
         with open(self.ws.path("tiny/old.bmp"), "rb") as f:
             self.assertEqual(f.read(len(old)), old)
         self.assertEqual(os.path.getsize(self.ws.path("tiny/old.bmp")), 2 << 20)
-        os.remove(self.ws.path("tiny/old.bmp"))
 
+    def test_sizes_compare_in_clusters(self):
         # A PNG one byte into the last cluster of an old file of that many
         # clusters fits where the old one was, on a file system full to the
         # last byte, though it is larger than the old one.
+        mount_small_tmpfs(self, self.ws.path("small"), size="256k")
         made = self.run_quorvex("in.bin", "cave.png")
         self.assertEqual(made.status, 0, made.stdout)
         size = os.path.getsize(self.ws.path("cave.png"))
