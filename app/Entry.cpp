@@ -4,6 +4,8 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <sstream>
+#include <string>
 
 #include "ReportLine.h"
 #include "StandardStreams.h"
@@ -97,7 +99,7 @@ bool ApplyVersion(const SwitchRule& rule, std::uint16_t version, DumpLayout& lay
         return false;
     }
     layout.*rule.field = version;
-    std::cout << "Parsed option /v " << version << " as the version" << std::endl;
+    Say(("Parsed option /v " + std::to_string(version) + " as the version").c_str());
     if (version == 2) {
         Say("Re-tooling for BoulderDash 2.");
         layout.excave = kVersion2Excave;
@@ -169,7 +171,7 @@ int Run(std::int32_t argc, const char* const* argv) {
         return 1;
     }
     if (commandLine.GetArgCount() > 2) {
-        std::cout << "!Parsing error ('" << commandLine.GetArg(0) << "')!" << std::endl;
+        Say(("!Parsing error ('" + std::string(commandLine.GetArg(0)) + "')!").c_str());
         PrintUsage();
         return 1;
     }
@@ -189,8 +191,9 @@ int Run(std::int32_t argc, const char* const* argv) {
             return 1;
         }
         if (commandLine.HasSwitchWarnings()) {
-            commandLine.ReportSwitchWarnings(std::cout);
-            std::cout << std::endl;
+            std::ostringstream warnings;
+            commandLine.ReportSwitchWarnings(warnings);
+            Say(warnings.str().c_str());
         }
         if (streamRefusal != nullptr) {
             Say(streamRefusal);
@@ -198,8 +201,8 @@ int Run(std::int32_t argc, const char* const* argv) {
         }
         return RenderCave(layout, inputName, outputName, report);
     } catch (const cFileException& failure) {
-        std::cout << "!" << std::endl;
-        std::cout << failure.what() << "!" << std::endl;
+        Say("!");
+        Say((std::string(failure.what()) + "!").c_str());
         // Which file, in plain words, where the cave job could tell.
         report.SayHint();
         return 1;

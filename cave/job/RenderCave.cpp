@@ -1,5 +1,6 @@
 #include "RenderCave.h"
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -7,7 +8,6 @@
 #include "CaveInput.h"
 #include "CaveRun.h"
 #include "CaveStreams.h"
-#include "EncodeOutput.h"
 #include "FileHints.h"
 #include "StandardStreams.h"
 #include "cFile.h"
@@ -31,9 +31,10 @@ constexpr FileRole kDumpRole = FileRole::dump;
 constexpr FileRole kOutputRole = FileRole::output;
 constexpr const char* kNoOutBoxes = "Lattice not in mapping, no out-boxes marked.";
 
-// The text map, the JSON and the cave file are made from the lattice.
-bool LatticeForFormat(const CaveRun& run, OutputFormat format) {
-    return !NeedsLattice(format) || run.window.Covers(run.layout.lattice, kLatticeBytes) ||
+// A format made from the lattice (the text map, the JSON, the cave file) is
+// refused when the window does not hold it.
+bool LatticeForFormat(const CaveRun& run, const OutputFormatRow& format) {
+    return !format.needsLattice || run.window.Covers(run.layout.lattice, kLatticeBytes) ||
            Refuse(kLatticeMissing);
 }
 
@@ -50,6 +51,11 @@ bool CopyAndCheckDump(CaveRun& run, Drawing& drawing) {
         return false;
     }
     drawing.otherCave = OtherVersionCave(run);
+    if (run.contents.kind == RamLocation::rawDump) {
+        // A raw dump's first bytes may tell what else the file is.
+        drawing.fileHead = static_cast<const std::uint8_t*>(inputView.GetBase());
+        drawing.fileHeadLength = std::min<std::size_t>(kFileHeadBytes, run.length);
+    }
     return CopyBlocks(drawing, inputView) && InputUnchanged(run, drawing.unchanged);
 }
 
@@ -104,8 +110,8 @@ namespace {
 // is, for the hint that follows a file error of that open.
 int RenderSteps(const DumpLayout& layout, const char* inputName, const char* outputName,
                 cHeldOutput& report, const FileRole*& opening) {
-    const OutputFormat format = OutputFormatOf(outputName);
-    const MakingLines lines = MakingLinesOf(format);
+    const OutputFormatRow& format = OutputFormatOf(outputName);
+    const MakingLines lines = MakingLinesOf(format.format);
     opening = &kDumpRole;
     cFile input(inputName, kInputFlags);
     opening = nullptr;
@@ -125,7 +131,7 @@ int RenderSteps(const DumpLayout& layout, const char* inputName, const char* out
     if (!CopyAndCheckDump(run, drawing)) {
         return 1;
     }
-    if (format == OutputFormat::bmp) {
+    if (format.encode == nullptr) {
         opening = &kOutputRole;
         cBitmapFile bitmap(outputName, kCaveWidth, kCaveHeight);
         opening = nullptr;
@@ -135,15 +141,16 @@ int RenderSteps(const DumpLayout& layout, const char* inputName, const char* out
         }
     } else {
         // An encoded output is made whole in memory before its file exists.
-        std::string bytes;
-        if (!EncodeOutput(format, drawing, inputName, bytes)) {
+        const EncodedOutput file = format.encode(cDrawingSource(drawing, inputName));
+        if (!file.made) {
+            Refuse(file.bytes.c_str());
             return 1;
         }
         opening = &kOutputRole;
-        cEncodedFile encoded(outputName, static_cast<std::uint32_t>(bytes.size()));
+        cEncodedFile encoded(outputName, static_cast<std::uint32_t>(file.bytes.size()));
         opening = nullptr;
-        if (!Finish(run, drawing, lines.created, encoded, [&bytes](cEncodedFile& out) {
-                return out.Store(bytes) || Refuse(kOutputFault);
+        if (!Finish(run, drawing, lines.created, encoded, [&file](cEncodedFile& out) {
+                return out.Store(file.bytes) || Refuse(kOutputFault);
             })) {
             return 1;
         }

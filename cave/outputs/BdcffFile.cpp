@@ -1,6 +1,7 @@
 #include "BdcffFile.h"
 
 #include <cstring>
+#include <utility>
 
 #include "CaveElements.h"
 #include "picture/C64ColourNames.h"
@@ -73,4 +74,9 @@ BdcffResult MakeBdcffFile(const CaveFacts& facts) {
         "are not known from the map and left to the engine's defaults.\n";
     text += "[map]\n" + map + "[/map]\n[/cave]\n[/game]\n[/BDCFF]\n";
     return {true, text};
+}
+
+EncodedOutput EncodeBdcffOutput(const cOutputSource& source) {
+    BdcffResult cave = MakeBdcffFile(source.Facts());
+    return {cave.made, std::move(cave.text)};
 }

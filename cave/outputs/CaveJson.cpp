@@ -108,3 +108,7 @@ std::string CaveJsonFile(const CaveFacts& facts) {
            sep + Field("rockford", RockfordObject(counts)) + sep +
            Field("colours", ColourList(facts)) + "\n}\n";
 }
+
+EncodedOutput EncodeJsonOutput(const cOutputSource& source) {
+    return {true, CaveJsonFile(source.Facts())};
+}

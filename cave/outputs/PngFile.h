@@ -6,9 +6,14 @@
 
 #include <cstdint>
 #include <string>
+#include "OutputSource.h"
 
 // pixels: height rows of (width + 1) / 2 bytes, top row first, the left
 // pixel in the high four bits, as in the BMP's pixel area. palette: 16
 // colours as 0x00RRGGBB.
 std::string EncodePng(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
                       const std::uint32_t (&palette)[16]);
+
+// The PNG as an output of the table: the picture drawn in memory, in the
+// C64's palette.
+EncodedOutput EncodePngOutput(const cOutputSource& source);

@@ -141,6 +141,10 @@ def made_lines(output):
         return CAVE_FILE_CREATING, CAVE_FILE_SUCCESS
     return CREATING, SUCCESS
 LATTICE_WARNING = "Lattice not in mapping, no out-boxes marked.\n"
+# The hint after the report of a run whose dump shows no cave frame at either
+# version's address and no other kind of file.
+NO_CAVE_HINT = ("quorvex: hint: this does not look like a BoulderDash dump (no cave frame at "
+                "either version's address)\n")
 EMPTY_INPUT = "!Input file is empty!\n"
 ORIGIN_BEYOND = "!Origin is beyond the end of the input file!\n"
 COLOUR_FAIL = "!Buffered colour info not in mapping!\n"
@@ -264,7 +268,14 @@ def get(dump, lay, addr):
 
 
 def blank_dump(length=0x10000, fill=0):
-    return bytearray([fill]) * length
+    """A dump of one value, but for a frame of steel wall round the expanded
+    cave where the default layout has it (so that the run gives no hint)."""
+    dump = bytearray([fill]) * length
+    frame_cave(dump)
+    for i in range(0x4003 + 2 * 80 + 2, 0x4003 + 2 * 80 + 2 + 80 * 36, 80):
+        if i + 76 <= len(dump):
+            dump[i:i + 76] = bytes([fill ^ 0x40]) * 76
+    return dump
 
 
 def noise(rng, n):
@@ -284,15 +295,36 @@ def set_tile(dump, lay, col, row, code):
     put(dump, lay, lay["lattice"] + 40 * row + col, [code])
 
 
+# The four character codes of a steel wall tile, which a cave's frame is made
+# of all round the expanded cave.
+FRAME_TILE = (0x0C, 0x0D, 0x0E, 0x0F)
+
+
+def frame_cave(dump, lay=None):
+    """Puts a frame of steel wall tiles round the expanded cave at the
+    layout's address, where the dump holds it, so that the cave looks like a
+    game's and the run gives no hint; inside it stays as it was."""
+    lay = lay or layout()
+    if not 0 <= file_offset(lay, lay["excave"]) <= len(dump) - EXCAVE_SIZE:
+        return dump
+    for c, r in border_tiles():
+        for dy in (0, 1):
+            at = lay["excave"] + 80 * (2 * r + dy) + 2 * c
+            put(dump, lay, at, FRAME_TILE[2 * dy:2 * dy + 2])
+    return dump
+
+
 def scene_dump(seed, length=0x10000, lay=None, colours=None, boxes=(), inner_boxes=()):
-    """A dump full of noise with a random character set and cave, the given
-    colour bytes and a lattice of harmless codes with 4/5 at the listed tiles.
+    """A dump full of noise with a random character set and cave in a frame
+    of steel wall, the given colour bytes and a lattice of harmless codes
+    with 4/5 at the listed tiles.
 
     The noise fills the whole file, so a renderer that reads a block from the
     wrong place draws something visibly different."""
     lay = lay or layout()
     rng = random.Random(seed)
     dump = bytearray(noise(rng, length))
+    frame_cave(dump, lay)
     if colours is not None:
         put(dump, lay, lay["coldata"], colours)
     harmless = [0, 1, 2, 3, 6, 7, 0x0F, 0x14, 0x15, 0x84, 0x85, 0xFF]
@@ -539,10 +571,14 @@ class QuorvexTestCase(unittest.TestCase):
         os.mkdir(d)
         return Workspace(d)
 
-    def assertRun(self, res, stdout, status):
-        """Exact standard output, empty standard error, exact exit status."""
+    def assertRun(self, res, stdout, status, error=""):
+        """Exact standard output, standard error (empty unless error says
+        otherwise, as text) and exit status."""
         self.assertEqual(res.stdout, stdout, "standard output of %r" % (res,))
-        self.assertEqual(res.stderr, b"", "standard error of %r" % (res,))
+        if error:
+            self.assertEqual(res.error_text, error, "standard error of %r" % (res,))
+        else:
+            self.assertEqual(res.stderr, b"", "standard error of %r" % (res,))
         self.assertEqual(res.status, status, "exit status of %r" % (res,))
 
     def assertFileError(self, res, before, path_text, code, description=None, hint=None):
@@ -654,7 +690,8 @@ class DumpTestCase(QuorvexTestCase):
     folder, and head() is the report of a run of it up to the bitmap's
     creation."""
 
-    DUMP = random.Random(4).randbytes(0x10000)  # noise; renders under the default layout
+    # Noise in a cave's frame; renders under the default layout.
+    DUMP = bytes(frame_cave(bytearray(random.Random(4).randbytes(0x10000))))
 
     def setUp(self):
         super().setUp()

@@ -13,6 +13,7 @@ from quorvex_e2e import (
     EMPTY_INPUT,
     EXCAVE_FAIL,
     LATTICE_WARNING,
+    NO_CAVE_HINT,
     ORIGIN_BEYOND,
     SUCCESS,
     QuorvexTestCase,
@@ -97,7 +98,10 @@ class JobLinesTest(QuorvexTestCase):
                 ws.write("in.bin", blank_dump(length))
                 res = ws.run(*args, "in.bin", "out.bmp")
                 expected = echo_text + opened_lines(ws.full_path("in.bin"), length) + window + tail
-                self.assertRun(res, expected, 0 if tail == OK else 1)
+                # A window moved off the blank dump's framed cave shows none.
+                moved = args in (["/b:0801"], ["/o:2"]) and tail == OK
+                self.assertRun(res, expected, 0 if tail == OK else 1,
+                               NO_CAVE_HINT if moved else "")
                 self.assertEqual(ws.exists("out.bmp"), tail == OK)
 
     def test_empty_input(self):
@@ -284,7 +288,9 @@ class LatticeCheckTest(QuorvexTestCase):
             + LATTICE_WARNING
             + SUCCESS
         )
-        self.assertRun(res, expected, 0)
+        # The lattice's bytes lie over the expanded cave's last rows, and
+        # break its frame.
+        self.assertRun(res, expected, 0, NO_CAVE_HINT)
         self.assertPicture(ws.read("out.bmp"), reference_bmp(bytes(dump), lay))
 
     def test_lattice_warning_only_once_the_output_exists(self):
@@ -333,7 +339,8 @@ class LatticeCheckTest(QuorvexTestCase):
             + mapping_line(0, 19907)
             + OK
         )
-        self.assertRun(res, expected, 0)
+        # The lattice overlaps the expanded cave here, and breaks its frame.
+        self.assertRun(res, expected, 0, NO_CAVE_HINT)
         self.assertPicture(ws.read("out.bmp"), reference_bmp(bytes(dump), lay))
 
 

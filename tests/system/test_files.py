@@ -16,6 +16,7 @@ from quorvex_e2e import (
     COLOUR_FAIL,
     CREATING,
     IS_WINDOWS,
+    ON_NODE,
     SUCCESS,
     DumpTestCase,
     QuorvexTestCase,
@@ -381,6 +382,43 @@ class OutputFailureTest(QuorvexTestCase):
         self.assertRun(res, self.head(ws) + SUCCESS, 0)
         self.assertEqual(len(ws.read("sub/out.bmp")), BMP_SIZE)
         self.assertEqual(ws.read("in.bin"), self.dump)
+
+
+class ClosedStreamTest(DumpTestCase):
+    """A stream closed at start-up (>&-, 2>&-, <&-) is no file of the run:
+    neither the dump's open nor the output's takes its descriptor (on
+    Windows a file handle never is a standard stream's). The lines are
+    lost, and the output is the one an ordinary run makes."""
+
+    def test_streams_closed_at_start_up(self):
+        every = ["out.bmp", "out.png", "out.txt"]
+        rows = [
+            ([1], [], every),        # >&-
+            ([2], [], every),        # 2>&-: the whole report on standard output
+            ([0], [], every),        # <&-
+            # Echo lines and the lattice's warning (which a text map refuses).
+            ([1], ["/b:0", "/l:fffd"], ["out.bmp", "out.png"]),
+        ]
+        if not IS_WINDOWS:
+            # Wine's own launcher starts no program with both 0 and 1 closed.
+            rows += [([0, 1], [], every), ([0, 1, 2], [], every)]
+        for fds, switches, outputs in rows:
+            for output in outputs:
+                with self.subTest(closed=fds, switches=switches, output=output):
+                    ordinary = self.run_quorvex(*switches, "in.bin", "ref-" + output)
+                    self.assertEqual(ordinary.status, 0, ordinary.stdout)
+
+                    def close_them(fds=fds):
+                        for fd in fds:
+                            os.close(fd)
+                    res = self.run_quorvex(*switches, "in.bin", output, preexec_fn=close_them)
+                    self.assertEqual((res.status, res.error_text), (0, ""))
+                    expected = "" if 1 in fds else ordinary.stdout.replace("ref-" + output, output)
+                    self.assertEqual(res.stdout, expected)
+                    self.assertTrue(self.ws.read(output) == self.ws.read("ref-" + output),
+                                    "not the ordinary run's output")
+                    os.remove(self.ws.path(output))
+                    self.assertDumpIntact()
 
 
 ERROR_INVALID_PARAMETER = 0x57

@@ -16,6 +16,7 @@ hint at the other game version.
 
 import gzip
 import os
+import random
 import shutil
 import struct
 import subprocess
@@ -23,7 +24,7 @@ import time
 import unittest
 import zlib
 
-from quorvex_e2e import (COLOUR_FAIL, CREATING, EXCAVE_FAIL, ON_NODE, ROOT, SUCCESS,
+from quorvex_e2e import (COLOUR_FAIL, CREATING, EXCAVE_FAIL, NO_CAVE_HINT, ON_NODE, ROOT, SUCCESS,
                          DumpTestCase, emulator_prefix, exe_path, layout, mapping_line,
                          opened_lines, posix_only, program_command, program_environment,
                          reference_bmp, sample_bytes)
@@ -310,8 +311,9 @@ class MadeCases(FormatTestCase):
                 res = ws.run("cave.prg", "cave.bmp")
                 line = ("Reading %s: RAM at offset $%x of %d unpacked bytes\n" % (name, offset, size)
                         if name else "")
+                # Read from byte 0, the cave lies two bytes off its place.
                 self.assertRun(res, opened_lines(ws.full_path("cave.prg"), len(data)) + line +
-                               mapping_line(0, size) + CREATING + SUCCESS, 0)
+                               mapping_line(0, size) + CREATING + SUCCESS, 0, NO_CAVE_HINT)
 
     def test_padding_after_the_bytes(self):
         # gzip itself reads zero bytes after its last member as padding; an
@@ -462,7 +464,7 @@ class SnapshotWindow(FormatTestCase):
         self.assertRun(res, "Parsed option /b with address $0800\n" +
                        opened_lines(ws.full_path("cave.vsf"), len(X64SC)) +
                        vice_line("VICE snapshot", "C64SC", 0xD1) + mapping_line(0x800, 0x10800) +
-                       CREATING + SUCCESS, 0)
+                       CREATING + SUCCESS, 0, NO_CAVE_HINT)
         self.assertPicture(ws.read("cave.bmp"), reference_bmp(self.DUMP, layout(base=0x800)))
 
 
@@ -509,6 +511,34 @@ class VersionHint(FormatTestCase):
                                  line + mapping_line(0, 0x10000) + CREATING + SUCCESS)
                 self.assertEqual(res.error_text, hint)
                 self.assertEqual(res.status, 0)
+
+    def test_a_file_that_looks_like_no_cave(self):
+        # Neither version's cave shows a frame, and the file's first bytes
+        # say what it is: a hint after the report; the picture, the report
+        # and the status are the plain run's.
+        png = b"\x89PNG\r\n\x1a\n" + random.Random(3).randbytes(70000)
+        text = b"".join(b"line %d of a long text file, nothing like a dump\n" % i
+                        for i in range(2800))
+        zip_file = b"PK\x03\x04" + random.Random(5).randbytes(66000)
+        prefix = "quorvex: hint: this does not look like a BoulderDash dump ("
+        cases = [
+            ("a PNG picture", png, [], prefix + "it looks like a PNG picture)\n"),
+            ("text", text, [], prefix + "it looks like text)\n"),
+            ("a zip archive", zip_file, ["/o:0"], prefix + "it looks like a zip archive)\n"),
+            # Anything else, and the RAM of a compressed file, which is no
+            # file of such a kind.
+            ("text, compressed", packed(text[:0x10000]), [],
+             prefix + "no cave frame at either version's address)\n"),
+            ("noise", random.Random(7).randbytes(0x10000), [],
+             prefix + "no cave frame at either version's address)\n"),
+        ]
+        for what, data, args, hint in cases:
+            with self.subTest(what):
+                ws, res = self.run_hinted(data, args)
+                self.assertEqual((res.status, res.error_text), (0, hint))
+                self.assertTrue(res.stdout.endswith(CREATING + SUCCESS), res.stdout)
+                if data[:2] != b"\x1f\x8b":
+                    self.assertPicture(ws.read("cave.bmp"), reference_bmp(data, layout()))
 
     def test_no_hint_for_a_refused_run(self):
         ws, res = self.run_hinted(self.version_2_dump()[:0x3000], [])

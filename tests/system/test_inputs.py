@@ -13,6 +13,7 @@ import unittest
 from quorvex_e2e import (
     CREATING,
     LATTICE_WARNING,
+    NO_CAVE_HINT,
     SUCCESS,
     DumpTestCase,
     encode_bmp,
@@ -97,10 +98,12 @@ class SparseInputTest(DumpTestCase):
         # address the run uses (from $2000 on, past 32 bits). From $2000 the
         # lattice at $0850 lies outside.
         path, _ = self.make_sparse("big.bin", (1 << 32) - 1)
-        for switches, echo, base, warning in [
-            ([], "", 0, ""),
-            (["/b:1"], "Parsed option /b with address $0001\n", 1, ""),
-            (["/b:2000"], "Parsed option /b with address $2000\n", 0x2000, LATTICE_WARNING),
+        # Zeros show no cave frame; from $2000 the other version's cave lies
+        # outside the window, and no hint is given on one look.
+        for switches, echo, base, warning, hint in [
+            ([], "", 0, "", NO_CAVE_HINT),
+            (["/b:1"], "Parsed option /b with address $0001\n", 1, "", NO_CAVE_HINT),
+            (["/b:2000"], "Parsed option /b with address $2000\n", 0x2000, LATTICE_WARNING, ""),
         ]:
             with self.subTest(switches=switches):
                 result = self.run_quorvex(*switches, "big.bin", "out.bmp")
@@ -113,6 +116,7 @@ class SparseInputTest(DumpTestCase):
                     + warning
                     + SUCCESS,
                     0,
+                    hint,
                 )
                 # Every block of the layout lies in the zeros: a black picture.
                 self.assertPicture(self.ws.read("out.bmp"), encode_bmp([[0] * 640] * 352))

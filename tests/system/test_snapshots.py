@@ -24,7 +24,7 @@ import struct
 import subprocess
 import unittest
 
-from quorvex_e2e import (CREATING, EMPTY_INPUT, IS_WINDOWS, ON_NODE, ROOT, SUCCESS, DumpTestCase,
+from quorvex_e2e import (CREATING, EMPTY_INPUT, IS_WINDOWS, NO_CAVE_HINT, ON_NODE, ROOT, SUCCESS, DumpTestCase,
                          emulator_prefix, exe_path, layout, mapping_line, opened_lines,
                          origin_exe_path, reference_bmp, run_program, sample_bytes)
 
@@ -425,8 +425,10 @@ class SnapshotsWithNoSwitch(ViceTestCase):
                                         ("-o:d1", 0xD1, self.picture)):
             with self.subTest(switch=switch):
                 res = ws.run(switch, "cave.vsf", "cave.bmp")
+                # Read raw from byte 0, the RAM's cave is off its place.
                 self.assertRun(res, "Parsed option /o with offset $%x\n" % offset + opened +
-                               mapping_line(0, len(data) - offset) + CREATING + SUCCESS, 0)
+                               mapping_line(0, len(data) - offset) + CREATING + SUCCESS, 0,
+                               NO_CAVE_HINT if offset == 0 else "")
                 self.assertPicture(ws.read("cave.bmp"), picture)
 
     def test_a_dump_without_the_whole_signature_is_read_raw(self):
@@ -498,7 +500,7 @@ class SnapshotsWithNoSwitch(ViceTestCase):
         res = ws.run("/o:0", "cave.vsf", "cave.bmp")
         self.assertRun(res, "Parsed option /o with offset $0\n" +
                        opened_lines(ws.full_path("cave.vsf"), len(data)) +
-                       mapping_line(0, len(data)) + CREATING + SUCCESS, 0)
+                       mapping_line(0, len(data)) + CREATING + SUCCESS, 0, NO_CAVE_HINT)
         self.assertPicture(ws.read("cave.bmp"), reference_bmp(data, layout()))
 
 

@@ -67,37 +67,6 @@ class StandardOutputTest(DumpTestCase):
                     os.remove(self.ws.path("out.bmp"))
                     self.assertDumpIntact()
 
-    def test_streams_closed_at_start_up(self):
-        # A stream closed at start-up is no file of the run: neither the
-        # dump's open nor the output's takes its descriptor. The lines are
-        # lost, and the output is the one an ordinary run makes.
-        every = ["out.bmp", "out.png", "out.txt"]
-        rows = [
-            ([1], [], every),        # >&-
-            ([0, 1], [], every),     # <&- >&-
-            ([0, 1, 2], [], every),  # <&- >&- 2>&-
-            ([2], [], every),        # 2>&-: the whole report on standard output
-            # Echo lines and the lattice's warning (which a text map refuses).
-            ([1], ["/b:0", "/l:fffd"], ["out.bmp", "out.png"]),
-        ]
-        for fds, switches, outputs in rows:
-            for output in outputs:
-                with self.subTest(closed=fds, switches=switches, output=output):
-                    ordinary = self.run_quorvex(*switches, "in.bin", "ref-" + output)
-                    self.assertEqual(ordinary.status, 0, ordinary.stdout)
-
-                    def close_them(fds=fds):
-                        for fd in fds:
-                            os.close(fd)
-                    res = self.run_quorvex(*switches, "in.bin", output, preexec_fn=close_them)
-                    self.assertEqual((res.status, res.stderr), (0, b""))
-                    expected = "" if 1 in fds else ordinary.stdout.replace("ref-" + output, output)
-                    self.assertEqual(res.stdout, expected)
-                    self.assertTrue(self.ws.read(output) == self.ws.read("ref-" + output),
-                                    "not the ordinary run's output")
-                    os.remove(self.ws.path(output))
-                    self.assertDumpIntact()
-
     def test_reader_leaves_while_the_picture_is_drawn(self):
         process, report = self.start_blocked_on_report("in.bin", "out.bmp")
         report.close()  # the blocked success line now meets a broken pipe

@@ -15,6 +15,8 @@ from quorvex_e2e import (
     VERSION_FAIL,
     QuorvexTestCase,
     blank_dump,
+    frame_cave,
+    layout,
     mapping_line,
     opened_lines,
 )
@@ -42,11 +44,16 @@ def echo_addr(letter, h):
 class SwitchRunMixin:
     LENGTH = 0x10000
 
-    def run_with(self, args, length=None):
-        """Run with a blank dump of the given length as in.bin."""
+    def run_with(self, args, length=None, base=0, origin=0):
+        """Run with a blank dump of the given length as in.bin, whose caves
+        at both versions' addresses are framed where the window from base
+        (at origin in the file) holds them, so that the run gives no hint."""
         ws = self.workspace()
         length = self.LENGTH if length is None else length
-        ws.write("in.bin", blank_dump(length))
+        dump = blank_dump(length)
+        for excave in (0x4003, 0x1003):
+            frame_cave(dump, layout(base=base, origin=origin, excave=excave))
+        ws.write("in.bin", dump)
         res = ws.run(*args, "in.bin", "out.bmp")
         return ws, res
 
@@ -118,7 +125,7 @@ class EchoLineTest(SwitchRunMixin, QuorvexTestCase):
     def test_echo_lines_and_resulting_layout(self):
         for args, echo, base, tail in self.CASES:
             with self.subTest(args=args):
-                ws, res = self.run_with(args)
+                ws, res = self.run_with(args, base=base)
                 expected = echo + self.job(ws, self.LENGTH, base, base + self.LENGTH, tail)
                 self.assertRun(res, expected, 0 if tail in (OK, NO_LATTICE) else 1)
                 if tail in (OK, NO_LATTICE):
@@ -129,7 +136,7 @@ class EchoLineTest(SwitchRunMixin, QuorvexTestCase):
     def test_origin_switch_moves_the_window(self):
         # /o:a skips 10 bytes of a 65546-byte file: $0000 - $ffff again,
         # and the length line stays decimal after the hex echo.
-        ws, res = self.run_with(["/O:A"], length=0x10000 + 10)
+        ws, res = self.run_with(["/O:A"], length=0x10000 + 10, origin=10)
         expected = echo_o("a") + self.job(ws, 0x1000A, 0, 0x10000, OK)
         self.assertRun(res, expected, 0)
 
@@ -225,7 +232,7 @@ class WarningReportTest(SwitchRunMixin, QuorvexTestCase):
     def test_report_after_echo_lines(self):
         for args, echo, report, base in self.CASES:
             with self.subTest(args=args):
-                ws, res = self.run_with(args)
+                ws, res = self.run_with(args, base=base)
                 tail = OK if base == 0 else NO_LATTICE
                 expected = echo + report + self.job(ws, self.LENGTH, base, base + self.LENGTH, tail)
                 self.assertRun(res, expected, 0)
