@@ -477,6 +477,20 @@ class WindowsSizeAndRoomTest(DumpTestCase):
             self.assertEqual(f.read(len(old)), old)
         self.assertEqual(os.path.getsize(self.ws.path("tiny/old.bmp")), 2 << 20)
 
+    def test_a_link_is_judged_by_the_volume_it_leads_to(self):
+        # A link in the roomy working folder (made on the host; Wine follows
+        # it) to an old picture on a 64 KiB file system: the room that counts
+        # is where the old picture is, and it is kept.
+        mount_small_tmpfs(self, self.ws.path("tiny"), size="64k")
+        old = b"BM" + bytes(range(256)) * 40
+        self.ws.write("tiny/old.bmp", old)
+        os.symlink(self.ws.path("tiny/old.bmp"), self.ws.path("to-old.bmp"))
+        res = self.run_quorvex("in.bin", "to-old.bmp")
+        self.assertRegex(res.stdout, re.compile(re.escape(self.head()) +
+                         r"!\n <No file name> : 0x%08X\n .+!\n\Z" % ERROR_DISK_FULL, re.S))
+        self.assertEqual((res.status, res.stderr), (1, b""))
+        self.assertEqual(self.ws.read("tiny/old.bmp"), old)
+
     def test_sizes_compare_in_clusters(self):
         # A PNG one byte into the last cluster of an old file of that many
         # clusters fits where the old one was, on a file system full to the
