@@ -40,7 +40,7 @@
 //   of the dump (character codes, character rows, colours and out-box
 //   frames, addresses read on past $FFFF without wrapping);
 // - for the outputs chosen by name: the text map, the JSON and the cave
-//   file refused with "!Lattice not in mapping!" before "Creating bitmap..."
+//   file refused with "!Lattice not in mapping!" before "Creating cave file..."
 //   when the lattice lies outside the window, the cave file refused with the
 //   encoder's line for a code the game does not use, and otherwise a file
 //   of exactly the bytes the encoders make of the model's lattice, colours
@@ -404,16 +404,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             encodingRefused = !cave.made;
         }
     }
+    // A picture's lines of the making, or a cave file's.
+    const bool madePicture = format == OutputFormat::bmp || format == OutputFormat::png;
+    const std::string creating = madePicture ? "Creating bitmap...\n" : "Creating cave file...\n";
     if (refusal != nullptr) {
         expected += std::string(refusal) + "\n";
     } else if (encodingRefused) {
-        expected += "Creating bitmap...\n" + encoded + "\n";
+        expected += creating + encoded + "\n";
     } else {
-        expected += "Creating bitmap...\n";
+        expected += creating;
         if (!boxes) {
             expected += "Lattice not in mapping, no out-boxes marked.\n";
         }
-        expected += "Bitmap created successfully.\n";
+        expected +=
+            madePicture ? "Bitmap created successfully.\n" : "Cave file created successfully.\n";
     }
     if (encodingRefused) {
         refusal = "the cave file's refusal";

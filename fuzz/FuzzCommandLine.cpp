@@ -14,8 +14,9 @@
 //    renders with the default layout ("in"), an empty file ("e"), a short
 //    file ("s") and a directory ("d"). Every run must end with status 0 or
 //    1; status 1 with a "!" line in the report and no file made for an
-//    output name when the run stopped before "Creating bitmap..."; status 0
-//    with the success line and a complete picture; and the file named as the
+//    output name when the run stopped before "Creating bitmap..." (or a
+//    cave file's "Creating cave file..."); status 0 with the success line and,
+//    for a BMP, a complete picture; and the file named as the
 //    input must be byte for byte what it was, whatever the output name.
 //
 // The arguments are exact-size heap blocks, so that a read past the end of
@@ -32,6 +33,7 @@
 #include "FuzzSupport.h"
 #include "cCommandLine.h"
 #include "job/DumpLayout.h"
+#include "outputs/OutputFormat.h"
 
 namespace {
 
@@ -251,6 +253,17 @@ void CheckEntry(const std::vector<std::string>& texts) {
     if (status != 0 && status != 1) {
         fuzz::Fail("exit status " + std::to_string(status));
     }
+    // The report's lines of the making: a picture's, or a cave file's for a
+    // name that chooses the text map, the JSON or the BDCFF file.
+    const OutputFormat format =
+        twoNames ? OutputFormatOf(outputPath.string().c_str()).format : OutputFormat::bmp;
+    const bool picture = format == OutputFormat::bmp || format == OutputFormat::png;
+    const struct {
+        const char* creating;
+        const char* created;
+    } making =
+        picture ? decltype(making){"Creating bitmap...\n", "Bitmap created successfully.\n"}
+                : decltype(making){"Creating cave file...\n", "Cave file created successfully.\n"};
     if (twoNames) {
         const std::string* original = FixtureBytes(plainNames[0]);
         if (original != nullptr && fuzz::ReadAll(Dir() / plainNames[0]) != *original) {
@@ -262,18 +275,19 @@ void CheckEntry(const std::vector<std::string>& texts) {
         if (report.compare(0, 1, "!") != 0 && report.find("\n!") == std::string::npos) {
             fuzz::Fail("status 1 without a \"!\" line:\n" + report);
         }
-        if (twoNames && !outputExisted &&
-            report.find("Creating bitmap...\n") == std::string::npos &&
+        if (twoNames && !outputExisted && report.find(making.creating) == std::string::npos &&
             std::filesystem::exists(outputPath, error)) {
             fuzz::Fail("a run refused before the bitmap left \"" + plainNames[1] + "\"");
         }
     } else {
-        const std::string success = "Bitmap created successfully.\n";
+        const std::string success = making.created;
         if (!twoNames || report.size() < success.size() ||
             report.compare(report.size() - success.size(), success.size(), success) != 0) {
             fuzz::Fail("status 0 without the success line at the end:\n" + report);
         }
-        fuzz::CheckPicture(outputPath);
+        if (picture) {
+            fuzz::CheckPicture(outputPath);
+        }
     }
     if (twoNames) {
         ResetScratch();

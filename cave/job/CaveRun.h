@@ -1,6 +1,6 @@
 #pragma once
 // What the steps of one cave job share: the sizes of the game's blocks, the
-// run's state (the settings, the held report, the input as it was measured
+// run's state (the settings, the report's streams, the input as it was measured
 // and the window made of it), and the job's way of printing a line.
 
 #include <cstdint>

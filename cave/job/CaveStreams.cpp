@@ -28,8 +28,7 @@ bool RefuseStreams(cHeldOutput& report, std::uint32_t streams, const char* refus
 
 }  // namespace
 
-const char* CheckStreamsByName(cHeldOutput& report, const char* inputName,
-                               const char* outputName) {
+const char* CheckStreamsByName(cHeldOutput& report, const char* inputName, const char* outputName) {
     // Only a stream that a file name can lead to is looked at; whatever its
     // kind, it is compared with the named file by identity.
     const std::uint32_t named = report.NamedStreams();

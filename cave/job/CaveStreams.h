@@ -16,8 +16,7 @@ class cHeldOutput;
 // barred). Returns the refusal line when standard output is one of them,
 // for the caller to write where the run stops (after the switches' lines);
 // null otherwise. The entry calls it before its first line.
-const char* CheckStreamsByName(cHeldOutput& report, const char* inputName,
-                               const char* outputName);
+const char* CheckStreamsByName(cHeldOutput& report, const char* inputName, const char* outputName);
 
 // The opened dump, looked at as the file it is, whatever names lead to it
 // (one that a name leads to only since it was looked at). False, after the

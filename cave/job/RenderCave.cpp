@@ -84,8 +84,7 @@ MakingLines MakingLinesOf(OutputFormat format) {
 // marked, in its place once the picture is drawn; still named; then the
 // success line. The caller's destruction of the output completes the file.
 template <class Output, class Fill>
-bool Finish(CaveRun& run, const Drawing& drawing, const char* created, Output& output,
-            Fill fill) {
+bool Finish(CaveRun& run, const Drawing& drawing, const char* created, Output& output, Fill fill) {
     if (!CheckOpenedOutput(run, output.GetFile())) {
         return false;
     }

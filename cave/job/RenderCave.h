@@ -8,8 +8,11 @@
 // Without /o, the input is told by its content: a snapshot (VICE, Frodo, a
 // RetroArch state, any of them gzip- or rzip-compressed) is read as its
 // 64 KiB of RAM, and one that cannot be read is refused; anything else is
-// the dump. When the cave drawn shows no frame and the other game version's
-// does, a hint says so on the error stream after the report. Returns 0 when
+// the dump. When the cave drawn shows no frame, a hint says so on the error
+// stream after the report: try the other game version, whose cave does show
+// one, or this does not look like a dump at all. A file error of the dump's
+// or the output's open leaves a hint in report (which file, which part of
+// its path) for the caller to write after the error's lines. Returns 0 when
 // the output was written, 1 when it refused the dump or the output after
 // printing why (also when another program changed or cut short either file
 // while the run had it, or removed or replaced the output; and when either

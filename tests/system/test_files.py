@@ -400,7 +400,8 @@ class ClosedStreamTest(DumpTestCase):
             ([1], ["/b:0", "/l:fffd"], ["out.bmp", "out.png"]),
         ]
         if not IS_WINDOWS:
-            # Wine's own launcher starts no program with both 0 and 1 closed.
+            # Under Wine a program that opens a file with the host's 0 and 1
+            # both closed dies in Wine's own fd passing, before its first line.
             rows += [([0, 1], [], every), ([0, 1, 2], [], every)]
         for fds, switches, outputs in rows:
             for output in outputs:

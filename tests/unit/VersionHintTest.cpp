@@ -101,7 +101,7 @@ TEST(VersionHint, NoCaveHintNamesTheKindOfFileItsHeadShows) {
         {"%PDF-1.7\n" + zeros, "it looks like a PDF document"},
         {"Once upon a time\r\n\tthere was a cave.\f\xc3\xa4\n", "it looks like text"},
         {"a line\x7f", none},
-        {"/7" + zeros, none},  // a C64 dump: the processor port, then zeros
+        {"/7" + zeros, none},                     // a C64 dump: the processor port, then zeros
         {std::string("\x89PNG\r\n\0", 7), none},  // cut short, and no text
         {"", none},
     };
