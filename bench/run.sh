@@ -11,24 +11,33 @@
 # hole), so a cost that grows with the dump shows up as a difference between
 # them, and from the sample's VICE snapshot, plain and gzip-compressed
 # (samples/sample.vsf.gz), so the cost of the unpacking shows up against
-# the plain snapshot's. The script prints hyperfine's medians, the peak resident set size of
-# each program (GNU time), the instruction count of one run (callgrind) and
-# the ratios against the targets:
+# the plain snapshot's. It times the same program against a reference: the
+# release build of another commit (by default 0dc9869, the main branch
+# before the defences' cost was paid once), built in a temporary worktree of
+# this repository by the same run. The script prints hyperfine's medians, the
+# peak resident set size of each program (GNU time), the instruction count of
+# one run (callgrind), the system calls of one run of the 64 KiB dump to a new
+# BMP with standard output to /dev/null (strace -f -c), and the ratios
+# against the targets:
 #
 #   median wall time  <= 1.3 x the floor's and <= 0.75 x cp's, at every size;
 #   the three dump sizes within 5 % of each other;
 #   peak RSS          <= 2 MiB at every size;
 #   the compressed snapshot <= 1.4 x the plain one's median wall time;
-#   with BASELINE, the 64 KiB dump's median <= 1.03 x the reference's.
+#   pinned to one processor (taskset), the 64 KiB dump <= 1.2 x the floor's;
+#   one run's system calls <= 100;
+#   with a reference, the 64 KiB dump's median <= 0.97 x the reference's.
 #
 # Usage: bench/run.sh            (from anywhere; builds the release preset)
 # Environment:
 #   RUNS=n      timed runs per command (default 1000), in ROUNDS=n rounds
 #               (default 50), each after WARMUP=n untimed runs (default 5)
 #   QUORVEX=p   time this binary instead of building build/release/app/quorvex
-#   BASELINE=p  also time this reference binary (e.g. a release build of the
-#               main branch) on the same dumps and snapshots, in the same
-#               rounds, and compare the 64 KiB dump's median with it
+#   REFERENCE=c the commit whose release build is the reference (default
+#               0dc9869); REFERENCE=none times no reference
+#   BASELINE=p  time this reference binary instead of building one (e.g. a
+#               release build of the main branch), on the same dumps and
+#               snapshots, in the same rounds
 #   SAMPLE=p    the 64 KiB dump to start from (default samples/sample.bin;
 #               without it the dumps are all zeros, which renders too)
 #   KEEP=1      keep the temporary directory and print its name
@@ -50,19 +59,27 @@ die() {
     exit 1
 }
 
-for tool in hyperfine cmake cc; do
-    command -v "$tool" >/dev/null || die "needs $tool (apt-get install hyperfine cmake gcc)"
+for tool in hyperfine cmake cc strace taskset git; do
+    command -v "$tool" >/dev/null ||
+        die "needs $tool (apt-get install hyperfine cmake gcc strace util-linux git)"
 done
 [ -x /usr/bin/time ] || die "needs GNU time as /usr/bin/time (apt-get install time)"
 have_valgrind=yes
 command -v valgrind >/dev/null || have_valgrind=no
 
 work=$(mktemp -d "${TMPDIR:-/tmp}/quorvex-bench.XXXXXX")
-if [ "${KEEP:-0}" = 1 ]; then
-    trap 'echo "bench: kept $work"' EXIT
-else
-    trap 'rm -rf "$work"' EXIT
-fi
+reference_tree=""
+cleanup() {
+    if [ -n "$reference_tree" ]; then
+        git -C "$root" worktree remove --force "$reference_tree" >/dev/null 2>&1 || true
+    fi
+    if [ "${KEEP:-0}" = 1 ]; then
+        echo "bench: kept $work"
+    else
+        rm -rf "$work"
+    fi
+}
+trap cleanup EXIT
 
 # ---- The programs ------------------------------------------------------------
 
@@ -77,6 +94,18 @@ else
 fi
 [ -x "$quorvex" ] || die "no executable at $quorvex"
 baseline=${BASELINE:-}
+reference=${REFERENCE:-0dc9869}
+if [ -z "$baseline" ] && [ "$reference" != none ]; then
+    # The reference's own release build, from a worktree of its commit.
+    echo "== building the reference, $reference, in a temporary worktree"
+    reference_tree=$work/reference
+    git -C "$root" worktree add --detach "$reference_tree" "$reference" >"$work/reference.log" 2>&1 ||
+        { cat "$work/reference.log" >&2; die "cannot check out $reference"; }
+    (cd "$reference_tree" && cmake --preset release >>"$work/reference.log" 2>&1 &&
+        cmake --build --preset release >>"$work/reference.log" 2>&1) ||
+        { cat "$work/reference.log" >&2; die "the reference's release build failed"; }
+    baseline=$reference_tree/build/release/app/quorvex
+fi
 [ -z "$baseline" ] || [ -x "$baseline" ] || die "no executable at $baseline"
 
 floor=$work/floor
@@ -158,6 +187,8 @@ fi
 # on than the round before (so that none is always first); a command's figure
 # is the median of its round medians.
 per_round=$(((runs + rounds - 1) / rounds))
+# The processor the pinned runs use: the last one this process may run on.
+cpu_pin=$(taskset -cp $$ | sed 's/.*: //; s/.*[,-]//')
 echo "== wall time: hyperfine, no shell, $rounds rounds of $warmup warm-up and $per_round timed runs per command"
 : >"$work/times.csv"
 for round in $(seq "$rounds"); do
@@ -170,6 +201,16 @@ for round in $(seq "$rounds"); do
     hyperfine -N --style none --warmup "$warmup" --runs "$per_round" \
         --export-csv "$work/round.csv" "${args[@]}" >"$work/hyperfine.log" 2>&1 ||
         { cat "$work/hyperfine.log" >&2; die "hyperfine failed"; }
+    tail -n +2 "$work/round.csv" | sed "s/^/$round,/" >>"$work/times.csv"
+    # The 64 KiB dump and the floor again, hyperfine and its runs pinned to
+    # one processor: what the program costs where nothing runs beside it.
+    pinned=(-n pinned-quorvex "${commands[0]}" -n pinned-floor "$floor $work/floor.bmp")
+    if [ $((round % 2)) = 0 ]; then
+        pinned=(-n pinned-floor "$floor $work/floor.bmp" -n pinned-quorvex "${commands[0]}")
+    fi
+    taskset -c "$cpu_pin" hyperfine -N --style none --warmup "$warmup" --runs "$per_round" \
+        --export-csv "$work/round.csv" "${pinned[@]}" >"$work/hyperfine.log" 2>&1 ||
+        { cat "$work/hyperfine.log" >&2; die "hyperfine failed (pinned)"; }
     tail -n +2 "$work/round.csv" | sed "s/^/$round,/" >>"$work/times.csv"
 done
 echo
@@ -217,6 +258,20 @@ instructions() {
     sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/callgrind.log"
 }
 
+# ---- System calls --------------------------------------------------------------
+
+# The system calls of one run of a program on the 64 KiB dump to a new BMP,
+# standard output to /dev/null, as strace -f -c counts them (its "total").
+system_calls() {
+    rm -f "$work/calls.bmp"
+    strace -f -c -o "$work/strace.txt" "$1" "$dump64k" "$work/calls.bmp" >/dev/null ||
+        die "$1 failed under strace"
+    awk '$NF == "total" { print $4 }' "$work/strace.txt"  # %time seconds usecs/call calls
+}
+calls=$(system_calls "$quorvex")
+calls_baseline=-
+[ -z "$baseline" ] || calls_baseline=$(system_calls "$baseline")
+
 declare -A med rss ins
 for i in "${!names[@]}"; do
     med[${names[$i]}]=$(median "${names[$i]}")
@@ -241,7 +296,7 @@ if command -v file >/dev/null; then
 fi
 echo "quorvex:    $quorvex ($(stat -c %s "$quorvex") bytes, linked $linkage)"
 [ -z "$baseline" ] || echo "baseline:   $baseline ($(stat -c %s "$baseline") bytes)"
-echo "floor:      bench/floor.c, linked $floor_kind"
+echo "floor:      bench/floor.c, linked $floor_kind; pinned runs on processor $cpu_pin"
 echo "dumps:      from $dump_source"
 echo
 printf "%-16s %12s %14s %15s %13s\n" command "median (ms)" "rounds (ms)" "peak RSS (KiB)" instructions
@@ -255,8 +310,14 @@ echo
 # elsewhere on the machine then changes both sides of a ratio alike. The size
 # spread compares the 1 GiB and 4 GiB - 1 renders with the 64 KiB one the same
 # way.
+echo "== system calls of one run of the 64 KiB dump to a new BMP (strace -f -c, standard output to /dev/null)"
+printf "%-16s %6s\n" quorvex "$calls"
+[ -z "$baseline" ] || printf "%-16s %6s\n" baseline "$calls_baseline"
+echo
+
 awk -F, -v r64="${rss[quorvex-64KiB]}" -v r1g="${rss[quorvex-1GiB]}" \
-    -v r4g="${rss[quorvex-4GiB-1]}" -v baseline="${baseline:+yes}" '
+    -v r4g="${rss[quorvex-4GiB-1]}" -v baseline="${baseline:+yes}" -v calls="$calls" \
+    -v callsBase="$calls_baseline" '
 function max3(a, b, c) { return a > b ? (a > c ? a : c) : (b > c ? b : c) }
 function min3(a, b, c) { return a < b ? (a < c ? a : c) : (b < c ? b : c) }
 function median(v, n,    i, j, t) {
@@ -278,6 +339,7 @@ END {
         c64[n] = q64 / t[r, "cp"]; c1g[n] = q1g / t[r, "cp"]; c4g[n] = q4g / t[r, "cp"]
         s1g[n] = q1g / q64; s4g[n] = q4g / q64
         gz[n] = t[r, "quorvex-vsf.gz"] / t[r, "quorvex-vsf"]
+        pin[n] = t[r, "pinned-quorvex"] / t[r, "pinned-floor"]
         if (baseline) {
             b64[n] = q64 / t[r, "baseline-64KiB"]
             bgz[n] = t[r, "baseline-vsf.gz"] / t[r, "baseline-vsf"]
@@ -295,9 +357,12 @@ END {
     printf "peak RSS             %5d KiB target <= 2048   %s\n", peak, verdict(peak <= 2048)
     g = median(gz, n)
     printf "vsf.gz / vsf         %6.3f   target <= 1.40   %s\n", g, verdict(g <= 1.4)
+    p = median(pin, n)
+    printf "pinned / floor       %6.3f   target <= 1.20   %s\n", p, verdict(p <= 1.2)
+    printf "system calls         %6d   target <= 100    %s   (the baseline: %s)\n", calls, verdict(calls <= 100), callsBase
     if (baseline) {
         bl = median(b64, n)
-        printf "64 KiB / baseline    %6.3f   target <= 1.03   %s   (the baseline: vsf.gz / vsf %.3f)\n", bl, verdict(bl <= 1.03), median(bgz, n)
+        printf "64 KiB / baseline    %6.3f   target <= 0.97   %s   (the baseline: vsf.gz / vsf %.3f)\n", bl, verdict(bl <= 0.97), median(bgz, n)
     }
     exit missed ? 3 : 0
 }' "$work/times.csv"

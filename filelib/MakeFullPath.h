@@ -10,9 +10,10 @@
 // it would not (a ".." that steps back over a link), the name's folder as
 // the system resolves it, then its last component as given. The file itself
 // need not exist. POSIX volumes preserve case and keep names as given, so
-// nothing else changes. Where the folder leads nowhere, the result is false
-// and out the name made absolute and normalised lexically, a name for the
-// messages.
+// nothing else changes. Only a name with a ".." is read by the system;
+// where its folder leads nowhere, the result is false and out the system's
+// reading as far as it goes (the longest leading folder that exists,
+// resolved, then the rest by its text), a name for the messages.
 //
 // Returns false when a step fails; out then holds the name unchanged (or the
 // full path, when only a later step failed). On Windows a path too long for

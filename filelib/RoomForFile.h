@@ -6,16 +6,19 @@
 
 #include <cstdint>
 
-// Raises cFileException with the file library's error text for fullPath
-// (BuildErrorText) and the error the system would give when a file of size
-// bytes cannot be written there: the process's file-size limit (POSIX
-// ulimit -f: EFBIG, "File too large") or the free space of the file system
-// that would hold it, counting the blocks an existing file of that name
-// gives back when it is emptied (ENOSPC on POSIX, ERROR_DISK_FULL on
-// Windows). Returns when there is room, and also when the room cannot be
-// judged (the folder cannot be examined, the name leads to another file
-// system): the open and the writes that follow then meet what they meet.
-// The thread's last error is kept when it returns.
+// Raises cFileException with the file library's error text of no file name
+// (BuildErrorText), as the output's mapping would raise it, and the error the
+// system gives when a file of size bytes cannot be written at fullPath: the
+// process's file-size limit (POSIX ulimit -f: EFBIG, "File too large") or
+// the free space of the file system the name leads to (through links, to
+// wherever they lead; for a missing file, the folder it would be made in),
+// counting the blocks an existing file of that name gives back when it is
+// emptied (ENOSPC on POSIX; ERROR_DISK_FULL on Windows, in clusters) and the
+// blocks a file system keeps back only where the system grants them to the
+// process. Returns when there is room, and also when the room cannot be
+// judged (nothing of the path can be examined): the open and the writes that
+// follow then meet what they meet. The thread's last error is kept when it
+// returns.
 //
 // The free space is a moment's measure: another program may take it before
 // the file is written, and a file system may need a few blocks of its own

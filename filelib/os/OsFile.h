@@ -137,8 +137,8 @@ bool UnlockRange(FileHandle file, std::uint32_t offset, std::uint32_t count);
 // folder resolved as the system resolves it, then the last component as
 // given). False (with out holding
 // the name unchanged, or the full path where only a later step failed) when
-// a step fails; on POSIX when the folder leads nowhere, out then the lexical
-// full path.
+// a step fails; on POSIX when the folder of a name with a ".." leads
+// nowhere, out then the system's reading as far as it goes.
 bool FullPath(std::string& out, const char* name);
 
 // PathFindFileNameA: the start of the last component of a path.

@@ -1,8 +1,11 @@
 """File names and file failures: the printed full path, missing files,
-unusable output names, and the input named again as the output."""
+unusable output names, the input named again as the output, and on Windows
+(under Wine) a dump of 4 GiB or more and the room for an output in
+clusters."""
 
 import errno
 import os
+import re
 import shutil
 import stat
 import subprocess
@@ -21,6 +24,7 @@ from quorvex_e2e import (
     emulator_prefix,
     exe_path,
     mapping_line,
+    mount_small_tmpfs,
     opened_lines,
     posix_only,
     scene_dump,
@@ -245,6 +249,30 @@ class OutputFailureTest(QuorvexTestCase):
                 self.assertEqual(ws.read("in.bin"), self.dump)
 
     @posix_only
+    def test_output_in_a_missing_folder_behind_a_link(self):
+        # With "lnk" a link to "elsewhere/sub", the system looks for
+        # "lnk/../nodir" in "elsewhere", and the output's path is printed as
+        # it does for a dump: as the system reads it, as far as the folders
+        # go. Nothing is made in either place.
+        ws = self.prepare()
+        ws.write("elsewhere/sub/placeholder", b"")
+        os.symlink(ws.path("elsewhere/sub"), ws.path("lnk"))
+        real = os.path.realpath(ws.dir)
+        for name, shown in [
+            ("lnk/../nodir/x.bmp", real + "/elsewhere/nodir/x.bmp"),
+            ("./lnk/../nodir/deeper/x.bmp", real + "/elsewhere/nodir/deeper/x.bmp"),
+            (ws.path("lnk/../../nodir/x.bmp"), real + "/nodir/x.bmp"),
+        ]:
+            with self.subTest(out=name):
+                before = (ws.listing(), os.listdir(ws.path("elsewhere")))
+                res = ws.run("in.bin", name)
+                self.assertFileError(res, self.head(ws), shown, errno.ENOENT,
+                                     hint="the output's folder does not exist: "
+                                     + folder_of(shown))
+                self.assertEqual((ws.listing(), os.listdir(ws.path("elsewhere"))), before)
+                self.assertEqual(ws.read("in.bin"), self.dump)
+
+    @posix_only
     def test_output_that_is_no_regular_file(self):
         # Created as create-always does it: a device or a FIFO is opened,
         # nothing truncates it, and the mapping that would grow it fails.
@@ -392,6 +420,95 @@ class ClosedStreamTest(DumpTestCase):
                                     "not the ordinary run's output")
                     os.remove(self.ws.path(output))
                     self.assertDumpIntact()
+
+
+ERROR_INVALID_PARAMETER = 0x57
+ERROR_DISK_FULL = 0x70
+
+
+@unittest.skipUnless(IS_WINDOWS, "the Windows build; the POSIX build's are test_inputs and "
+                     "test_disk_full")
+class WindowsSizeAndRoomTest(DumpTestCase):
+    """The Windows build's 32-bit positions and its room check, under Wine:
+    Wine's SetFilePointer moves past 32 bits where Windows fails, and a
+    volume hands out whole clusters."""
+
+    def test_a_dump_of_4_gib_or_more_is_refused_by_the_seek(self):
+        # The length is asked with 32-bit seeks, and the one to the end fails
+        # as Windows fails it: never a false "empty" (4 GiB, whose low 32
+        # bits are 0) or "changed" (5 GiB).
+        for length in [1 << 32, 5 << 30]:
+            with self.subTest(length=length):
+                with open(self.ws.path("big.bin"), "wb") as f:
+                    f.write(b"\x01")
+                    f.truncate(length)
+                res = self.run_quorvex("big.bin", "out.bmp")
+                shown = self.ws.full_path("big.bin")
+                self.assertRegex(res.stdout, re.compile(
+                    r"\AOpened input file : \"%s\"!\n\"%s\"\n 0x%08X\n .+!\n\Z" % (
+                        re.escape(shown), re.escape(shown), ERROR_INVALID_PARAMETER), re.S))
+                self.assertEqual((res.status, res.stderr), (1, b""))
+                self.assertAbsent("out.bmp")
+                os.remove(self.ws.path("big.bin"))
+
+    def fill(self, name):
+        """Fills the file system of the folder of name with one file until
+        nothing is left for it."""
+        with open(self.ws.path(name), "wb", buffering=0) as f:
+            for chunk in [65536, 4096, 512, 1]:
+                try:
+                    while True:
+                        f.write(bytes(chunk))
+                except OSError as full:
+                    self.assertEqual(full.errno, errno.ENOSPC)
+
+    def test_a_sparse_old_file_gives_back_its_allocation(self):
+        mount_small_tmpfs(self, self.ws.path("tiny"), size="64k")
+        # A sparse old picture of 2 MiB holds one page: it gives back that
+        # page, not its size, and the new picture does not fit in 64 KiB.
+        old = b"BM" + bytes(range(256)) * 16
+        with open(self.ws.path("tiny/old.bmp"), "wb") as f:
+            f.write(old)
+            f.truncate(2 << 20)
+        res = self.run_quorvex("in.bin", "tiny/old.bmp")
+        self.assertRegex(res.stdout, re.compile(re.escape(self.head()) +
+                         r"!\n <No file name> : 0x%08X\n .+!\n\Z" % ERROR_DISK_FULL, re.S))
+        self.assertEqual((res.status, res.stderr), (1, b""))
+        with open(self.ws.path("tiny/old.bmp"), "rb") as f:
+            self.assertEqual(f.read(len(old)), old)
+        self.assertEqual(os.path.getsize(self.ws.path("tiny/old.bmp")), 2 << 20)
+
+    def test_a_link_is_judged_by_the_volume_it_leads_to(self):
+        # A link in the roomy working folder (made on the host; Wine follows
+        # it) to an old picture on a 64 KiB file system: the room that counts
+        # is where the old picture is, and it is kept.
+        mount_small_tmpfs(self, self.ws.path("tiny"), size="64k")
+        old = b"BM" + bytes(range(256)) * 40
+        self.ws.write("tiny/old.bmp", old)
+        os.symlink(self.ws.path("tiny/old.bmp"), self.ws.path("to-old.bmp"))
+        res = self.run_quorvex("in.bin", "to-old.bmp")
+        self.assertRegex(res.stdout, re.compile(re.escape(self.head()) +
+                         r"!\n <No file name> : 0x%08X\n .+!\n\Z" % ERROR_DISK_FULL, re.S))
+        self.assertEqual((res.status, res.stderr), (1, b""))
+        self.assertEqual(self.ws.read("tiny/old.bmp"), old)
+
+    def test_sizes_compare_in_clusters(self):
+        # A PNG one byte into the last cluster of an old file of that many
+        # clusters fits where the old one was, on a file system full to the
+        # last byte, though it is larger than the old one.
+        mount_small_tmpfs(self, self.ws.path("small"), size="256k")
+        made = self.run_quorvex("in.bin", "cave.png")
+        self.assertEqual(made.status, 0, made.stdout)
+        size = os.path.getsize(self.ws.path("cave.png"))
+        cluster = os.statvfs(self.ws.path("small")).f_bsize
+        if size % cluster == 1:
+            self.skipTest("the picture is one byte into a cluster")
+        self.ws.write("small/cave.png", bytes((size - 1) // cluster * cluster + 1))
+        self.fill("small/filler")
+        self.assertEqual(os.statvfs(self.ws.path("small")).f_bavail, 0)
+        res = self.run_quorvex("in.bin", "small/cave.png")
+        self.assertEqual((res.status, res.stderr), (0, b""), res.stdout)
+        self.assertEqual(self.ws.read("small/cave.png"), self.ws.read("cave.png"))
 
 
 if __name__ == "__main__":

@@ -24,11 +24,11 @@ from quorvex_e2e import (
     RUN_TIMEOUT,
     SUCCESS,
     DumpTestCase,
-    file_error_text,
     helper_program,
     limit_file_size,
     run_program,
     sample_bytes,
+    unnamed_error_text,
 )
 
 LATTICE_MISSING = "!Lattice not in mapping!\n"
@@ -174,8 +174,7 @@ class OutputDefenceTest(DumpTestCase):
                 self.ws.write(name, OLD_FILE)
                 res = self.run_quorvex("in.bin", name, preexec_fn=limit_file_size(len(OLD_FILE)))
                 head = whole_report(self, name)[:-len(made_lines(name)[1])]
-                self.assertRun(res, head + file_error_text(self.ws.full_path(name),
-                                                                  errno.EFBIG), 1)
+                self.assertRun(res, head + unnamed_error_text(errno.EFBIG), 1)
                 self.assertEqual(self.ws.read(name), OLD_FILE)
 
     def test_one_change_at_an_exact_moment(self):

@@ -52,9 +52,11 @@ class WineFaultTest(DumpTestCase):
         self.assertEndsCleanly(res)
         self.assertEqual(res.status, 1, res.stdout)
         # Met by the fault guard while drawing, or before the picture's open
-        # by the room check: ERROR_DISK_FULL.
+        # by the room check: ERROR_DISK_FULL, as the mapping meets it, which
+        # names no file.
         self.assertTrue(res.stdout.endswith(OUTPUT_FAULT)
-                        or "\n 0x%08X\n " % ERROR_DISK_FULL in res.stdout, res.stdout)
+                        or "!\n <No file name> : 0x%08X\n " % ERROR_DISK_FULL in res.stdout,
+                        res.stdout)
 
     def test_picture_cut_short_again_and_again(self):
         neighbour = subprocess.Popen([sys.executable, NEIGHBOUR, "truncate-output", "out.bmp"],

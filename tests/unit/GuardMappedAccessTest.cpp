@@ -153,22 +153,45 @@ TEST_F(GuardTest, AFaultOnAGuardedViewEndsTheWorkAndNamesTheView) {
     }
 }
 
-void Marker(int /*signal*/) {}
+// The signals that reached a program's own handlers.
+volatile std::sig_atomic_t busSeen = 0;
+volatile std::sig_atomic_t segvSeen = 0;
+void CountBus(int /*signal*/) { busSeen = busSeen + 1; }
+void CountSegv(int /*signal*/) { segvSeen = segvSeen + 1; }
 
-TEST_F(GuardTest, ThePreviousHandlersComeBack) {
+// After guarded works, one that ran to its end and one that faulted, a
+// signal that is not the guard's reaches the handlers the program had, and
+// one the program installs between two guards is kept as well.
+TEST_F(GuardTest, SignalsThatAreNotTheGuardsReachTheProgramsHandlers) {
     SKIP_WHERE_FAULTS_ARE_NOT_EMULATED();
-    const auto bus = std::signal(SIGBUS, Marker);
-    const auto segv = std::signal(SIGSEGV, Marker);
+    const auto bus = std::signal(SIGBUS, CountBus);
+    const auto segv = std::signal(SIGSEGV, CountSegv);
+    busSeen = 0;
+    segvSeen = 0;
     {
         const MappedFile input(dir.File("in.bin"), false);
         Touch ends{input.Bytes(), false};
-        GuardMappedAccess({&input.View()}, TouchAll, &ends);
+        EXPECT_EQ(GuardMappedAccess({&input.View()}, TouchAll, &ends), nullptr);
         input.CutTo(0);
         Touch faults{input.Bytes(), false};
         EXPECT_EQ(GuardMappedAccess({&input.View()}, TouchAll, &faults), &input.View());
     }
-    EXPECT_EQ(std::signal(SIGBUS, bus), Marker);
-    EXPECT_EQ(std::signal(SIGSEGV, segv), Marker);
+    EXPECT_EQ(std::raise(SIGBUS), 0);
+    EXPECT_EQ(std::raise(SIGSEGV), 0);
+    EXPECT_EQ(busSeen, 1);
+    EXPECT_EQ(segvSeen, 1);
+
+    // The program's handler, set again after the guard took the signal.
+    std::signal(SIGBUS, CountBus);
+    {
+        const MappedFile input(dir.File("in.bin"), false);
+        Touch ends{input.Bytes(), false};
+        EXPECT_EQ(GuardMappedAccess({&input.View()}, TouchAll, &ends), nullptr);
+    }
+    EXPECT_EQ(std::raise(SIGBUS), 0);
+    EXPECT_EQ(busSeen, 2);
+    std::signal(SIGBUS, bus);
+    std::signal(SIGSEGV, segv);
 }
 
 // A fault the guard does not own, in a work of its own.

@@ -44,17 +44,18 @@ constexpr std::uint32_t kDiskFull = 112;  // ERROR_DISK_FULL
 constexpr std::uint32_t kDiskFull = ENOSPC;
 #endif
 
-// No disk holds an exbibyte: refused with the full disk's error, naming the
-// file, whether or not a file of the name is there; the last error is kept.
+// No disk holds an exbibyte: refused with the full disk's error, as the
+// output's mapping, which has no file name, would meet it, whether or not a
+// file of the name is there; the last error is kept.
 TEST(EnsureRoomForFile, AFileLargerThanTheDiskIsRefusedAsAFullDisk) {
     TempDir dir;
     const std::string path = dir.File("cave.bmp");
     std::string fullPath;
     os::FullPath(fullPath, path.c_str());
     const std::uint64_t exbibyte = std::uint64_t{1} << 60;
-    EXPECT_EQ(Verdict(fullPath, exbibyte), BuildErrorText(fullPath.c_str(), kDiskFull));
+    EXPECT_EQ(Verdict(fullPath, exbibyte), BuildErrorText(nullptr, kDiskFull));
     WriteBytes(path, std::vector<std::uint8_t>(4096, 7));
-    EXPECT_EQ(Verdict(fullPath, exbibyte), BuildErrorText(fullPath.c_str(), kDiskFull));
+    EXPECT_EQ(Verdict(fullPath, exbibyte), BuildErrorText(nullptr, kDiskFull));
     os::SetLastError(5);
     EXPECT_EQ(Verdict(fullPath, 4096), "");
     EXPECT_EQ(os::LastError(), 5u);
@@ -83,7 +84,7 @@ int UnderSizeLimit(std::uint64_t limitBytes, const std::string& path, std::uint6
 TEST(EnsureRoomForFile, TheFileSizeLimitRefusesALargerFileAsTheWriteWould) {
     TempDir dir;
     const std::string path = dir.File("cave.bmp");
-    const std::string tooLarge = BuildErrorText(path.c_str(), EFBIG);
+    const std::string tooLarge = BuildErrorText(nullptr, EFBIG);
     ASSERT_NE(tooLarge.find("File too large"), std::string::npos) << tooLarge;
     const struct {
         std::uint64_t limit;
@@ -154,7 +155,7 @@ private:
 };
 
 TEST_F(SmallFileSystem, TheFreeSpaceRefusesWhatDoesNotFitCountingWhatTheOldFileGivesBack) {
-    const std::string full = BuildErrorText(File("new.bmp").c_str(), ENOSPC);
+    const std::string full = BuildErrorText(nullptr, ENOSPC);
     ASSERT_NE(full.find("No space left on device"), std::string::npos) << full;
     EXPECT_EQ(Verdict(File("new.bmp"), 112758), full);  // a picture on 64 KiB
     EXPECT_EQ(Verdict(File("new.bmp"), 65537), full);
@@ -164,12 +165,39 @@ TEST_F(SmallFileSystem, TheFreeSpaceRefusesWhatDoesNotFitCountingWhatTheOldFileG
     // fits only in the blocks the old one gives back when it is emptied.
     const std::string old = File("old.bmp");
     WriteBytes(old, std::vector<std::uint8_t>(48 * 1024, 0x11));
-    const std::string noRoom = BuildErrorText(old.c_str(), ENOSPC);
+    const std::string noRoom = full;
     EXPECT_EQ(Verdict(old, 40000), "");
     EXPECT_EQ(Verdict(old, 64 * 1024), "");
     EXPECT_EQ(Verdict(old, 64 * 1024 + 1), noRoom);
-    EXPECT_EQ(Verdict(File("other.bmp"), 40000), BuildErrorText(File("other.bmp").c_str(), ENOSPC));
+    EXPECT_EQ(Verdict(File("other.bmp"), 40000), full);
     // The check wrote nothing.
+    EXPECT_EQ(ReadBytes(old), std::vector<std::uint8_t>(48 * 1024, 0x11));
+}
+
+// A name in a roomy folder that is a link to the small file system is judged
+// by the file system it leads to: a link to the old file there, a chain of
+// links, and a link that leads nowhere yet, whose open would make the file
+// there.
+TEST_F(SmallFileSystem, ALinkIsJudgedByTheFileSystemItLeadsTo) {
+    const std::string old = File("old.bmp");
+    WriteBytes(old, std::vector<std::uint8_t>(48 * 1024, 0x11));
+    TempDir roomy;
+    const std::string toOld = roomy.File("to-old.bmp");
+    const std::string chain = roomy.File("chain.bmp");
+    const std::string toNew = roomy.File("to-new.bmp");
+    ASSERT_EQ(symlink(old.c_str(), toOld.c_str()), 0);
+    ASSERT_EQ(symlink("to-old.bmp", chain.c_str()), 0);
+    ASSERT_EQ(symlink(File("new.bmp").c_str(), toNew.c_str()), 0);
+    const std::string full = BuildErrorText(nullptr, ENOSPC);
+    for (const std::string& name : {toOld, chain}) {
+        SCOPED_TRACE(name);
+        EXPECT_EQ(Verdict(name, 64 * 1024 + 1), full);
+        EXPECT_EQ(Verdict(name, 40000), "");  // the old file's blocks count
+    }
+    EXPECT_EQ(Verdict(toNew, 40000), full);
+    EXPECT_EQ(Verdict(toNew, 8 * 1024), "");
+    // A name that is no link, in the roomy folder, is judged there.
+    EXPECT_EQ(Verdict(roomy.File("plain.bmp"), 112758), "");
     EXPECT_EQ(ReadBytes(old), std::vector<std::uint8_t>(48 * 1024, 0x11));
 }
 

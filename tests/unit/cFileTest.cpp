@@ -125,9 +125,9 @@ TEST_F(cFileTest, MakeFullPathOfALongNameIsNeverCutShort) {
     EXPECT_FALSE(MakeFullPath(out, name.c_str()));
     EXPECT_EQ(out, name);
 #else
-    // No length limit: the whole path is kept, lexically, since no folder
-    // of that name can exist.
-    EXPECT_FALSE(MakeFullPath(out, name.c_str()));
+    // No length limit: the whole path is kept, lexically; without a ".."
+    // that is the path the system reaches, folder or no folder.
+    EXPECT_TRUE(MakeFullPath(out, name.c_str()));
     EXPECT_EQ(out, fs::absolute(name).lexically_normal().string());
     EXPECT_GT(out.size(), 600u);
 #endif
@@ -172,6 +172,26 @@ TEST_F(cFileTest, FullPathIsTheFileTheSystemResolves) {
             EXPECT_EQ(file.Read(&byte, 1), 1u);
             EXPECT_EQ(byte, c.content);
         }
+    }
+    // A folder that is not there, behind a ".." that steps back over a link:
+    // named as the system would look for it, as far as the folders exist.
+    const struct {
+        const char* name;
+        std::string full;
+    } missing[] = {
+        {"lnk/../nodir/x.bmp", (root / "real" / "nodir" / "x.bmp").string()},
+        {"lnk/../nodir/deeper/x.bmp", (root / "real" / "nodir" / "deeper" / "x.bmp").string()},
+        {"nodir/../lnk/../x.bmp", (root / "x.bmp").string()},
+    };
+    for (const auto& c : missing) {
+        SCOPED_TRACE(c.name);
+        std::string out;
+        EXPECT_FALSE(MakeFullPath(out, c.name));
+        EXPECT_EQ(out, c.full);
+        cFile file;
+        EXPECT_FALSE(file.Open(c.name, kInputFlags, false));
+        EXPECT_EQ(os::LastError(), static_cast<std::uint32_t>(ENOENT));
+        EXPECT_EQ(file.GetFullPath(), c.full);
     }
     // A link in the folder that leads nowhere: the open fails as the system's.
     fs::create_directory_symlink(root / "gone", root / "dangling");
@@ -397,34 +417,36 @@ constexpr std::uint32_t kShareValue6 = 0x0060;
 constexpr std::uint32_t kShareValue7 = 0x0070;
 constexpr std::uint32_t kKeepExisting = cFile::openKeepExisting;
 
+// Two opens of one file and whether the second gets in.
+const ShareCase kShareCases[] = {
+    // two readers sharing reading
+    {kKeepExisting | kShareRead | kRead, kShareRead | kRead, true},
+    // the reader denies writers
+    {kKeepExisting | kShareRead | kRead, kShareRead | kWrite, false},
+    {kKeepExisting | kShareRead | kRead, kShareRead | kReadWrite, false},
+    // a writer's open is not shared by "share read"
+    {kShareRead | kWrite, kShareRead | kRead, false},
+    // writers sharing read and write
+    {kShareReadWrite | kWrite, kShareReadWrite | kWrite, true},
+    {kShareReadWrite | kReadWrite, kShareReadWrite | kRead, true},
+    // "share write" lets a writer in, but not a reader
+    {kShareWrite | kRead, kShareReadWrite | kWrite, true},
+    {kShareWrite | kRead, kShareReadWrite | kRead, false},
+    // share none, and the share values that mean none
+    {kShareNone | kRead, kShareReadWrite | kRead, false},
+    {kShareBitsZero | kRead, kShareReadWrite | kRead, false},
+    {kShareValue5 | kRead, kShareReadWrite | kRead, false},
+    {kShareValue6 | kRead, kShareReadWrite | kRead, false},
+    {kShareValue7 | kRead, kShareReadWrite | kRead, false},
+    // the new open denies what the first holds
+    {kShareReadWrite | kRead, kShareNone | kRead, false},
+    // an open without access takes no part
+    {kShareNone | kRead, kShareReadWrite | kNoAccess, true},
+    {kShareNone | kNoAccess, kShareNone | kRead, true},
+};
+
 TEST_F(cFileTest, ShareModesApplyBetweenOpensOfTheSameFile) {
-    const ShareCase cases[] = {
-        // two readers sharing reading
-        {kKeepExisting | kShareRead | kRead, kShareRead | kRead, true},
-        // the reader denies writers
-        {kKeepExisting | kShareRead | kRead, kShareRead | kWrite, false},
-        {kKeepExisting | kShareRead | kRead, kShareRead | kReadWrite, false},
-        // a writer's open is not shared by "share read"
-        {kShareRead | kWrite, kShareRead | kRead, false},
-        // writers sharing read and write
-        {kShareReadWrite | kWrite, kShareReadWrite | kWrite, true},
-        {kShareReadWrite | kReadWrite, kShareReadWrite | kRead, true},
-        // "share write" lets a writer in, but not a reader
-        {kShareWrite | kRead, kShareReadWrite | kWrite, true},
-        {kShareWrite | kRead, kShareReadWrite | kRead, false},
-        // share none, and the share values that mean none
-        {kShareNone | kRead, kShareReadWrite | kRead, false},
-        {kShareBitsZero | kRead, kShareReadWrite | kRead, false},
-        {kShareValue5 | kRead, kShareReadWrite | kRead, false},
-        {kShareValue6 | kRead, kShareReadWrite | kRead, false},
-        {kShareValue7 | kRead, kShareReadWrite | kRead, false},
-        // the new open denies what the first holds
-        {kShareReadWrite | kRead, kShareNone | kRead, false},
-        // an open without access takes no part
-        {kShareNone | kRead, kShareReadWrite | kNoAccess, true},
-        {kShareNone | kNoAccess, kShareNone | kRead, true},
-    };
-    for (const ShareCase& c : cases) {
+    for (const ShareCase& c : kShareCases) {
         cFile first(data.c_str(), c.first);
         cFile second;
         EXPECT_EQ(second.Open(data.c_str(), c.second, false), c.secondOpens)
@@ -434,6 +456,39 @@ TEST_F(cFileTest, ShareModesApplyBetweenOpensOfTheSameFile) {
     { cFile first(data.c_str(), kShareNone | kRead); }
     cFile again(data.c_str(), kShareNone | kRead);
 }
+
+#ifndef _WIN32
+// Another program's write lock over the whole file keeps an open that only
+// reads from placing the markers other processes see; the open goes ahead
+// without them, and once the lock is gone only the process's own table
+// stands between it and a second open of the process. The table's verdicts
+// are the same as with the markers. (An open that writes is refused outright
+// while such a lock is there.)
+TEST_F(cFileTest, ShareModesHoldWithinTheProcessWhereNoMarkerCouldBePlaced) {
+    for (const ShareCase& c : kShareCases) {
+        const int foreign = open(data.c_str(), O_RDWR | O_CLOEXEC);
+        ASSERT_GE(foreign, 0);
+        struct flock whole {};
+        whole.l_type = F_WRLCK;
+        whole.l_whence = SEEK_SET;
+        ASSERT_EQ(fcntl(foreign, F_SETLK, &whole), 0);
+        cFile first;
+        const bool firstOpens = first.Open(data.c_str(), c.first, false);
+        whole.l_type = F_UNLCK;
+        ASSERT_EQ(fcntl(foreign, F_SETLK, &whole), 0);
+        close(foreign);
+        if ((c.first & 3u) == kRead) {
+            ASSERT_TRUE(firstOpens) << std::hex << "first 0x" << c.first;
+        }
+        if (!firstOpens) {
+            continue;  // a writer, refused by the lock it cannot see behind
+        }
+        cFile second;
+        EXPECT_EQ(second.Open(data.c_str(), c.second, false), c.secondOpens)
+            << std::hex << "first 0x" << c.first << " second 0x" << c.second;
+    }
+}
+#endif
 
 TEST_F(cFileTest, RefusedCreateLeavesTheHeldFileIntact) {
     const std::vector<std::uint8_t> before = ReadBytes(data);
@@ -514,10 +569,10 @@ TEST_F(cFileTest, NamesAndTitles) {
     EXPECT_EQ(closed.GetFileTitle(), "");
 }
 
+// The length is asked with 32-bit seeks; past 32 bits the seek to the end
+// fails (under Wine too, whose SetFilePointer moves there) and the position
+// stays where it was.
 TEST_F(cFileTest, LengthOfFourGibibytesOrMoreRaises) {
-#ifdef _WIN32
-    GTEST_SKIP() << "SetFilePointer under Wine does not fail past 4 GiB";
-#else
     const std::string big = dir.File("big.bin");
     WriteBytes(big, {1});
     std::error_code error;
@@ -528,7 +583,9 @@ TEST_F(cFileTest, LengthOfFourGibibytesOrMoreRaises) {
     cFile file(big.c_str(), kInputFlags);
     EXPECT_THROW(file.GetLength(), cFileException);
     EXPECT_EQ(file.GetPosition(), 0u);
-#endif
+    file.Seek(7, cFile::seekBegin);
+    EXPECT_THROW(file.Seek(-2, cFile::seekEnd), cFileException);
+    EXPECT_EQ(file.GetPosition(), 7u);
 }
 
 TEST_F(cFileTest, FailedCloseRaisesFromTheDestructor) {

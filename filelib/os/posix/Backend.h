@@ -7,8 +7,10 @@
 // The backend's units, all in this folder, each giving the calls of
 // OsFile.h for one concern:
 // - Errors.cpp          the last error and the C library's description of it
-// - Files.cpp           opens and files: open, close, duplicate, read, write,
-//                       flush, positions, the end of a file, byte-range locks
+// - Files.cpp           opens and files: the open of a path (step by step
+//                       where it is long), open, create-always's truncation,
+//                       close, duplicate, read, write, flush, positions, the
+//                       end of a file, byte-range locks
 // - Mappings.cpp        mappings, with the growth of a file, and views:
 //                       MapView, UnmapView and the length a view holds
 // - Registry.cpp        the registry of the process's files, opens and
@@ -17,9 +19,9 @@
 //                       registry and its lock rules)
 // - ShareMarkers.cpp    share modes towards other processes: the markers
 //                       they see and one round of a claim against theirs
-// - Paths.cpp           full paths, file names and titles, the open of a path
-//                       (step by step where it is long) and the truncation of
-//                       create-always
+// - Paths.cpp           full paths, file names and titles
+// - RoomForFile.cpp     the room for a new file: the file-size limit and the
+//                       free space of the file system the name leads to
 // - FaultGuard.cpp      the guard that turns a fault on a mapped file into a
 //                       result
 // - Stamps.cpp          the stamps of open files and of paths
@@ -136,7 +138,18 @@ std::uint64_t LengthOf(int fd, const struct stat& info);
 // inode, or for a device node the same device (StandardStreams.cpp).
 std::uint32_t StandardStreamsOfStat(const struct stat& info);
 
-// ---- The open of a path (Paths.cpp) ------------------------------------------
+// The most links a resolution follows before it gives up (ELOOP), as Linux.
+constexpr int kMaxLinks = 40;
+
+// The flags of the descriptors a walk through folders holds, one folder at a
+// time.
+#if QUORVEX_USE_O_PATH
+constexpr int kStepFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
+#else
+constexpr int kStepFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
+#endif
+
+// ---- The open of a path (Files.cpp) ------------------------------------------
 
 // Opens a path: the normalised full path of the name where there is one
 // (full), so that the file opened is the one whose path is printed. A full

@@ -8,20 +8,25 @@
 // of a page that is no longer backed by the file into a result.
 //
 // The guard's rules, all of them for the signal handler's sake:
-// - The handlers are installed for the guarded work only and the previous
-//   ones put back afterwards, so faults anywhere else behave as before.
+// - Each guarded work takes SIGBUS and SIGSEGV with one call per signal,
+//   which also tells what they had before; the handlers then stay, so a run
+//   that guards three works pays for no more than that. Whatever the signals
+//   had before is kept (a program's own handler installed since included)
+//   and given every fault that is not the guard's.
 // - The handler touches only static state through volatile sig_atomic_t
 //   flags and calls only async-signal-safe functions (sigaction, raise) or
 //   siglongjmp, which leaves a synchronous fault's handler for the point
-//   where sigsetjmp saved the state; the signal mask saved there is restored
-//   with it, so the signal is not left blocked. It touches nothing of the
-//   registry and takes no lock.
+//   where sigsetjmp saved the state. The handler runs with no signal blocked
+//   (SA_NODEFER, an empty mask), so the jump has no mask to put back and
+//   sigsetjmp saves none. It touches nothing of the registry and takes no
+//   lock.
 // - The jump lands in RunToEnd, whose frame and the work's frames hold
 //   nothing with a destructor: the work is a plain noexcept function.
 // - A signal that is not a fault on a guarded range (a fault elsewhere, or a
 //   SIGBUS or SIGSEGV sent by kill) gets the disposition it had before: the
 //   handler puts that back and returns, and the faulting instruction runs
-//   again and faults again under it; a sent signal is sent again.
+//   again and faults again under it; a sent signal is sent again. The next
+//   guarded work takes the signal anew.
 
 #include <setjmp.h>
 #include <signal.h>
@@ -84,7 +89,7 @@ void OnFault(int signal, siginfo_t* info, void* /*context*/) {
 // Runs the work to its end (true) or until a fault on a guarded range jumps
 // back here (false). Nothing in this frame lives across the jump.
 bool RunToEnd(GuardedWork work, void* context) {
-    if (sigsetjmp(theGuard.resume, 1) != 0) {
+    if (sigsetjmp(theGuard.resume, 0) != 0) {
         return false;
     }
     armed = 1;
@@ -92,6 +97,19 @@ bool RunToEnd(GuardedWork work, void* context) {
     work(context);
     std::atomic_signal_fence(std::memory_order_seq_cst);
     armed = 0;
+    return true;
+}
+
+// Makes OnFault the handler of signal; what the signal had before is kept in
+// previous unless it was OnFault itself, taken by an earlier guard.
+bool TakeSignal(int signal, const struct sigaction& action, struct sigaction& previous) {
+    struct sigaction before {};
+    if (sigaction(signal, &action, &before) != 0) {
+        return false;
+    }
+    if ((before.sa_flags & SA_SIGINFO) == 0 || before.sa_sigaction != OnFault) {
+        previous = before;
+    }
     return true;
 }
 
@@ -109,15 +127,10 @@ bool RunGuarded(const GuardedRange* ranges, std::size_t count, GuardedWork work,
 
     struct sigaction action {};
     action.sa_sigaction = OnFault;
-    action.sa_flags = SA_SIGINFO;
+    action.sa_flags = SA_SIGINFO | SA_NODEFER;
     sigemptyset(&action.sa_mask);
-    if (sigaction(SIGBUS, &action, &theGuard.previousBus) != 0) {
-        guardTaken = false;
-        return false;
-    }
-    if (sigaction(SIGSEGV, &action, &theGuard.previousSegv) != 0) {
-        ErrnoKeeper keep;
-        sigaction(SIGBUS, &theGuard.previousBus, nullptr);
+    if (!TakeSignal(SIGBUS, action, theGuard.previousBus) ||
+        !TakeSignal(SIGSEGV, action, theGuard.previousSegv)) {
         guardTaken = false;
         return false;
     }
@@ -126,13 +139,10 @@ bool RunGuarded(const GuardedRange* ranges, std::size_t count, GuardedWork work,
     if (!RunToEnd(work, context)) {
         *faulted = static_cast<std::size_t>(faultedAt);
     }
-
-    const bool segvRestored = sigaction(SIGSEGV, &theGuard.previousSegv, nullptr) == 0;
-    const bool busRestored = sigaction(SIGBUS, &theGuard.previousBus, nullptr) == 0;
     theGuard.ranges = nullptr;
     theGuard.count = 0;
     guardTaken = false;
-    return segvRestored && busRestored;
+    return true;
 }
 
 }  // namespace os

@@ -4,9 +4,21 @@
 // is named after. Backend.h holds the map of the other units. The traps
 // worth knowing here:
 //
-// - Create-always must never truncate before the share check: the file is
-//   opened without O_TRUNC, checked, and only then truncated (Paths.cpp says
-//   how).
+// - A FIFO would block the open until a writer comes, so files are opened
+//   non-blocking (OpenFile switches them back afterwards), and never with
+//   O_TRUNC: truncation waits for the share check.
+// - An open with no access can still be measured and its position moved, as
+//   on Windows, but not read, written or locked. It is opened for reading (or
+//   writing, where reading is not allowed) and the layer refuses the access it
+//   did not ask for; only where neither is allowed does it use O_PATH, whose
+//   position the layer keeps itself.
+// - Create-always must never truncate before the share check: OpenFile opens
+//   without O_TRUNC, checks, and only then truncates (TruncateForCreateLocked,
+//   through a second descriptor when the open itself has no write access), so
+//   that naming an open input as the output leaves the input intact.
+// - A path is opened by its full path where there is one, so that the file
+//   opened is the one whose path is printed; one longer than a call takes is
+//   walked from the root, one folder at a time (WalkPath).
 // - Opening a directory "succeeds" for reading on POSIX; Windows refuses it,
 //   and so does this layer (EISDIR).
 // - Positions are 32-bit, as SetFilePointer without a high part gives them: a
@@ -22,6 +34,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdint>
 #include <string>
 
@@ -33,6 +46,37 @@ namespace os {
 using namespace posix;
 
 namespace {
+
+// Runs last(directory, name) on the last component of a path: from the
+// working directory when the path fits one call (the name is then the whole
+// path, and a name that is no full path goes there as given), otherwise from
+// the root down, one directory at a time. The path is normalised, so each
+// step names a real child, never "." or "..".
+template <class LastStep>
+int WalkPath(const std::string& path, bool full, LastStep last) {
+    if (!full || path.size() < PATH_MAX) {
+        return last(AT_FDCWD, path.c_str());
+    }
+    int directory = open("/", kStepFlags);
+    std::size_t start = 1;
+    while (directory >= 0) {
+        const std::size_t stop = path.find('/', start);
+        const bool isLast = stop == std::string::npos || stop + 1 == path.size();
+        const std::string part = path.substr(start, isLast ? std::string::npos : stop - start);
+        const int next =
+            isLast ? last(directory, part.c_str()) : openat(directory, part.c_str(), kStepFlags);
+        {
+            ErrnoKeeper keep;
+            close(directory);
+        }
+        if (isLast) {
+            return next;
+        }
+        directory = next;
+        start = stop + 1;
+    }
+    return -1;
+}
 
 // The 32-bit position a seek gives, or false (EINVAL for a negative result,
 // EOVERFLOW for one that does not fit).
@@ -84,47 +128,36 @@ bool SeekKept(int fd, std::int32_t offset, SeekOrigin origin, std::uint32_t* pos
     return true;
 }
 
-// The rest of an open once its descriptor is tracked: the refusal of a
-// directory, blocking reads and writes again, the claim of its share mode,
-// and create-always's refusal of a standard stream and its truncation. False (errno set) when any
-// of them fails; the caller then releases the descriptor.
-bool SettleOpenLocked(Registry& registry, int fd, const struct stat& info,
-                      const OpenRequest& request, const std::string& path, bool full, Access access,
-                      bool keepsPosition) QUORVEX_REQUIRES(Registry::lock) {
-    if (S_ISDIR(info.st_mode)) {
-        return Fail(EISDIR);
-    }
-    if (!keepsPosition) {
-        // Back to blocking reads and writes, now that the open is done.
-        const int status = fcntl(fd, F_GETFL);
-        if (status < 0 || fcntl(fd, F_SETFL, status & ~O_NONBLOCK) != 0) {
-            return false;
-        }
-    }
-    const FileKey key{info.st_dev, info.st_ino};
-    if (request.read || request.write) {
-        // An open without access takes no part in sharing.
-        Claim wanted{request.read, request.write, request.shareRead, request.shareWrite, 0,
-                     false,        false};
-        wanted.changes = request.write || request.disposition == Disposition::CreateAlways;
-        if (!ClaimLocked(registry, fd, key, wanted)) {
-            return false;
-        }
-    }
-    if (request.disposition != Disposition::CreateAlways) {
+// Back to blocking reads and writes, once the open is done (it was made
+// non-blocking for a FIFO's sake). Of the flags F_SETFL changes, the open set
+// only O_NONBLOCK (OpenDescriptor), so the flags it leaves are none of them.
+bool BlockAgain(int fd) { return fcntl(fd, F_SETFL, 0) == 0; }
+
+// The claim of an open's share mode; an open without access takes no part
+// in sharing.
+bool ClaimShareModeLocked(Registry& registry, int fd, const FileKey& key,
+                          const OpenRequest& request) QUORVEX_REQUIRES(Registry::lock) {
+    if (!request.read && !request.write) {
         return true;
     }
-    // Create-always: never over the process's own standard output, and,
-    // as O_TRUNC does, the truncation of regular files only. Standard
-    // error's file is opened as any other.
+    Claim wanted{request.read, request.write, request.shareRead, request.shareWrite, 0,
+                 false,        false};
+    wanted.changes = request.write || request.disposition == Disposition::CreateAlways;
+    return ClaimLocked(registry, fd, key, wanted);
+}
+
+// Create-always never replaces the process's own standard output: EBUSY,
+// and the request's refusedStreams says which stream. Standard error's file
+// is opened as any other.
+bool NotStandardOutput(const struct stat& info, const OpenRequest& request) {
     const std::uint32_t streams = StandardStreamsOfStat(info) & kStandardOutput;
-    if (streams != 0) {
-        if (request.refusedStreams != nullptr) {
-            *request.refusedStreams = streams;
-        }
-        return Fail(EBUSY);
+    if (streams == 0) {
+        return true;
     }
-    return !S_ISREG(info.st_mode) || TruncateForCreateLocked(registry, fd, path, full, key, access);
+    if (request.refusedStreams != nullptr) {
+        *request.refusedStreams = streams;
+    }
+    return Fail(EBUSY);
 }
 
 }  // namespace
@@ -140,6 +173,81 @@ int posix::CopyDescriptor(int fd, bool inheritable) {
 #else
     return fcntl(fd, inheritable ? F_DUPFD : F_DUPFD_CLOEXEC, 0);
 #endif
+}
+
+// ---- The open of a path ------------------------------------------------------
+
+int posix::OpenPath(const std::string& path, bool full, int flags, mode_t mode) {
+    return WalkPath(path, full, [flags, mode](int directory, const char* name) {
+        return openat(directory, name, flags, mode);
+    });
+}
+
+int posix::StatPath(const std::string& path, struct stat& info) {
+    const bool full = !path.empty() && path[0] == '/';
+    return WalkPath(path, full, [&info](int directory, const char* name) {
+        return fstatat(directory, name, &info, 0);
+    });
+}
+
+int posix::OpenDescriptor(const std::string& path, bool full, const OpenRequest& request,
+                          Access& access, bool& keepsPosition) {
+    int flags = O_NONBLOCK | O_NOCTTY;
+    if (!request.inheritable) {
+        flags |= O_CLOEXEC;
+    }
+    if (request.disposition != Disposition::OpenExisting) {
+        flags |= O_CREAT;  // never O_TRUNC: truncation waits for the share check
+    }
+    keepsPosition = false;
+    if (request.read || request.write) {
+        access = request.read && request.write ? Access::ReadWrite
+                 : request.write               ? Access::Write
+                                               : Access::Read;
+        flags |= request.read && request.write ? O_RDWR : (request.write ? O_WRONLY : O_RDONLY);
+        return OpenPath(path, full, flags, 0666);
+    }
+    access = Access::None;
+    int fd = OpenPath(path, full, flags | O_RDONLY, 0666);
+    if (fd < 0 && errno == EACCES) {
+        fd = OpenPath(path, full, flags | O_WRONLY, 0666);
+    }
+#if QUORVEX_USE_O_PATH
+    if (fd < 0 && errno == EACCES) {
+        if ((flags & O_CREAT) != 0) {
+            // O_PATH cannot create; the file exists by now if it can be made.
+            const int made =
+                OpenPath(path, full, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
+            if (made >= 0) {
+                close(made);
+            }
+        }
+        fd = OpenPath(path, full, O_PATH | (flags & O_CLOEXEC), 0);
+        keepsPosition = fd >= 0;
+    }
+#endif
+    return fd;
+}
+
+bool posix::TruncateForCreateLocked(Registry& registry, int fd, const std::string& path, bool full,
+                                    const FileKey& key, Access access) {
+    if (CanWrite(access)) {
+        return ftruncate(fd, 0) == 0;
+    }
+    const int writer = OpenPath(path, full, O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
+    if (writer < 0) {
+        return false;
+    }
+    struct stat info {};
+    bool ok = fstat(writer, &info) == 0;
+    if (ok && (info.st_dev != key.device || info.st_ino != key.inode)) {
+        ok = Fail(EBUSY);  // the name now stands for another file
+    }
+    ok = ok && ftruncate(writer, 0) == 0;
+    ErrnoKeeper keep;
+    TrackLocked(registry, writer, key, Access::Write, nullptr, false);
+    ReleaseLocked(registry, writer);
+    return ok;
 }
 
 // ---- Open, close, duplicate, read, write, flush -----------------------------
@@ -176,7 +284,19 @@ FileHandle OpenFile(const char* name, const OpenRequest& request) QUORVEX_EXCLUD
     // From here on the descriptor is the layer's: a failure releases it
     // through the table, so that its close cannot drop another open's locks.
     TrackLocked(registry, fd, key, access, nullptr, keepsPosition);
-    if (!SettleOpenLocked(registry, fd, info, request, path, full, access, keepsPosition)) {
+    // The rest of the open, each step only once the one before has passed:
+    // a directory refused, blocking again, the share mode's claim, and for
+    // create-always the refusal of standard output's file and, as O_TRUNC
+    // does, the truncation of a regular file.
+    bool settled = S_ISDIR(info.st_mode) ? Fail(EISDIR) : true;
+    settled = settled && (keepsPosition || BlockAgain(fd));
+    settled = settled && ClaimShareModeLocked(registry, fd, key, request);
+    if (settled && request.disposition == Disposition::CreateAlways) {
+        settled = NotStandardOutput(info, request) &&
+                  (!S_ISREG(info.st_mode) ||
+                   TruncateForCreateLocked(registry, fd, path, full, key, access));
+    }
+    if (!settled) {
         ErrnoKeeper keep;
         ReleaseLocked(registry, fd);
         return kInvalidFileHandle;
@@ -301,16 +421,23 @@ bool SeekFile(FileHandle file, std::int32_t offset, SeekOrigin origin, std::uint
         case SeekOrigin::Unknown:
             return Fail(EINVAL);
     }
-    const off_t before = lseek(fd, 0, SEEK_CUR);
-    if (before < 0) {
-        return false;
+    // The position a failure must leave: a seek from the start never moves
+    // past 32 bits (its distance is a signed 32-bit one) and one from the
+    // current position knows where it came from, so only a seek from the
+    // end asks first.
+    off_t before = 0;
+    if (whence == SEEK_END) {
+        before = lseek(fd, 0, SEEK_CUR);
+        if (before < 0) {
+            return false;
+        }
     }
     const off_t after = lseek(fd, static_cast<off_t>(offset), whence);
     if (after < 0) {
         return false;
     }
     if (after > static_cast<off_t>(0xFFFFFFFFu)) {
-        lseek(fd, before, SEEK_SET);
+        lseek(fd, whence == SEEK_END ? before : after - offset, SEEK_SET);
         return Fail(EOVERFLOW);
     }
     *position = static_cast<std::uint32_t>(after);

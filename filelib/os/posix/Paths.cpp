@@ -1,5 +1,5 @@
 // Paths for the POSIX backend: the full path, file name and title of a
-// name, and the open of a path.
+// name (the open of a path is Files.cpp's).
 //
 // - A name means what the system makes of it: "lnk/../d.bin", where "lnk"
 //   links to "real/sub", is "real/d.bin", as cat and every other program
@@ -15,19 +15,6 @@
 //   gives the name's lexical full path for the messages, and the open then
 //   goes to the name itself, for the system's own error. (Windows reads "."
 //   and ".." lexically, and so does its backend: the system itself does.)
-// - A FIFO would block the open until a writer comes, so files are opened
-//   non-blocking (OpenFile switches them back afterwards), and never with
-//   O_TRUNC: truncation waits for the share check.
-// - An open with no access can still be measured and its position moved, as
-//   on Windows, but not read, written or locked. It is opened for reading (or
-//   writing, where reading is not allowed) and the layer refuses the access it
-//   did not ask for; only where neither is allowed does it use O_PATH, whose
-//   position the layer keeps itself.
-// - Create-always must never truncate before the share check: OpenFile opens
-//   without O_TRUNC, checks, and only then truncates (TruncateForCreateLocked,
-//   through a second descriptor when the open itself has no write access), so
-//   that naming an open input as the output leaves the input intact.
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -47,15 +34,6 @@ namespace os {
 using namespace posix;
 
 namespace {
-
-// The most links a resolution follows before it gives up (ELOOP), as Linux.
-constexpr int kMaxLinks = 40;
-
-#if QUORVEX_USE_O_PATH
-constexpr int kStepFlags = O_PATH | O_DIRECTORY | O_CLOEXEC;
-#else
-constexpr int kStepFlags = O_RDONLY | O_DIRECTORY | O_CLOEXEC;
-#endif
 
 // The physical working directory, whatever its length.
 bool WorkingDirectory(std::string& cwd) {
@@ -201,37 +179,6 @@ bool ResolveFolder(const std::string& folder, std::string& resolved) {
     return ResolveStepByStep(folder, resolved);
 }
 
-// Runs last(directory, name) on the last component of a path: from the
-// working directory when the path fits one call (the name is then the whole
-// path, and a name that is no full path goes there as given), otherwise from
-// the root down, one directory at a time. The path is normalised, so each
-// step names a real child, never "." or "..".
-template <class LastStep>
-int WalkPath(const std::string& path, bool full, LastStep last) {
-    if (!full || path.size() < PATH_MAX) {
-        return last(AT_FDCWD, path.c_str());
-    }
-    int directory = open("/", kStepFlags);
-    std::size_t start = 1;
-    while (directory >= 0) {
-        const std::size_t stop = path.find('/', start);
-        const bool isLast = stop == std::string::npos || stop + 1 == path.size();
-        const std::string part = path.substr(start, isLast ? std::string::npos : stop - start);
-        const int next =
-            isLast ? last(directory, part.c_str()) : openat(directory, part.c_str(), kStepFlags);
-        {
-            ErrnoKeeper keep;
-            close(directory);
-        }
-        if (isLast) {
-            return next;
-        }
-        directory = next;
-        start = stop + 1;
-    }
-    return -1;
-}
-
 }  // namespace
 
 namespace {
@@ -280,6 +227,35 @@ bool HasParentStep(const std::string& path) {
     return false;
 }
 
+// The system's reading of an absolute path whose folder leads nowhere: the
+// longest leading folder that does lead somewhere, resolved, then the rest as
+// given, read by its text ("lnk/../nodir/x.bmp" is the link's parent folder's
+// "nodir/x.bmp", as the system would look for it). False where no leading
+// folder resolves, or the folder fails for another reason than a missing
+// component.
+bool SystemPathOfMissing(const std::string& path, std::string& out) {
+    if (errno != ENOENT && errno != ENOTDIR) {
+        return false;
+    }
+    std::size_t cut = path.rfind('/');
+    while (cut != std::string::npos && cut > 0) {
+        cut = path.rfind('/', cut - 1);
+        if (cut == std::string::npos) {
+            break;
+        }
+        std::string resolved;
+        const std::string folder = cut == 0 ? std::string("/") : path.substr(0, cut);
+        if (ResolveFolder(folder, resolved)) {
+            out = Lexical(resolved + path.substr(cut));
+            return true;
+        }
+        if (errno != ENOENT && errno != ENOTDIR) {
+            return false;
+        }
+    }
+    return false;
+}
+
 }  // namespace
 
 bool FullPath(std::string& out, const char* name) {
@@ -297,24 +273,31 @@ bool FullPath(std::string& out, const char* name) {
     }
     path += name;
 
+    // The name made absolute, "." and ".." taken away by their text. Without
+    // a "..", that path reaches the very file the system reaches through the
+    // name, links and all, so the system is not asked.
+    std::string lexical = Lexical(path);
+    if (!HasParentStep(path)) {
+        out = lexical;
+        return true;
+    }
+    // A ".." that steps back over a link: the lexical path would lead
+    // elsewhere, and the system's own reading is kept.
     std::string system;
     if (!SystemPath(path, system)) {
-        // The folder leads nowhere: a name for the messages, and the open
-        // that follows goes to the name itself for the system's error.
-        out = Lexical(path);
-        return false;
-    }
-    // The name made absolute, "." and ".." taken away by their text: the
-    // same file as the system's reading unless a ".." steps back over a
-    // link, where the lexical path would lead elsewhere and the system's
-    // own is kept.
-    std::string lexical = Lexical(path);
-    if (HasParentStep(path)) {
-        std::string again;
-        if (!SystemPath(lexical, again) || again != system) {
-            out = system;
-            return true;
+        // The folder leads nowhere: the system's reading as far as it goes,
+        // for the messages; the open that follows goes to the name itself for
+        // the system's error.
+        const int missing = errno;
+        if (!SystemPathOfMissing(path, out)) {
+            out = lexical;
         }
+        return Fail(missing);
+    }
+    std::string again;
+    if (!SystemPath(lexical, again) || again != system) {
+        out = system;
+        return true;
     }
     out = lexical;
     return true;
@@ -340,79 +323,6 @@ bool FileTitle(const char* path, std::string& title) {
     }
     title = name;
     return true;
-}
-
-int posix::OpenPath(const std::string& path, bool full, int flags, mode_t mode) {
-    return WalkPath(path, full, [flags, mode](int directory, const char* name) {
-        return openat(directory, name, flags, mode);
-    });
-}
-
-int posix::StatPath(const std::string& path, struct stat& info) {
-    const bool full = !path.empty() && path[0] == '/';
-    return WalkPath(path, full, [&info](int directory, const char* name) {
-        return fstatat(directory, name, &info, 0);
-    });
-}
-
-int posix::OpenDescriptor(const std::string& path, bool full, const OpenRequest& request,
-                          Access& access, bool& keepsPosition) {
-    int flags = O_NONBLOCK | O_NOCTTY;
-    if (!request.inheritable) {
-        flags |= O_CLOEXEC;
-    }
-    if (request.disposition != Disposition::OpenExisting) {
-        flags |= O_CREAT;  // never O_TRUNC: truncation waits for the share check
-    }
-    keepsPosition = false;
-    if (request.read || request.write) {
-        access = request.read && request.write ? Access::ReadWrite
-                 : request.write               ? Access::Write
-                                               : Access::Read;
-        flags |= request.read && request.write ? O_RDWR : (request.write ? O_WRONLY : O_RDONLY);
-        return OpenPath(path, full, flags, 0666);
-    }
-    access = Access::None;
-    int fd = OpenPath(path, full, flags | O_RDONLY, 0666);
-    if (fd < 0 && errno == EACCES) {
-        fd = OpenPath(path, full, flags | O_WRONLY, 0666);
-    }
-#if QUORVEX_USE_O_PATH
-    if (fd < 0 && errno == EACCES) {
-        if ((flags & O_CREAT) != 0) {
-            // O_PATH cannot create; the file exists by now if it can be made.
-            const int made =
-                OpenPath(path, full, O_WRONLY | O_CREAT | O_CLOEXEC | O_NONBLOCK, 0666);
-            if (made >= 0) {
-                close(made);
-            }
-        }
-        fd = OpenPath(path, full, O_PATH | (flags & O_CLOEXEC), 0);
-        keepsPosition = fd >= 0;
-    }
-#endif
-    return fd;
-}
-
-bool posix::TruncateForCreateLocked(Registry& registry, int fd, const std::string& path, bool full,
-                                    const FileKey& key, Access access) {
-    if (CanWrite(access)) {
-        return ftruncate(fd, 0) == 0;
-    }
-    const int writer = OpenPath(path, full, O_WRONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0);
-    if (writer < 0) {
-        return false;
-    }
-    struct stat info {};
-    bool ok = fstat(writer, &info) == 0;
-    if (ok && (info.st_dev != key.device || info.st_ino != key.inode)) {
-        ok = Fail(EBUSY);  // the name now stands for another file
-    }
-    ok = ok && ftruncate(writer, 0) == 0;
-    ErrnoKeeper keep;
-    TrackLocked(registry, writer, key, Access::Write, nullptr, false);
-    ReleaseLocked(registry, writer);
-    return ok;
 }
 
 }  // namespace os

@@ -62,9 +62,16 @@ bool SystemAccess(int fd, Access& access) {
 
 // ---- Claims ----------------------------------------------------------------
 
-// A random pause for backing off, from the registry's state (xorshift).
+// A random pause for backing off, from the registry's state (xorshift),
+// seeded by the process at the first pause: most runs never back off.
 std::chrono::microseconds BackOffLocked(Registry& registry) QUORVEX_REQUIRES(Registry::lock) {
     std::uint32_t state = registry.backOff;
+    if (state == 0) {
+        state = (static_cast<std::uint32_t>(getpid()) * 2654435761u ^
+                 static_cast<std::uint32_t>(
+                     std::chrono::steady_clock::now().time_since_epoch().count())) |
+                1u;
+    }
     state ^= state << 13;
     state ^= state >> 17;
     state ^= state << 5;
@@ -104,11 +111,7 @@ Within ConflictsWithinLocked(const FileState& file, const Claim& request)
 // Constant-initialised, never destroyed (Mutex.h).
 Mutex Registry::lock;
 
-Registry::Registry()
-    : backOff(
-          static_cast<std::uint32_t>(getpid()) * 2654435761u ^
-          static_cast<std::uint32_t>(std::chrono::steady_clock::now().time_since_epoch().count())) {
-}
+Registry::Registry() : backOff(0) {}
 
 Registry& TheRegistry() {
     static Registry* registry = new Registry;  // never destroyed: usable until exit

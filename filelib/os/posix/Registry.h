@@ -137,8 +137,8 @@ struct Registry {
     std::set<MappingRecord*> mappings QUORVEX_GUARDED_BY(lock);
     std::map<void*, std::size_t> views QUORVEX_GUARDED_BY(lock);
     // The state of the random pauses by which racing claims back off,
-    // seeded by the process: two processes that met once meet again only
-    // by chance.
+    // seeded by the process at its first pause (0 until then): two
+    // processes that met once meet again only by chance.
     std::uint32_t backOff QUORVEX_GUARDED_BY(lock);
 };
 

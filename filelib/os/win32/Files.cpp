@@ -152,18 +152,40 @@ bool SeekFile(FileHandle file, std::int32_t offset, SeekOrigin origin, std::uint
     // and the position then stays where it was.
     //
     // Windows documents that a new position beyond 32 bits fails too when no
-    // high part is given. Wine does not: it moves there and returns the low
-    // 32 bits. Nothing here can tell the two apart afterwards, so under Wine
-    // a file of 4 GiB or more yields a truncated position instead of an error.
+    // high part is given (ERROR_INVALID_PARAMETER, the position unchanged).
+    // Wine does not: it moves there and returns the low 32 bits. So the
+    // position reached is asked afterwards, and one past 32 bits is put back
+    // and failed as Windows fails it: a dump of 4 GiB or more is then
+    // reported by that failure, never measured by a truncated position. Only
+    // a seek from the end asks first where it starts; one from the start
+    // never passes 32 bits, and one from the current position knows.
     DWORD method = FILE_BEGIN;
     if (!ToMoveMethod(origin, method)) {
         ::SetLastError(ERROR_INVALID_PARAMETER);
         return false;
     }
+    const HANDLE handle = ToHandle(file);
+    LARGE_INTEGER before{};
+    if (method == FILE_END && !::SetFilePointerEx(handle, LARGE_INTEGER{}, &before, FILE_CURRENT)) {
+        return false;
+    }
     ::SetLastError(NO_ERROR);
-    const DWORD result = ::SetFilePointer(ToHandle(file), offset, nullptr, method);
+    const DWORD result = ::SetFilePointer(handle, offset, nullptr, method);
     if (result == INVALID_SET_FILE_POINTER && ::GetLastError() != NO_ERROR) {
         return false;
+    }
+    if (method != FILE_BEGIN) {
+        LARGE_INTEGER reached{};
+        if (::SetFilePointerEx(handle, LARGE_INTEGER{}, &reached, FILE_CURRENT) &&
+            reached.QuadPart > static_cast<LONGLONG>(0xFFFFFFFFu)) {
+            LARGE_INTEGER back = before;
+            if (method == FILE_CURRENT) {
+                back.QuadPart = reached.QuadPart - offset;
+            }
+            ::SetFilePointerEx(handle, back, nullptr, FILE_BEGIN);
+            ::SetLastError(ERROR_INVALID_PARAMETER);
+            return false;
+        }
     }
     *position = result;
     return true;
