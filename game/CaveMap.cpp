@@ -26,17 +26,65 @@ LineStep LineStepOf(std::uint8_t direction) {
 
 namespace {
 
+// The random numbers of the fill, a table step each. The generator's second
+// state byte runs on by itself; only the first depends on both. So per value
+// of the second byte a table gives its successor, half of it (which the
+// first byte's step adds) and the carry its step passes on; a second table
+// gives the first byte's own part of its step, for each first byte and
+// carry. Both are made at compile time from the same steps as
+// cCaveRandom::Next.
+struct SecondByteStep {
+    std::uint8_t next;
+    std::uint8_t half;
+    std::uint16_t carryRow;  // the carry times 256: the row of the first byte's table
+};
+
+struct RandomTables {
+    SecondByteStep second[256];
+    std::uint8_t first[512];  // carry * 256 + first byte
+};
+
+constexpr RandomTables MakeRandomTables() {
+    RandomTables tables{};
+    for (unsigned s2 = 0; s2 < 256; ++s2) {
+        unsigned a = s2 + (s2 & 1U) * 128U;
+        const unsigned c1 = a > 0xFFU ? 1U : 0U;
+        a = (a & 0xFFU) + c1 + 0x13U;
+        const unsigned c2 = a > 0xFFU ? 1U : 0U;
+        tables.second[s2] = {static_cast<std::uint8_t>(a), static_cast<std::uint8_t>(s2 >> 1U),
+                             static_cast<std::uint16_t>(c2 * 256U)};
+    }
+    for (unsigned c2 = 0; c2 < 2; ++c2) {
+        for (unsigned s1 = 0; s1 < 256; ++s1) {
+            const unsigned a = s1 + c2 + (s1 & 1U) * 128U;
+            const unsigned c3 = a > 0xFFU ? 1U : 0U;
+            tables.first[c2 * 256U + s1] = static_cast<std::uint8_t>((a & 0xFFU) + c3);
+        }
+    }
+    return tables;
+}
+
+constexpr RandomTables kRandomTables = MakeRandomTables();
+
+// The cells the border and the objects paint, and which they are: painting
+// is plain assignment, the last painter of a cell winning.
+struct PaintedCells {
+    CaveMap& cells;
+    CaveMap& mask;
+};
+
 // Paints one cell where the game's linear buffer puts it: the column runs on
 // into the next row (or back into the row above), and a cell outside the 22
 // rows is dropped.
-void Paint(CaveMap& map, int column, int row, std::uint8_t element) {
+void Paint(PaintedCells& map, int column, int row, std::uint8_t element) {
     const long cell = static_cast<long>(row) * static_cast<long>(kMapWidth) + column;
-    if (cell >= 0 && cell < static_cast<long>(map.size())) {
-        map[static_cast<std::size_t>(cell)] = element;
+    if (cell >= 0 && cell < static_cast<long>(map.cells.size())) {
+        map.cells[static_cast<std::size_t>(cell)] = element;
+        map.mask[static_cast<std::size_t>(cell)] = 0xFF;
     }
 }
 
-void PaintLine(CaveMap& map, const CaveObject& object) {
+void PaintLine(PaintedCells& map, const CaveObject& object) {
     if (LineDrawsNothing(object.length)) {
         return;
     }
@@ -61,7 +109,7 @@ void Span(int first, unsigned size, int& low, int& high) {
     high = std::max(first, far);
 }
 
-void PaintRectangle(CaveMap& map, const CaveObject& object, bool filled) {
+void PaintRectangle(PaintedCells& map, const CaveObject& object, bool filled) {
     int left = 0;
     int right = 0;
     int top = 0;
@@ -82,28 +130,27 @@ void PaintRectangle(CaveMap& map, const CaveObject& object, bool filled) {
 
 }  // namespace
 
-CaveMap BuildCaveMap(const CaveDefinition& cave, unsigned level) {
-    CaveMap map{};
-    cCaveRandom random(cave.seeds[(level - 1) % kLevelCount]);
-    for (unsigned row = 1; row + 1 < kMapHeight; ++row) {
-        for (unsigned column = 0; column < kMapWidth; ++column) {
-            const std::uint8_t r = random.Next();
-            std::uint8_t element = kDirtCode;
-            for (unsigned k = 0; k < 4; ++k) {
-                if (r < cave.fillProbabilities[k]) {
-                    element = cave.fillElements[k];
-                }
+cCaveMapBuilder::cCaveMapBuilder(const CaveDefinition& cave)
+    : seeds(cave.seeds), fillOf(), painted(), paintedMask() {
+    // A number takes the last element whose probability is above it, dirt
+    // where none is.
+    for (unsigned r = 0; r < 256; ++r) {
+        std::uint8_t element = kDirtCode;
+        for (unsigned k = 0; k < 4; ++k) {
+            if (r < cave.fillProbabilities[k]) {
+                element = cave.fillElements[k];
             }
-            map[row * kMapWidth + column] = element;
         }
+        fillOf[r] = element;
     }
+    PaintedCells map{painted, paintedMask};
     for (unsigned column = 0; column < kMapWidth; ++column) {
-        map[column] = kSteelWallCode;
-        map[(kMapHeight - 1) * kMapWidth + column] = kSteelWallCode;
+        Paint(map, static_cast<int>(column), 0, kSteelWallCode);
+        Paint(map, static_cast<int>(column), kMapHeight - 1, kSteelWallCode);
     }
     for (unsigned row = 0; row < kMapHeight; ++row) {
-        map[row * kMapWidth] = kSteelWallCode;
-        map[row * kMapWidth + kMapWidth - 1] = kSteelWallCode;
+        Paint(map, 0, static_cast<int>(row), kSteelWallCode);
+        Paint(map, kMapWidth - 1, static_cast<int>(row), kSteelWallCode);
     }
     for (const CaveObject& object : cave.objects) {
         switch (object.kind) {
@@ -121,5 +168,34 @@ CaveMap BuildCaveMap(const CaveDefinition& cave, unsigned level) {
                 break;
         }
     }
+}
+
+CaveMap cCaveMapBuilder::Build(unsigned level) const {
+    CaveMap map;
+    // Rows 0 and 21 are painted whole (the border); rows 1 to 20 take one
+    // random number a cell, row after row, as the game fills them.
+    const SecondByteStep* second = kRandomTables.second;
+    const std::uint8_t* first = kRandomTables.first;
+    unsigned s1 = 0;
+    unsigned s2 = seeds[(level - 1) % kLevelCount];
+    for (unsigned cell = kMapWidth; cell < (kMapHeight - 1) * kMapWidth; ++cell) {
+        const SecondByteStep& step = second[s2];
+        s1 = static_cast<std::uint8_t>(first[step.carryRow + s1] + step.half);
+        s2 = step.next;
+        map[cell] = fillOf[s1];
+    }
+    for (unsigned cell = 0; cell < kMapWidth; ++cell) {
+        map[cell] = 0;
+        map[(kMapHeight - 1) * kMapWidth + cell] = 0;
+    }
+    // The painted cells over the fill, a blend the compiler makes wide.
+    for (std::size_t cell = 0; cell < map.size(); ++cell) {
+        map[cell] = static_cast<std::uint8_t>((map[cell] & ~paintedMask[cell]) |
+                                              (painted[cell] & paintedMask[cell]));
+    }
     return map;
+}
+
+CaveMap BuildCaveMap(const CaveDefinition& cave, unsigned level) {
+    return cCaveMapBuilder(cave).Build(level);
 }

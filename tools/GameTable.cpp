@@ -45,9 +45,10 @@ GameCave WithLevels(const GameCave& cave, unsigned firstLevel, unsigned lastLeve
     GameCave built = cave;
     built.levels.reserve(lastLevel - firstLevel + 1);
     const CaveDefinition& definition = *cave.definition;
+    const cCaveMapBuilder builder(definition);
     for (unsigned level = firstLevel; level <= lastLevel; ++level) {
         GameLevel made{level, definition.diamondsNeeded[level - 1], definition.time[level - 1], {}};
-        const CaveMap map = BuildCaveMap(definition, level);
+        const CaveMap map = builder.Build(level);
         std::memcpy(made.map, map.data(), sizeof made.map);
         built.levels.push_back(made);
     }
