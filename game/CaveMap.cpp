@@ -170,10 +170,23 @@ cCaveMapBuilder::cCaveMapBuilder(const CaveDefinition& cave)
     }
 }
 
+void cCaveMapBuilder::LayPainted(CaveMap& map) const {
+    // Rows 0 and 21 are painted whole (the border).
+    for (unsigned cell = 0; cell < kMapWidth; ++cell) {
+        map[cell] = 0;
+        map[(kMapHeight - 1) * kMapWidth + cell] = 0;
+    }
+    // A blend the compiler makes wide.
+    for (std::size_t cell = 0; cell < map.size(); ++cell) {
+        map[cell] = static_cast<std::uint8_t>((map[cell] & ~paintedMask[cell]) |
+                                              (painted[cell] & paintedMask[cell]));
+    }
+}
+
 CaveMap cCaveMapBuilder::Build(unsigned level) const {
     CaveMap map;
-    // Rows 0 and 21 are painted whole (the border); rows 1 to 20 take one
-    // random number a cell, row after row, as the game fills them.
+    // Rows 1 to 20 take one random number a cell, row after row, as the
+    // game fills them.
     const SecondByteStep* second = kRandomTables.second;
     const std::uint8_t* first = kRandomTables.first;
     unsigned s1 = 0;
@@ -184,16 +197,31 @@ CaveMap cCaveMapBuilder::Build(unsigned level) const {
         s2 = step.next;
         map[cell] = fillOf[s1];
     }
-    for (unsigned cell = 0; cell < kMapWidth; ++cell) {
-        map[cell] = 0;
-        map[(kMapHeight - 1) * kMapWidth + cell] = 0;
-    }
-    // The painted cells over the fill, a blend the compiler makes wide.
-    for (std::size_t cell = 0; cell < map.size(); ++cell) {
-        map[cell] = static_cast<std::uint8_t>((map[cell] & ~paintedMask[cell]) |
-                                              (painted[cell] & paintedMask[cell]));
-    }
+    LayPainted(map);
     return map;
+}
+
+std::array<CaveMap, kLevelCount> cCaveMapBuilder::BuildLevels() const {
+    std::array<CaveMap, kLevelCount> maps;
+    const SecondByteStep* second = kRandomTables.second;
+    const std::uint8_t* first = kRandomTables.first;
+    std::array<unsigned, kLevelCount> s1{};
+    std::array<unsigned, kLevelCount> s2{};
+    for (unsigned level = 0; level < kLevelCount; ++level) {
+        s2[level] = seeds[level];
+    }
+    for (unsigned cell = kMapWidth; cell < (kMapHeight - 1) * kMapWidth; ++cell) {
+        for (unsigned level = 0; level < kLevelCount; ++level) {
+            const SecondByteStep& step = second[s2[level]];
+            s1[level] = static_cast<std::uint8_t>(first[step.carryRow + s1[level]] + step.half);
+            s2[level] = step.next;
+            maps[level][cell] = fillOf[s1[level]];
+        }
+    }
+    for (CaveMap& map : maps) {
+        LayPainted(map);
+    }
+    return maps;
 }
 
 CaveMap BuildCaveMap(const CaveDefinition& cave, unsigned level) {

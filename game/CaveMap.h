@@ -40,8 +40,14 @@ public:
     explicit cCaveMapBuilder(const CaveDefinition& cave);
     // The map of level (1 to 5), as BuildCaveMap gives it.
     CaveMap Build(unsigned level) const;
+    // The maps of all five levels, their random numbers drawn side by side:
+    // five chains of steps that do not wait on each other.
+    std::array<CaveMap, kLevelCount> BuildLevels() const;
 
 private:
+    // The painted cells laid over a map whose rows 1 to 20 hold the fill.
+    void LayPainted(CaveMap& map) const;
+
     std::array<std::uint8_t, kLevelCount> seeds;
     std::array<std::uint8_t, 256> fillOf;  // the fill element of each random number
     CaveMap painted;                       // the border and the objects over a blank map

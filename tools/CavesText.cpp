@@ -35,12 +35,13 @@ std::string CavesTextFile(const std::vector<GameCave>& caves) {
             text += '\n';
             // The rows made in a buffer of their own and appended at once.
             char rows[22 * 41];
-            char* at = rows;
-            for (unsigned tile = 0; tile < kLevelTiles; ++tile) {
-                *at++ = mapChars[level.map[tile]];
-                if (tile % 40 == 39) {
-                    *at++ = '\n';
+            for (unsigned row = 0; row < 22; ++row) {
+                const std::uint8_t* codes = level.map + row * 40;
+                char* line = rows + row * 41;
+                for (unsigned column = 0; column < 40; ++column) {
+                    line[column] = mapChars[codes[column]];
                 }
+                line[40] = '\n';
             }
             text.append(rows, sizeof rows);
         }
