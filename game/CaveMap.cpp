@@ -1,6 +1,7 @@
 #include "CaveMap.h"
 
 #include <algorithm>
+#include <cstring>
 
 std::uint8_t cCaveRandom::Next() {
     const unsigned t1 = (s1 & 1U) * 128U;
@@ -176,10 +177,18 @@ void cCaveMapBuilder::LayPainted(CaveMap& map) const {
         map[cell] = 0;
         map[(kMapHeight - 1) * kMapWidth + cell] = 0;
     }
-    // A blend the compiler makes wide.
-    for (std::size_t cell = 0; cell < map.size(); ++cell) {
-        map[cell] = static_cast<std::uint8_t>((map[cell] & ~paintedMask[cell]) |
-                                              (painted[cell] & paintedMask[cell]));
+    // Eight cells a step (880 is 110 steps), in words copied in and out so
+    // that no build depends on the compiler making the loop wide.
+    static_assert(sizeof(CaveMap) % sizeof(std::uint64_t) == 0, "whole words");
+    for (std::size_t at = 0; at < map.size(); at += sizeof(std::uint64_t)) {
+        std::uint64_t fill = 0;
+        std::uint64_t cells = 0;
+        std::uint64_t mask = 0;
+        std::memcpy(&fill, map.data() + at, sizeof fill);
+        std::memcpy(&cells, painted.data() + at, sizeof cells);
+        std::memcpy(&mask, paintedMask.data() + at, sizeof mask);
+        fill = (fill & ~mask) | (cells & mask);
+        std::memcpy(map.data() + at, &fill, sizeof fill);
     }
 }
 

@@ -43,18 +43,23 @@ bool CopyAndCheckDump(CaveRun& run, Drawing& drawing, DumpRam& ram) {
     return CopyDumpRam(run.window, inputView, ram, unchanged) && InputUnchanged(run, unchanged);
 }
 
-// The caves an output holds, their maps built: the one of --cave or all,
-// with the level of --level or all five.
-std::vector<GameCave> Chosen(const std::vector<GameCave>& caves, const CavesTarget& target,
-                             bool oneLevel) {
-    std::vector<GameCave> chosen;
-    for (const GameCave& cave : caves) {
-        if (target.cave < 0 || static_cast<int>(cave.playIndex) == target.cave) {
-            chosen.push_back(oneLevel ? WithLevels(cave, target.level, target.level)
-                                      : WithLevels(cave, 1, kGameLevels));
-        }
+// The caves the sheet holds, their maps of the target's level built: the
+// one of --cave or all.
+std::vector<GameCave> SheetCaves(const std::vector<GameCave>& caves, const CavesTarget& target) {
+    const cChosenCaves chosen(caves, target.cave, target.level, target.level);
+    std::vector<GameCave> built;
+    built.reserve(chosen.Count());
+    for (std::size_t i = 0; i < chosen.Count(); ++i) {
+        built.push_back(chosen.Built(i));
     }
-    return chosen;
+    return built;
+}
+
+// The caves the text and JSON hold, built one at a time as they are
+// written: the level of --level or all five.
+cChosenCaves ChosenOneByOne(const std::vector<GameCave>& caves, const CavesTarget& target) {
+    return target.levelGiven ? cChosenCaves(caves, target.cave, target.level, target.level)
+                             : cChosenCaves(caves, target.cave, 1, kGameLevels);
 }
 
 // The sheet of the chosen caves at the target's level, in the graphics
@@ -115,13 +120,13 @@ bool MakeOutput(const Drawing& drawing, const GameRead& game, const CavesTarget&
             bytes = GameBdFile(game, target.inputName, target.cave);
             return true;
         case CavesFormat::text:
-            bytes = CavesTextFile(Chosen(game.caves, target, target.levelGiven));
+            bytes = CavesTextFile(ChosenOneByOne(game.caves, target));
             return true;
         case CavesFormat::json:
-            bytes = CavesJsonFile(Chosen(game.caves, target, target.levelGiven));
+            bytes = CavesJsonFile(ChosenOneByOne(game.caves, target));
             return true;
         case CavesFormat::sheet:
-            bytes = MakeSheet(drawing, Chosen(game.caves, target, true), target);
+            bytes = MakeSheet(drawing, SheetCaves(game.caves, target), target);
             return true;
         case CavesFormat::none:
             break;

@@ -196,22 +196,22 @@ void Cave(cJsonText& json, std::string& out, const GameCave& cave) {
 
 }  // namespace
 
-std::string CavesJsonFile(const std::vector<GameCave>& caves) {
+std::string CavesJsonFile(const cChosenCaves& caves) {
     std::string out;
     // Under 4.5 KiB a level (about 3.6 with the game's own codes, 4.1 with
     // every code of two digits), and room for the rows to be written in
     // before they are cut to their length: one allocation for the whole file.
-    out.reserve(4096 + caves.size() * kGameLevels * 4608 + kLevelRowsBound);
+    out.reserve(4096 + caves.Count() * kGameLevels * 4608 + kLevelRowsBound);
     cJsonText json(out);
     json.Raw("{\n");
     json.Key("  ", "formatVersion");
     json.Number(1);
     json.Key(",\n  ", "caves");
     json.Raw("[");
-    for (std::size_t i = 0; i < caves.size(); ++i) {
+    for (std::size_t i = 0; i < caves.Count(); ++i) {
         json.Raw(i == 0 ? "\n    " : ",\n    ");
-        Cave(json, out, caves[i]);
+        Cave(json, out, caves.Built(i));
     }
-    json.Raw(caves.empty() ? "]\n}\n" : "\n  ]\n}\n");
+    json.Raw(caves.Count() == 0 ? "]\n}\n" : "\n  ]\n}\n");
     return out;
 }

@@ -21,12 +21,13 @@ const char* TextMapChars() {
     return kTable.chars;
 }
 
-std::string CavesTextFile(const std::vector<GameCave>& caves) {
+std::string CavesTextFile(const cChosenCaves& caves) {
     const char* mapChars = TextMapChars();
     std::string text;
     // A heading and 22 rows of 41 bytes a level.
-    text.reserve(caves.size() * kGameLevels * (64 + 22 * 41));
-    for (const GameCave& cave : caves) {
+    text.reserve(caves.Count() * kGameLevels * (64 + 22 * 41));
+    for (std::size_t i = 0; i < caves.Count(); ++i) {
+        const GameCave cave = caves.Built(i);
         for (const GameLevel& level : cave.levels) {
             if (!text.empty()) {
                 text += '\n';

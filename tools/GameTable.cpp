@@ -65,6 +65,20 @@ GameCave WithLevels(const GameCave& cave, unsigned firstLevel, unsigned lastLeve
     return built;
 }
 
+cChosenCaves::cChosenCaves(const std::vector<GameCave>& caves, int cave, unsigned firstLevel,
+                           unsigned lastLevel)
+    : firstLevel(firstLevel), lastLevel(lastLevel) {
+    for (const GameCave& candidate : caves) {
+        if (cave < 0 || static_cast<int>(candidate.playIndex) == cave) {
+            chosen.push_back(&candidate);
+        }
+    }
+}
+
+GameCave cChosenCaves::Built(std::size_t i) const {
+    return WithLevels(*chosen[i], firstLevel, lastLevel);
+}
+
 std::string GameBdFile(const GameRead& game, const char* inputName, int cave) {
     return MakeGameFile(*game.table, CaveNameOf(inputName), cave);
 }
