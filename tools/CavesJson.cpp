@@ -70,8 +70,8 @@ const CodeText* CodeTexts() {
 // characters (or codes of up to three digits and a comma) and the row's end,
 // and the brackets around them.
 constexpr std::size_t kRowIndent = 12;
-constexpr std::size_t kLevelRowsBound =
-    2 * (2 + 11) + kRows * (kRowIndent + 1 + kColumns + 3) + kRows * (kRowIndent + 1 + kColumns * 4 + 3);
+constexpr std::size_t kLevelRowsBound = 2 * (2 + 11) + kRows * (kRowIndent + 1 + kColumns + 3) +
+                                        kRows * (kRowIndent + 1 + kColumns * 4 + 3);
 
 // Writes the rows of one map at `at`; returns where they end.
 char* WriteMapRows(char* at, const std::uint8_t* map) {
@@ -131,7 +131,8 @@ char* WriteCodeRows(char* at, const std::uint8_t* map) {
 
 // Writes a map's rows, or its codes', at the end of the output: into room
 // made for the most they can take, the rest cut off again.
-void AppendRows(std::string& out, const std::uint8_t* map, char* (*write)(char*, const std::uint8_t*)) {
+void AppendRows(std::string& out, const std::uint8_t* map,
+                char* (*write)(char*, const std::uint8_t*)) {
     const std::size_t start = out.size();
     out.resize(start + kLevelRowsBound);
     char* const first = &out[start];
