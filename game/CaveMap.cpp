@@ -172,7 +172,8 @@ cCaveMapBuilder::cCaveMapBuilder(const CaveDefinition& cave)
 }
 
 void cCaveMapBuilder::LayPainted(CaveMap& map) const {
-    // Rows 0 and 21 are painted whole (the border).
+    // Rows 0 and 21 hold no fill: cleared here, and covered whole by the
+    // border's painted cells below.
     for (unsigned cell = 0; cell < kMapWidth; ++cell) {
         map[cell] = 0;
         map[(kMapHeight - 1) * kMapWidth + cell] = 0;
