@@ -22,7 +22,7 @@
 #   CPU=n (the processor the paired runs use; default 0),
 #   TMPDIR=d (where the files are written).
 #
-# Exit status: 0 when both targets hold, 3 when one is missed, 1 on an error.
+# Exit status: 0 when every target holds, 3 when one is missed, 1 on an error.
 set -euo pipefail
 
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/.." && pwd)
@@ -94,11 +94,13 @@ instructions() {
 }
 
 bmp=$(median bmp)
-printf "%-6s %12s %8s %14s %10s\n" format "median ms" "x BMP" instructions bytes
+printf "%-6s %12s %8s %8s %14s %10s\n" format "median ms" "x BMP" target instructions bytes
 for format in "${formats[@]}"; do
     ms=$(median "$format")
-    printf "%-6s %12s %8s %14s %10s\n" "$format" "$ms" "$(awk -v a="$ms" -v b="$bmp" 'BEGIN { printf "%.2f", a / b }')" \
-        "$(instructions "$format")" "$(stat -c %s "$work/cave.$format")"
+    target=-
+    [ "$format" = png ] && target=1.5
+    printf "%-6s %12s %8s %8s %14s %10s\n" "$format" "$ms" "$(awk -v a="$ms" -v b="$bmp" 'BEGIN { printf "%.2f", a / b }')" \
+        "$target" "$(instructions "$format")" "$(stat -c %s "$work/cave.$format")"
 done
 
 # --- quorvex-caves, each output paired with a BMP run on the same dump ---
@@ -133,20 +135,36 @@ for round in $(seq "$rounds"); do
     tail -n +2 "$work/round.csv" >>"$work/caves.csv"
 done
 
-printf "%-11s %12s %12s %8s %10s\n" output "median ms" "BMP ms" "x BMP" bytes
+# One run's instructions of quorvex-caves (callgrind, where valgrind is
+# installed).
+caves_instructions() {
+    if ! command -v valgrind >/dev/null; then
+        echo "-"
+        return
+    fi
+    valgrind --tool=callgrind --callgrind-out-file="$work/callgrind.out" \
+        "$caves" "$dump" "$work/$1" >/dev/null 2>"$work/callgrind.log"
+    sed -n 's/.*Collected : \([0-9]*\).*/\1/p' "$work/callgrind.log"
+}
+
+printf "%-11s %12s %12s %8s %8s %14s %10s\n" output "median ms" "BMP ms" "x BMP" target instructions bytes
 status=0
+missed=()
 for output in "${outputs[@]}"; do
     ms=$(median "$output" caves.csv)
     paired=$(median "bmp-$output" caves.csv)
     ratio=$(awk -v a="$ms" -v b="$paired" 'BEGIN { printf "%.2f", a / b }')
-    printf "%-11s %12s %12s %8s %10s\n" "$output" "$ms" "$paired" "$ratio" \
-        "$(stat -c %s "$work/$output")"
     limit=1.5
     [ "$output" = sheet.png ] && limit=20
+    printf "%-11s %12s %12s %8s %8s %14s %10s\n" "$output" "$ms" "$paired" "$ratio" "$limit" \
+        "$(caves_instructions "$output")" "$(stat -c %s "$work/$output")"
     if awk -v r="$ratio" -v l="$limit" 'BEGIN { exit !(r > l) }'; then
-        echo "missed: $output takes more than $limit x the BMP's time"
+        missed+=("missed: $output takes $ratio x the BMP's time, more than $limit")
         status=3
     fi
+done
+for line in "${missed[@]}"; do
+    echo "$line"
 done
 
 png=$(median png)

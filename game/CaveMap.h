@@ -28,6 +28,32 @@ using CaveMap = std::array<std::uint8_t, kMapWidth * kMapHeight>;
 // The map of level (1 to 5).
 CaveMap BuildCaveMap(const CaveDefinition& cave, unsigned level);
 
+// Builds the maps of one cave's levels, doing once what they share. The
+// border and the objects are the same on every level and painting is plain
+// assignment, so they are painted once over a blank map, each painted cell
+// marked; a level's map is its random fill with the marked cells laid over
+// it, which is what painting them over that fill gives. The fill element of
+// each of the 256 random numbers is looked up in a table made from the
+// cave's probabilities instead of compared four times a cell.
+class cCaveMapBuilder {
+public:
+    explicit cCaveMapBuilder(const CaveDefinition& cave);
+    // The map of level (1 to 5), as BuildCaveMap gives it.
+    CaveMap Build(unsigned level) const;
+    // The maps of all five levels, their random numbers drawn side by side:
+    // five chains of steps that do not wait on each other.
+    std::array<CaveMap, kLevelCount> BuildLevels() const;
+
+private:
+    // The painted cells laid over a map whose rows 1 to 20 hold the fill.
+    void LayPainted(CaveMap& map) const;
+
+    std::array<std::uint8_t, kLevelCount> seeds;
+    std::array<std::uint8_t, 256> fillOf;  // the fill element of each random number
+    CaveMap painted;                       // the border and the objects over a blank map
+    CaveMap paintedMask;                   // 0xFF where painted, 0 elsewhere
+};
+
 // The game's random numbers: two bytes of state, seeded per level.
 class cCaveRandom {
 public:

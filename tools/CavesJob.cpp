@@ -8,8 +8,11 @@
 #include "CaveSheet.h"
 #include "CavesJson.h"
 #include "CavesText.h"
+#include "FileErrors.h"
 #include "GameTable.h"
 #include "LearnedTiles.h"
+#include "MakeFullPath.h"
+#include "RoomForFile.h"
 #include "StandardStreams.h"
 #include "cFile.h"
 #include "cFileMapping.h"
@@ -21,12 +24,17 @@
 #include "job/CaveRun.h"
 #include "job/CaveStreams.h"
 #include "job/CaveTableRead.h"
-#include "outputs/cEncodedFile.h"
 
 namespace {
 
 constexpr std::uint32_t kInputFlags =
     cFile::openRead | cFile::openShareRead | cFile::openKeepExisting;
+
+// Read and write access, no sharing, created or replaced, as every output
+// of quorvex's is opened. The file library refuses, untouched, a file that a
+// standard stream writes to.
+constexpr std::uint32_t kOutputFlags =
+    cFile::openCreate | cFile::openShareNone | cFile::openReadWrite;
 
 constexpr const char* kOutputGone = "!Output file was removed or replaced during the run!";
 
@@ -43,18 +51,23 @@ bool CopyAndCheckDump(CaveRun& run, Drawing& drawing, DumpRam& ram) {
     return CopyDumpRam(run.window, inputView, ram, unchanged) && InputUnchanged(run, unchanged);
 }
 
-// The caves an output holds, their maps built: the one of --cave or all,
-// with the level of --level or all five.
-std::vector<GameCave> Chosen(const std::vector<GameCave>& caves, const CavesTarget& target,
-                             bool oneLevel) {
-    std::vector<GameCave> chosen;
-    for (const GameCave& cave : caves) {
-        if (target.cave < 0 || static_cast<int>(cave.playIndex) == target.cave) {
-            chosen.push_back(oneLevel ? WithLevels(cave, target.level, target.level)
-                                      : WithLevels(cave, 1, kGameLevels));
-        }
+// The caves the sheet holds, their maps of the target's level built: the
+// one of --cave or all.
+std::vector<GameCave> SheetCaves(const std::vector<GameCave>& caves, const CavesTarget& target) {
+    const cChosenCaves chosen(caves, target.cave, target.level, target.level);
+    std::vector<GameCave> built;
+    built.reserve(chosen.Count());
+    for (std::size_t i = 0; i < chosen.Count(); ++i) {
+        built.push_back(chosen.Built(i));
     }
-    return chosen;
+    return built;
+}
+
+// The caves the text and JSON hold, built one at a time as they are
+// written: the level of --level or all five.
+cChosenCaves ChosenOneByOne(const std::vector<GameCave>& caves, const CavesTarget& target) {
+    return target.levelGiven ? cChosenCaves(caves, target.cave, target.level, target.level)
+                             : cChosenCaves(caves, target.cave, 1, kGameLevels);
 }
 
 // The sheet of the chosen caves at the target's level, in the graphics
@@ -115,13 +128,13 @@ bool MakeOutput(const Drawing& drawing, const GameRead& game, const CavesTarget&
             bytes = GameBdFile(game, target.inputName, target.cave);
             return true;
         case CavesFormat::text:
-            bytes = CavesTextFile(Chosen(game.caves, target, target.levelGiven));
+            bytes = CavesTextFile(ChosenOneByOne(game.caves, target));
             return true;
         case CavesFormat::json:
-            bytes = CavesJsonFile(Chosen(game.caves, target, target.levelGiven));
+            bytes = CavesJsonFile(ChosenOneByOne(game.caves, target));
             return true;
         case CavesFormat::sheet:
-            bytes = MakeSheet(drawing, Chosen(game.caves, target, true), target);
+            bytes = MakeSheet(drawing, SheetCaves(game.caves, target), target);
             return true;
         case CavesFormat::none:
             break;
@@ -134,13 +147,28 @@ bool OutputStillNamed(const cFile& output) {
     return cFileStamp(output).IsNamedBy(output.GetFullPath().c_str()) || Refuse(kOutputGone);
 }
 
-// The output written through the file library, made at its final length
-// by the create-always open: refused as one of the standard streams, stored
-// under the fault guard, still named.
+// The output written through the file library with one write of the bytes
+// made whole: the room for them found before the create-always open empties
+// a file of that name (a run that cannot have the room leaves the old file
+// as it was), refused as one of the standard streams, still named. One
+// write costs much less than storing the bytes into a mapped view page by
+// page, each page a fault that gives the file its page: for the 365 KB of a
+// whole game's JSON those faults were most of the run. A failed write
+// raises as any file's.
 bool WriteFile(CaveRun& run, const char* outputName, const std::string& bytes) {
-    cEncodedFile encoded(outputName, static_cast<std::uint32_t>(bytes.size()));
-    return CheckOpenedOutput(run, encoded.GetFile()) &&
-           (encoded.Store(bytes) || Refuse(kOutputFault)) && OutputStillNamed(encoded.GetFile());
+    std::string fullPath;
+    if (MakeFullPath(fullPath, outputName)) {
+        EnsureRoomForFile(fullPath.c_str(), bytes.size());
+    }
+    cFile output;
+    if (!output.Open(outputName, kOutputFlags, false) && output.RefusedStreams() == 0) {
+        ThrowLastError(output.GetFullPath().c_str());
+    }
+    if (!CheckOpenedOutput(run, output)) {
+        return false;
+    }
+    output.Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
+    return OutputStillNamed(output);
 }
 
 // The output written to standard output through the file library, the

@@ -35,62 +35,109 @@ private:
     std::string& out;
 };
 
-void MapRows(std::string& out, const std::uint8_t* map) {
-    constexpr char kIndent[] = "            \"";
-    constexpr std::size_t kIndentLength = sizeof kIndent - 1;
+// A code's decimal digits and the comma after it, in four bytes (the
+// unused ones after the comma), and how many of them count: the 88,000
+// codes of a whole game are each one copy of four bytes.
+struct CodeText {
+    char text[4];
+    std::uint8_t length;
+};
+
+const CodeText* CodeTexts() {
+    struct Table {
+        CodeText codes[256];
+        Table() : codes() {
+            for (unsigned code = 0; code < 256; ++code) {
+                CodeText& made = codes[code];
+                unsigned at = 0;
+                if (code >= 100) {
+                    made.text[at++] = static_cast<char>('0' + code / 100);
+                }
+                if (code >= 10) {
+                    made.text[at++] = static_cast<char>('0' + code / 10 % 10);
+                }
+                made.text[at++] = static_cast<char>('0' + code % 10);
+                made.text[at++] = ',';
+                made.length = static_cast<std::uint8_t>(at);
+            }
+        }
+    };
+    static const Table kTable;
+    return kTable.codes;
+}
+
+// The most bytes a level's map and codes take: 22 rows of the indent, 40
+// characters (or codes of up to three digits and a comma) and the row's end,
+// and the brackets around them.
+constexpr std::size_t kRowIndent = 12;
+constexpr std::size_t kLevelRowsBound = 2 * (2 + 11) + kRows * (kRowIndent + 1 + kColumns + 3) +
+                                        kRows * (kRowIndent + 1 + kColumns * 4 + 3);
+
+// Writes the rows of one map at `at`; returns where they end.
+char* WriteMapRows(char* at, const std::uint8_t* map) {
     const char* mapChars = TextMapChars();
-    out += "[\n";
+    *at++ = '[';
+    *at++ = '\n';
     for (unsigned row = 0; row < kRows; ++row) {
+        std::memset(at, ' ', kRowIndent);
+        at += kRowIndent;
+        *at++ = '"';
         // The map's characters are letters and punctuation, never a
         // quotation mark or a backslash: a row needs no escapes.
-        char line[kIndentLength + kColumns + 3];
-        std::memcpy(line, kIndent, kIndentLength);
-        char* at = line + kIndentLength;
+        const std::uint8_t* codes = map + row * kColumns;
         for (unsigned column = 0; column < kColumns; ++column) {
-            *at++ = mapChars[map[row * kColumns + column]];
+            at[column] = mapChars[codes[column]];
         }
+        at += kColumns;
         *at++ = '"';
         if (row + 1 < kRows) {
             *at++ = ',';
         }
         *at++ = '\n';
-        out.append(line, static_cast<std::size_t>(at - line));
     }
-    out += "          ]";
+    std::memset(at, ' ', 10);
+    at += 10;
+    *at++ = ']';
+    return at;
 }
 
-// A row of codes, made in a buffer of its own and appended at once; the
-// codes without blanks between them, as the file holds 2,200 such rows.
-void CodeRows(std::string& out, const std::uint8_t* map) {
-    out += "[\n";
+// Writes the rows of one map's codes at `at`, without blanks between them;
+// returns where they end.
+char* WriteCodeRows(char* at, const std::uint8_t* map) {
+    const CodeText* texts = CodeTexts();
+    *at++ = '[';
+    *at++ = '\n';
     for (unsigned row = 0; row < kRows; ++row) {
-        constexpr char kIndent[] = "            [";
-        char line[sizeof kIndent + kColumns * 4];
-        std::memcpy(line, kIndent, sizeof kIndent - 1);
-        std::size_t at = sizeof kIndent - 1;
+        std::memset(at, ' ', kRowIndent);
+        at += kRowIndent;
+        *at++ = '[';
+        const std::uint8_t* codes = map + row * kColumns;
         for (unsigned column = 0; column < kColumns; ++column) {
-            if (column != 0) {
-                line[at++] = ',';
-            }
-            // The code's decimal digits, written out here: 88,000 of them
-            // in a whole game.
-            const unsigned code = map[row * kColumns + column];
-            if (code >= 100) {
-                line[at++] = static_cast<char>('0' + code / 100);
-            }
-            if (code >= 10) {
-                line[at++] = static_cast<char>('0' + code / 10 % 10);
-            }
-            line[at++] = static_cast<char>('0' + code % 10);
+            const CodeText& text = texts[codes[column]];
+            std::memcpy(at, text.text, sizeof text.text);
+            at += text.length;
         }
-        line[at++] = ']';
+        at[-1] = ']';  // over the last code's comma
         if (row + 1 < kRows) {
-            line[at++] = ',';
+            *at++ = ',';
         }
-        line[at++] = '\n';
-        out.append(line, at);
+        *at++ = '\n';
     }
-    out += "          ]";
+    std::memset(at, ' ', 10);
+    at += 10;
+    *at++ = ']';
+    return at;
+}
+
+// Writes a map's rows, or its codes', at the end of the output: into room
+// made for the most they can take, the rest cut off again.
+void AppendRows(std::string& out, const std::uint8_t* map,
+                char* (*write)(char*, const std::uint8_t*)) {
+    const std::size_t start = out.size();
+    out.resize(start + kLevelRowsBound);
+    char* const first = &out[start];
+    const char* const end = write(first, map);
+    out.resize(start + static_cast<std::size_t>(end - first));
 }
 
 void Colours(cJsonText& json, const GameCave& cave) {
@@ -116,9 +163,9 @@ void Level(cJsonText& json, std::string& out, const GameLevel& level) {
     json.Key(",\n          ", "time");
     json.Number(level.time);
     json.Key(",\n          ", "map");
-    MapRows(out, level.map);
+    AppendRows(out, level.map, WriteMapRows);
     json.Key(",\n          ", "codes");
-    CodeRows(out, level.map);
+    AppendRows(out, level.map, WriteCodeRows);
     json.Raw("\n        }");
 }
 
@@ -150,20 +197,22 @@ void Cave(cJsonText& json, std::string& out, const GameCave& cave) {
 
 }  // namespace
 
-std::string CavesJsonFile(const std::vector<GameCave>& caves) {
+std::string CavesJsonFile(const cChosenCaves& caves) {
     std::string out;
-    // Under 4 KiB a level (about 3.6): one allocation for the whole file.
-    out.reserve(4096 + caves.size() * kGameLevels * 4096);
+    // Under 4.5 KiB a level (about 3.6 with the game's own codes, 4.1 with
+    // every code of two digits), and room for the rows to be written in
+    // before they are cut to their length: one allocation for the whole file.
+    out.reserve(4096 + caves.Count() * kGameLevels * 4608 + kLevelRowsBound);
     cJsonText json(out);
     json.Raw("{\n");
     json.Key("  ", "formatVersion");
     json.Number(1);
     json.Key(",\n  ", "caves");
     json.Raw("[");
-    for (std::size_t i = 0; i < caves.size(); ++i) {
+    for (std::size_t i = 0; i < caves.Count(); ++i) {
         json.Raw(i == 0 ? "\n    " : ",\n    ");
-        Cave(json, out, caves[i]);
+        Cave(json, out, caves.Built(i));
     }
-    json.Raw(caves.empty() ? "]\n}\n" : "\n  ]\n}\n");
+    json.Raw(caves.Count() == 0 ? "]\n}\n" : "\n  ]\n}\n");
     return out;
 }

@@ -9,5 +9,7 @@
 #include <vector>
 
 #include "GameCaves.h"
+#include "GameTable.h"
 
-std::string CavesJsonFile(const std::vector<GameCave>& caves);
+// The caves taken one at a time, each cave's maps built as it is written.
+std::string CavesJsonFile(const cChosenCaves& caves);

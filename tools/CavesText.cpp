@@ -21,12 +21,13 @@ const char* TextMapChars() {
     return kTable.chars;
 }
 
-std::string CavesTextFile(const std::vector<GameCave>& caves) {
+std::string CavesTextFile(const cChosenCaves& caves) {
     const char* mapChars = TextMapChars();
     std::string text;
     // A heading and 22 rows of 41 bytes a level.
-    text.reserve(caves.size() * kGameLevels * (64 + 22 * 41));
-    for (const GameCave& cave : caves) {
+    text.reserve(caves.Count() * kGameLevels * (64 + 22 * 41));
+    for (std::size_t i = 0; i < caves.Count(); ++i) {
+        const GameCave cave = caves.Built(i);
         for (const GameLevel& level : cave.levels) {
             if (!text.empty()) {
                 text += '\n';
@@ -35,12 +36,13 @@ std::string CavesTextFile(const std::vector<GameCave>& caves) {
             text += '\n';
             // The rows made in a buffer of their own and appended at once.
             char rows[22 * 41];
-            char* at = rows;
-            for (unsigned tile = 0; tile < kLevelTiles; ++tile) {
-                *at++ = mapChars[level.map[tile]];
-                if (tile % 40 == 39) {
-                    *at++ = '\n';
+            for (unsigned row = 0; row < 22; ++row) {
+                const std::uint8_t* codes = level.map + row * 40;
+                char* line = rows + row * 41;
+                for (unsigned column = 0; column < 40; ++column) {
+                    line[column] = mapChars[codes[column]];
                 }
+                line[40] = '\n';
             }
             text.append(rows, sizeof rows);
         }

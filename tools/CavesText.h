@@ -7,12 +7,14 @@
 #include <vector>
 
 #include "GameCaves.h"
+#include "GameTable.h"
 
 // The heading of one level's map: "Cave A, level 1: 12 diamonds needed, 150
 // seconds".
 std::string LevelHeading(const GameCave& cave, const GameLevel& level);
 
-std::string CavesTextFile(const std::vector<GameCave>& caves);
+// The caves taken one at a time, each cave's maps built as it is written.
+std::string CavesTextFile(const cChosenCaves& caves);
 
 // The text map's character of every code 0 to 255, made once from the
 // element table: the maps of a whole game are 88,000 tiles.

@@ -1,5 +1,6 @@
 #include "GameTable.h"
 
+#include <array>
 #include <cstring>
 
 #include "CaveMap.h"
@@ -45,13 +46,37 @@ GameCave WithLevels(const GameCave& cave, unsigned firstLevel, unsigned lastLeve
     GameCave built = cave;
     built.levels.reserve(lastLevel - firstLevel + 1);
     const CaveDefinition& definition = *cave.definition;
+    const cCaveMapBuilder builder(definition);
+    const bool everyLevel = firstLevel == 1 && lastLevel == kGameLevels;
+    std::array<CaveMap, kLevelCount> maps;
+    if (everyLevel) {
+        maps = builder.BuildLevels();
+    }
     for (unsigned level = firstLevel; level <= lastLevel; ++level) {
         GameLevel made{level, definition.diamondsNeeded[level - 1], definition.time[level - 1], {}};
-        const CaveMap map = BuildCaveMap(definition, level);
-        std::memcpy(made.map, map.data(), sizeof made.map);
+        if (everyLevel) {
+            std::memcpy(made.map, maps[level - 1].data(), sizeof made.map);
+        } else {
+            const CaveMap map = builder.Build(level);
+            std::memcpy(made.map, map.data(), sizeof made.map);
+        }
         built.levels.push_back(made);
     }
     return built;
+}
+
+cChosenCaves::cChosenCaves(const std::vector<GameCave>& caves, int cave, unsigned firstLevel,
+                           unsigned lastLevel)
+    : firstLevel(firstLevel), lastLevel(lastLevel) {
+    for (const GameCave& candidate : caves) {
+        if (cave < 0 || static_cast<int>(candidate.playIndex) == cave) {
+            chosen.push_back(&candidate);
+        }
+    }
+}
+
+GameCave cChosenCaves::Built(std::size_t i) const {
+    return WithLevels(*chosen[i], firstLevel, lastLevel);
 }
 
 std::string GameBdFile(const GameRead& game, const char* inputName, int cave) {

@@ -23,6 +23,24 @@ bool ReadGameTable(const DumpRam& ram, GameRead& game);
 // The cave with the levels an output holds (1 to 5), their maps built.
 GameCave WithLevels(const GameCave& cave, unsigned firstLevel, unsigned lastLevel);
 
+// The caves an output holds, in play order: all, or the one of a play
+// index. Each cave's levels are built when it is asked for, so that a
+// writer that takes them one at a time never holds a whole game's maps.
+class cChosenCaves {
+public:
+    // cave: a play index, or -1 for every cave.
+    cChosenCaves(const std::vector<GameCave>& caves, int cave, unsigned firstLevel,
+                 unsigned lastLevel);
+    std::size_t Count() const { return chosen.size(); }
+    // The i-th cave with its levels' maps built.
+    GameCave Built(std::size_t i) const;
+
+private:
+    std::vector<const GameCave*> chosen;
+    unsigned firstLevel;
+    unsigned lastLevel;
+};
+
 // The BDCFF game file of every cave the table holds (or of the one of play
 // index `cave`), all five levels each, its game named after the dump.
 std::string GameBdFile(const GameRead& game, const char* inputName, int cave);

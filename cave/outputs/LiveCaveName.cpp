@@ -1,5 +1,7 @@
 #include "LiveCaveName.h"
 
+#include <array>
+
 #include "CaveElements.h"
 #include "CaveMap.h"
 
@@ -7,10 +9,33 @@ namespace {
 
 constexpr unsigned kTiles = kMapWidth * kMapHeight;
 
-unsigned TilesAsAtStart(const std::uint8_t* lattice, const CaveMap& start) {
+// The text map's character of every code: two tiles are the same element
+// when their characters are.
+const char* MapCharOfCode() {
+    struct Table {
+        char chars[256];
+        Table() : chars() {
+            for (unsigned code = 0; code < 256; ++code) {
+                chars[code] = ElementOf(static_cast<std::uint8_t>(code)).mapChar;
+            }
+        }
+    };
+    static const Table kTable;
+    return kTable.chars;
+}
+
+// The tiles of the live cave (its characters) that are as on a start map:
+// the start map's characters looked up first, so that the count is a plain
+// comparison of two rows of bytes the compiler makes wide.
+unsigned TilesAsAtStart(const char* liveChars, const CaveMap& start) {
+    const char* chars = MapCharOfCode();
+    char startChars[kTiles];
+    for (unsigned i = 0; i < kTiles; ++i) {
+        startChars[i] = chars[start[i]];
+    }
     unsigned same = 0;
     for (unsigned i = 0; i < kTiles; ++i) {
-        same += SameTile(lattice[i], start[i]) ? 1u : 0u;
+        same += liveChars[i] == startChars[i] ? 1u : 0u;
     }
     return same;
 }
@@ -26,7 +51,8 @@ std::string LevelList(const std::vector<unsigned>& levels) {
 }  // namespace
 
 bool SameTile(std::uint8_t live, std::uint8_t start) {
-    return ElementOf(live).mapChar == ElementOf(start).mapChar;
+    const char* chars = MapCharOfCode();
+    return chars[live] == chars[start];
 }
 
 unsigned DiamondsOf(const std::uint8_t* map) {
@@ -45,22 +71,31 @@ LiveCaveName NameLiveCave(const CaveTable& table, const std::uint8_t* lattice) {
         naming.noTable = table.reason;
         return naming;
     }
+    char liveChars[kTiles];
+    const char* chars = MapCharOfCode();
+    for (unsigned i = 0; i < kTiles; ++i) {
+        liveChars[i] = chars[lattice[i]];
+    }
     // Each cave's best level: the most tiles as at its start, the lowest
-    // level on a tie.
+    // level on a tie. Its five maps are kept for the levels that build the
+    // same map as the best.
     struct Best {
         const CaveDefinition* cave;
         unsigned level;
         unsigned tiles;
-        CaveMap map;
     };
     std::vector<Best> best;
-    for (const CaveDefinition& cave : table.caves) {
-        Best mine{&cave, 0, 0, {}};
+    best.reserve(table.caves.size());
+    std::vector<std::array<CaveMap, kLevelCount>> maps(table.caves.size());
+    for (std::size_t c = 0; c < table.caves.size(); ++c) {
+        const CaveDefinition& cave = table.caves[c];
+        const cCaveMapBuilder builder(cave);
+        Best mine{&cave, 0, 0};
+        maps[c] = builder.BuildLevels();
         for (unsigned level = 1; level <= kLevelCount; ++level) {
-            const CaveMap map = BuildCaveMap(cave, level);
-            const unsigned tiles = TilesAsAtStart(lattice, map);
+            const unsigned tiles = TilesAsAtStart(liveChars, maps[c][level - 1]);
             if (mine.level == 0 || tiles > mine.tiles) {
-                mine = {&cave, level, tiles, map};
+                mine = {&cave, level, tiles};
             }
         }
         best.push_back(mine);
@@ -76,6 +111,8 @@ LiveCaveName NameLiveCave(const CaveTable& table, const std::uint8_t* lattice) {
     }
     const Best& chosen = best[top];
     const CaveDefinition& cave = *chosen.cave;
+    const std::array<CaveMap, kLevelCount>& caveMaps = maps[top];
+    const CaveMap& chosenMap = caveMaps[chosen.level - 1];
     naming.name = cave.name;
     naming.level = chosen.level;
     naming.tilesAsAtStart = chosen.tiles;
@@ -86,7 +123,7 @@ LiveCaveName NameLiveCave(const CaveTable& table, const std::uint8_t* lattice) {
         }
     }
     for (unsigned level = 1; level <= kLevelCount; ++level) {
-        if (level == chosen.level || BuildCaveMap(cave, level) == chosen.map) {
+        if (level == chosen.level || caveMaps[level - 1] == chosenMap) {
             naming.sameMapLevels.push_back(level);
         }
     }
@@ -97,7 +134,7 @@ LiveCaveName NameLiveCave(const CaveTable& table, const std::uint8_t* lattice) {
     naming.time = cave.time[chosen.level - 1];
     naming.diamondValue = cave.diamondValue;
     naming.extraDiamondValue = cave.extraDiamondValue;
-    naming.startDiamonds = DiamondsOf(chosen.map.data());
+    naming.startDiamonds = DiamondsOf(chosenMap.data());
     return naming;
 }
 

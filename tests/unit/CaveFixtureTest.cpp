@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <array>
+
+#include "CaveMap.h"
 #include "CaveTable.h"
 #include "GameFixtures.h"
 
@@ -15,11 +18,16 @@ TEST(CaveFixture, EveryMapIsTheEditors) {
     ASSERT_EQ(table.caves.size(), kCaveCount);
     EXPECT_TRUE(table.notes.empty());
     for (const CaveDefinition& cave : table.caves) {
+        // Each level built alone, and all five together as the outputs of
+        // a whole game build them.
+        const std::array<CaveMap, kLevelCount> together = cCaveMapBuilder(cave).BuildLevels();
         for (unsigned level = 1; level <= kLevelCount; ++level) {
             const std::string expected = FixtureMap(cave.name, level);
             ASSERT_FALSE(expected.empty()) << cave.name << " " << level;
             EXPECT_EQ(FixtureText(BuildCaveMap(cave, level)), expected)
                 << cave.name << ", level " << level;
+            EXPECT_EQ(FixtureText(together[level - 1]), expected)
+                << cave.name << ", level " << level << " beside the others";
         }
     }
 }

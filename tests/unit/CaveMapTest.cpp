@@ -268,4 +268,113 @@ TEST(CaveMap, FillsRowsOneToTwentyFromTheLevelsSeed) {
     }
 }
 
+// Every seed's fill against the generator and the fill rule worked here
+// cell by cell: a number takes the last element whose probability is above
+// it, dirt where none is. Four elements splitting the numbers into five
+// bands show a wrong number in the cell it lands on and, as each number
+// comes from the last, in the cells after it. Each level of a cave is built
+// alone and with its cave's other levels.
+TEST(CaveMap, FillsEverySeedAsTheGeneratorDraws) {
+    const std::array<std::uint8_t, 4> elements = {kBoulder, kDiamond, kWall, kMagic};
+    const std::array<std::uint8_t, 4> probabilities = {200, 150, 100, 50};
+    for (unsigned first = 0; first < 256; first += kLevelCount) {
+        CaveDefinition cave;
+        for (unsigned level = 0; level < kLevelCount; ++level) {
+            cave.seeds[level] = static_cast<std::uint8_t>((first + level) % 256);
+        }
+        cave.fillElements = elements;
+        cave.fillProbabilities = probabilities;
+        const std::array<CaveMap, kLevelCount> together = cCaveMapBuilder(cave).BuildLevels();
+        for (unsigned level = 1; level <= kLevelCount; ++level) {
+            const unsigned seed = cave.seeds[level - 1];
+            CaveMap expected{};
+            cCaveRandom random(cave.seeds[level - 1]);
+            for (unsigned row = 0; row < kMapHeight; ++row) {
+                for (unsigned column = 0; column < kMapWidth; ++column) {
+                    std::uint8_t element = 0x07;
+                    if (row > 0 && row + 1 < kMapHeight) {
+                        const unsigned r = random.Next();
+                        const bool border = column == 0 || column + 1 == kMapWidth;
+                        element = 0x01;
+                        for (unsigned k = 0; k < 4; ++k) {
+                            element = r < probabilities[k] ? elements[k] : element;
+                        }
+                        element = border ? 0x07 : element;
+                    }
+                    expected[row * kMapWidth + column] = element;
+                }
+            }
+            EXPECT_EQ(FixtureText(BuildCaveMap(cave, level)), FixtureText(expected))
+                << "seed " << seed << " alone";
+            EXPECT_EQ(FixtureText(together[level - 1]), FixtureText(expected))
+                << "seed " << seed << " beside its cave's other levels";
+        }
+    }
+}
+
+// The border and the objects are painted once for all of a cave's levels:
+// on every level they cover a fill that differs from level to level, an
+// object over the border wins, and a painted space (code 0) is painted like
+// any other element.
+TEST(CaveMap, PaintsTheObjectsOverEveryLevelsFill) {
+    CaveDefinition cave;
+    cave.seeds = {0, 1, 2, 0xEE, 0xFF};
+    cave.fillElements = {kBoulder, kDiamond, 0, 0};
+    cave.fillProbabilities = {255, 128, 0, 0};
+    CaveObject space;
+    space.kind = ObjectKind::point;
+    space.element = kSpace;
+    space.x = 5;
+    space.y = 2 + 3;
+    CaveObject border = space;
+    border.x = 0;
+    border.y = 2 + 10;
+    CaveObject line;
+    line.kind = ObjectKind::line;
+    line.element = kWall;
+    line.x = 10;
+    line.y = 2 + 7;
+    line.length = 4;
+    line.direction = 2;
+    CaveObject box;
+    box.kind = ObjectKind::filledRectangle;
+    box.element = kAmoeba;
+    box.fill = kSpace;
+    box.x = 20;
+    box.y = 2 + 12;
+    box.width = 3;
+    box.height = 3;
+    cave.objects = {space, border, line, box};
+    const std::array<CaveMap, kLevelCount> together = cCaveMapBuilder(cave).BuildLevels();
+    struct Cell {
+        unsigned column;
+        unsigned row;
+        std::uint8_t code;
+    };
+    const Cell painted[] = {
+        {5, 3, kSpace},   {0, 10, kSpace},   {10, 7, kWall},    {11, 7, kWall},
+        {12, 7, kWall},   {13, 7, kWall},    {20, 12, kAmoeba}, {22, 12, kAmoeba},
+        {21, 13, kSpace}, {20, 14, kAmoeba}, {22, 14, kAmoeba},
+    };
+    for (unsigned level = 1; level <= kLevelCount; ++level) {
+        for (const CaveMap& map : {BuildCaveMap(cave, level), together[level - 1]}) {
+            unsigned diamonds = 0;
+            for (const std::uint8_t code : map) {
+                diamonds += code == kDiamond ? 1u : 0u;
+            }
+            // The fill is there, boulders and diamonds, around what is painted.
+            EXPECT_GT(diamonds, 0u) << "level " << level;
+            EXPECT_TRUE(map[3 * kMapWidth + 6] == kBoulder || map[3 * kMapWidth + 6] == kDiamond)
+                << "level " << level;
+            for (const Cell& cell : painted) {
+                EXPECT_EQ(unsigned{map[cell.row * kMapWidth + cell.column]}, unsigned{cell.code})
+                    << "level " << level << ", column " << cell.column << ", row " << cell.row;
+            }
+            EXPECT_EQ(map[11 * kMapWidth], 0x07) << "the border beside the painted cell";
+        }
+    }
+    // The levels' fills differ: the objects are all that is the same.
+    EXPECT_NE(together[0], together[1]);
+}
+
 }  // namespace
