@@ -5,12 +5,14 @@
 // the largest whole scale that fits the gallery.
 
 import {announce, elements} from './elements.js';
-import {readBitmap, rgbaOf} from './picture.js';
+import {rgbaOf} from './picture.js';
 import {chosenPaletteName, fitting, shownColours} from './settings.js';
 
 const {gallery, zipLine, summary, versionFix, copyButton, cardTemplate, scaleSelect} = elements;
 
-// The latest draw's: {element, name, stem, picture, bmp, png, found}
+// The latest draw's: {element, name, stem, picture, bmp, png, found}, the
+// picture as the worker gave it: {width, height, codes, palette}, one
+// colour code a pixel and the bitmap's 16 colours.
 export let cards = [];
 let selected = null;  // the card whose picture #copy copies
 let objectUrls = [];
@@ -80,15 +82,6 @@ export function showRefusal(card, lines, words) {
   card.element.querySelector('.plain').textContent = words;
 }
 
-// The card's picture as colour codes, read from its bitmap when first
-// asked for (the first paint comes from the worker's pixels).
-export function codesOf(card) {
-  if (!card.picture.codes) {
-    card.picture = readBitmap(card.bmp);
-  }
-  return card.picture;
-}
-
 // The gallery's width, as the last layout had it: asking the page for it
 // while a card is being built would make the browser lay out the page
 // there and then, before the picture can be shown.
@@ -143,11 +136,8 @@ export function paint(card, rgba) {
     canvas.width = width;
     canvas.height = height;
   }
-  let pixels = rgba;
-  if (!pixels) {
-    const {codes, palette} = codesOf(card);
-    pixels = rgbaOf(codes, shownColours(palette));
-  }
+  const {codes, palette} = card.picture;
+  const pixels = rgba || rgbaOf(codes, shownColours(palette));
   canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
   place(card);
   canvas.hidden = false;

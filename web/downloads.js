@@ -1,23 +1,27 @@
 // The downloads of a draw: each drawn card's BMP and PNG (at the chosen
 // scale and palette), the cave's data that quorvex makes of the file (text
 // map, JSON, BDCFF cave), and for several files one zip of them all. The
-// worker makes the PNG, the data and the zip; a newer look (another scale
-// or palette) or draw makes the downloads still being made give way.
+// worker, which keeps every card it drew, makes the PNG, the data and the
+// zip when asked by card; a newer look (another scale or palette) or draw
+// makes the downloads still being made give way.
 
 import {elements} from './elements.js';
-import {cards, cardButtons, codesOf, downloadLink, objectUrl} from './cards.js';
+import {cards, cardButtons, downloadLink, objectUrl} from './cards.js';
 import {showCounts} from './counts.js';
 import {plainWords} from './refusals.js';
-import {pngScale, shownColours} from './settings.js';
+import {DATA_NAMES} from './runs.js';
+import {chosenColours, pngScale} from './settings.js';
 
 const {zipLine} = elements;
 
-// The cave's data, each made by quorvex from the output's name.
+// The cave's data, each made by quorvex from the output's name (in the
+// order of DATA_NAMES).
 const DATA_FORMATS = [
   {extension: 'txt', type: 'text/plain', text: 'Text map'},
   {extension: 'json', type: 'application/json', text: 'JSON'},
   {extension: 'bd', type: 'text/plain', text: 'BDCFF cave'},
 ];
+const isBitmap = (bytes) => bytes[0] === 0x42 && bytes[1] === 0x4d;
 
 let looks = 0;        // one per change of scale or palette
 let making = null;    // the downloads being made: {cancelled}
@@ -34,26 +38,24 @@ export function forgetMaking() {
   making = null;
 }
 
-// The cave's data of a drawn card: quorvex run again with each output's
+// The cave's data of a drawn card, which the worker made with each output's
 // name. A program that makes a bitmap whatever the name makes no data.
 async function makeData(runs, card, current) {
-  const names = DATA_FORMATS.map((format) => 'cave.' + format.extension);
-  const outputs = await runs.caveData(card.found, names);
+  const outputs = await runs.caveData(card.found);
   if (!current()) {
     return [];
   }
   const links = [];
   const refusals = new Set();
   DATA_FORMATS.forEach((format, i) => {
-    const {status, lines, written} = outputs[names[i]];
+    const {status, lines, written} = outputs[DATA_NAMES[i]];
     if (status !== 0) {
       refusals.add(plainWords({lines, args: card.found.args, size: card.found.size}));
       return;
     }
-    if (!written || (written[0] === 0x42 && written[1] === 0x4d)) {
+    if (!written || isBitmap(written)) {
       return;
     }
-    card.data[format.extension] = written;
     const name = card.stem + '.' + format.extension;
     links.push(downloadLink(objectUrl(new Blob([written], {type: format.type})), name,
                             format.text));
@@ -76,19 +78,15 @@ export async function makeDownloads(runs) {
   making = made;
   const look = ++looks;
   const current = () => !made.cancelled && look === looks;
-  const drawn = cards.filter((card) => card.picture);
+  // A cancel ended the worker that kept the cards drawn before it: they
+  // keep their pictures, without downloads.
+  const drawn = cards.filter((card) => card.picture && runs.keeps(card.found));
   for (const card of drawn) {
-    const {width, height, codes, palette} = codesOf(card);
-    const answer = await runs.ask({
-      type: 'png',
-      picture: {width, height, codes},
-      palette: shownColours(palette),
-      scale: pngScale(),
-    });
+    const png = await runs.png(card.found, chosenColours(), pngScale());
     if (!current()) {
       return false;
     }
-    card.png = answer.png;
+    card.png = png;
     const bmpName = card.stem + '.bmp';
     const pngName = card.stem + '.png';
     const links = card.element.querySelector('.downloads');
@@ -97,7 +95,6 @@ export async function makeDownloads(runs) {
       downloadLink(objectUrl(new Blob([card.png], {type: 'image/png'})), pngName, 'PNG'),
     ];
     if (!card.dataLinks) {
-      card.data = {};
       card.dataLinks = await makeData(runs, card, current);
       if (!current()) {
         return false;
@@ -107,18 +104,11 @@ export async function makeDownloads(runs) {
                           ...cardButtons(card, pngName));
   }
   if (cards.length > 1 && drawn.length > 0) {
-    const entries = [];
-    for (const card of drawn) {
-      entries.push([card.stem + '.bmp', card.bmp], [card.stem + '.png', card.png]);
-      for (const [extension, bytes] of Object.entries(card.data || {})) {
-        entries.push([card.stem + '.' + extension, bytes]);
-      }
-    }
-    const answer = await runs.ask({type: 'zip', entries});
+    const zip = await runs.zip(drawn.map((card) => [card.found, card.stem]));
     if (!current()) {
       return false;
     }
-    zipLine.replaceChildren(downloadLink(objectUrl(new Blob([answer.zip],
+    zipLine.replaceChildren(downloadLink(objectUrl(new Blob([zip],
                                                              {type: 'application/zip'})),
                                          'caves.zip',
                                          'Download every picture as one zip'));
