@@ -32,8 +32,10 @@ import './fflate.js';
 
 const {unzipSync, zipSync} = self.fflate;
 
-// A file at least this large shows its draw's progress.
-const PROGRESS_BYTES = 4 * 1024 * 1024;
+// A file at least this large shows its draw's progress, and is handed to
+// the program as it is; a smaller one is read whole first, in one read
+// rather than in the program's many small ones.
+const LARGE_BYTES = 4 * 1024 * 1024;
 // Emscripten's errno numbers.
 const EINVAL = 28;
 const ENOMEM = 48;
@@ -176,21 +178,22 @@ async function runData(message, input) {
 // Draws the file, and answers with its status, the lines printed, the bitmap
 // (null if none) and its pixels in `colours` (the bitmap's own palette when
 // null), its codes and its palette; or, for a zip, with the files in it.
-// A drawn card is kept, and its data made from the same input. A file is
-// never read whole (but a zip, to unpack it), so the worker holds none of
-// its bytes.
+// A drawn card is kept, and its data made from the same input. A large
+// file is never read whole (but a zip, to unpack it), so the worker holds
+// none of its bytes.
 async function draw(message) {
   const job = message.job;
-  const file = message.file;
-  const input = file || new Uint8Array(message.bytes);
-  const start = file ? new Uint8Array(await file.slice(0, 4).arrayBuffer()) : input;
+  const large = message.file && message.file.size >= LARGE_BYTES ? message.file : null;
+  const input = large || (message.file ? new Uint8Array(await message.file.arrayBuffer()) :
+                                         new Uint8Array(message.bytes));
+  const start = large ? new Uint8Array(await large.slice(0, 4).arrayBuffer()) : input;
   if (isZip(start)) {
-    const entries = unzip(file ? new Uint8Array(await file.arrayBuffer()) : input);
+    const entries = unzip(large ? new Uint8Array(await large.arrayBuffer()) : input);
     postMessage({type: 'unzipped', job, entries}, entries.map(([, entry]) => entry.buffer));
     return;
   }
-  if (file && file.size >= PROGRESS_BYTES) {
-    postMessage({type: 'progress', job, phase: 'drawing', done: 0, total: file.size});
+  if (large) {
+    postMessage({type: 'progress', job, phase: 'drawing', done: 0, total: large.size});
   }
   const {status, lines, written} = await runOnce(message, input, message.outputPath);
   spare = freshInstance();
