@@ -1,6 +1,6 @@
-// The cave's picture: quorvex's 4-bit bitmap read into one colour code per
-// pixel and into the packed rows that the program's PNG encoder takes, and
-// codes written out again as RGBA for a canvas. Used by the page and by its
+// The cave's picture: quorvex's 4-bit bitmap read into RGBA for a canvas and
+// one colour code per pixel, and into the packed rows that the program's
+// PNG encoder takes, and codes written out again as RGBA. Used by the page and by its
 // worker; it needs no browser.
 // The layout of the program's bitmap: 4 bits per pixel, a palette of 16,
 // rows top-down or bottom-up.
@@ -31,21 +31,6 @@ function bitmapLayout(bmp) {
   return {width, height, palette, rowAt};
 }
 
-// Reads the program's bitmap. Returns {width, height, codes, palette}: one
-// palette index per pixel, top row first, and the 16 colours as [r, g, b].
-export function readBitmap(bmp) {
-  const {width, height, palette, rowAt} = bitmapLayout(bmp);
-  const codes = new Uint8Array(width * height);
-  for (let y = 0; y < height; ++y) {
-    const row = rowAt(y);
-    for (let x = 0; x < width; ++x) {
-      const byte = bmp[row + (x >> 1)];
-      codes[y * width + x] = x & 1 ? byte & 15 : byte >> 4;
-    }
-  }
-  return {width, height, codes, palette};
-}
-
 // A palette as 32-bit RGBA words in the machine's byte order.
 const littleEndian = new Uint8Array(Uint32Array.of(1).buffer)[0] === 1;
 function paletteWords(palette) {
@@ -67,25 +52,31 @@ export function rgbaOf(codes, palette) {
   return new Uint8ClampedArray(pixels.buffer);
 }
 
-// The bitmap's pixels straight from its bytes, two at a time, in the
-// palette given (its own when null): what the page shows first.
-export function rgbaOfBitmap(bmp, palette) {
-  const {width, height, palette: own, rowAt} = bitmapLayout(bmp);
-  const words = paletteWords(palette || own);
+// The bitmap's pixels straight from its bytes, two at a time: their RGBA
+// in the palette given (its own when null), what the page shows first, and
+// their colour codes, one a pixel, top row first. Returns {width, height,
+// rgba, codes, palette} (palette: the bitmap's own 16 [r, g, b]).
+export function pixelsOfBitmap(bmp, colours) {
+  const {width, height, palette, rowAt} = bitmapLayout(bmp);
+  const words = paletteWords(colours || palette);
   const pixels = new Uint32Array(width * height);
+  const codes = new Uint8Array(width * height);
   for (let y = 0; y < height; ++y) {
     const row = rowAt(y);
     let at = y * width;
     for (let x = 0; x + 1 < width; x += 2) {
       const byte = bmp[row + (x >> 1)];
+      codes[at] = byte >> 4;
       pixels[at++] = words[byte >> 4];
+      codes[at] = byte & 15;
       pixels[at++] = words[byte & 15];
     }
     if (width & 1) {
-      pixels[at] = words[bmp[row + (width >> 1)] >> 4];
+      codes[at] = bmp[row + (width >> 1)] >> 4;
+      pixels[at] = words[codes[at]];
     }
   }
-  return {width, height, rgba: new Uint8ClampedArray(pixels.buffer)};
+  return {width, height, rgba: new Uint8ClampedArray(pixels.buffer), codes, palette};
 }
 
 // The bitmap's rows top first, each of (width + 1) / 2 bytes, two codes a

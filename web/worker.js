@@ -26,7 +26,7 @@
 //   {type: 'error', job, name, message}
 
 import createQuorvex from './quorvex.js';
-import {packedRows, readBitmap, rgbaOfBitmap} from './picture.js';
+import {packedRows, pixelsOfBitmap} from './picture.js';
 // fflate's browser build is a plain script that leaves itself on self.
 import './fflate.js';
 
@@ -196,13 +196,12 @@ async function draw(message) {
     postMessage({type: 'progress', job, phase: 'drawing', done: 0, total: large.size});
   }
   const {status, lines, written} = await runOnce(message, input, message.outputPath);
-  spare = freshInstance();
   if (!written) {
     postMessage({type: 'ran', job, status, lines, bmp: null});
+    spare = freshInstance();
     return;
   }
-  const {width, height, rgba} = rgbaOfBitmap(written, message.colours);
-  const {codes, palette} = readBitmap(written);
+  const {width, height, rgba, codes, palette} = pixelsOfBitmap(written, message.colours);
   const card = {bmp: written, rows: packedRows(written), data: null, png: null};
   cards.set(message.card, card);
   // The page keeps the bitmap for its link and the codes for a repaint; the
@@ -210,6 +209,7 @@ async function draw(message) {
   const bmp = written.slice();
   postMessage({type: 'ran', job, status, lines, bmp, width, height, rgba, codes, palette},
               [bmp.buffer, rgba.buffer, codes.buffer]);
+  spare = freshInstance();
   card.data = runData(message, input);
   // A failed data run is said when the page asks for the data.
   card.data.catch(() => {});
