@@ -11,8 +11,8 @@
 //   {type: 'start', module}            the compiled program
 //   {type: 'forget'}                   a new draw: the cards kept go
 //   {type: 'run', job, card, bytes or file, args, inputPath, outputPath, dataPaths,
-//    colours}                          draws the file; once drawn, makes its data
-//   {type: 'data', job, card}          the card's data, once made
+//    colours}                          draws the file and keeps its card
+//   {type: 'data', job, card}          the card's data, made from its input
 //   {type: 'png', job, card, colours, scale}
 //   {type: 'zip', job, entries, dataNames}
 //                                      entries: [[card, stem], ...]; dataNames:
@@ -42,9 +42,11 @@ const ENOMEM = 48;
 
 let program = null;
 
-// The drawn cards of the latest draw, by number: {bmp, rows, data, png}.
-// rows: the picture for the encoder (packedRows); data: a promise of the
-// cave's data outputs; png: the latest PNG made, for the zip.
+// The drawn cards of the latest draw, by number: {bmp, rows, run, input,
+// data, png}. rows: the picture for the encoder (packedRows); run and
+// input: the message and the input it was drawn from, until its data are
+// made; data: a promise of the cave's data outputs; png: the latest PNG
+// made, for the zip.
 const cards = new Map();
 
 function dirname(path) {
@@ -178,8 +180,8 @@ async function runData(message, input) {
 // Draws the file, and answers with its status, the lines printed, the bitmap
 // (null if none) and its pixels in `colours` (the bitmap's own palette when
 // null), its codes and its palette; or, for a zip, with the files in it.
-// A drawn card is kept, and its data made from the same input. A large
-// file is never read whole (but a zip, to unpack it), so the worker holds
+// A drawn card is kept, with its input for its data. A large file is never
+// read whole (but a zip, to unpack it), so the worker holds
 // none of its bytes.
 async function draw(message) {
   const job = message.job;
@@ -202,7 +204,8 @@ async function draw(message) {
     return;
   }
   const {width, height, rgba, codes, palette} = pixelsOfBitmap(written, message.colours);
-  const card = {bmp: written, rows: packedRows(written), data: null, png: null};
+  const card = {bmp: written, rows: packedRows(written), run: message, input, data: null,
+                png: null};
   cards.set(message.card, card);
   // The page keeps the bitmap for its link and the codes for a repaint; the
   // worker keeps its own bitmap for the zip.
@@ -210,9 +213,18 @@ async function draw(message) {
   postMessage({type: 'ran', job, status, lines, bmp, width, height, rgba, codes, palette},
               [bmp.buffer, rgba.buffer, codes.buffer]);
   spare = freshInstance();
-  card.data = runData(message, input);
-  // A failed data run is said when the page asks for the data.
-  card.data.catch(() => {});
+}
+
+// The card's data, made when first asked for (after the picture is shown)
+// from the input the picture was drawn from, which then goes.
+function dataOf(card) {
+  if (!card.data) {
+    card.data = runData(card.run, card.input);
+    card.data.then(() => {
+      card.input = null;
+    }, () => {});
+  }
+  return card.data;
 }
 
 function keptCard(number) {
@@ -264,7 +276,7 @@ async function zip(entries, dataNames) {
     if (card.png) {
       files[stem + '.png'] = [card.png, {level: 0}];
     }
-    const outputs = await card.data;
+    const outputs = await dataOf(card);
     for (const [path, output] of Object.entries(outputs)) {
       const extension = dataNames[path];
       if (extension && output.status === 0 && output.written && !isBitmap(output.written)) {
@@ -290,7 +302,7 @@ onmessage = async (event) => {
     } else if (message.type === 'run') {
       await draw(message);
     } else if (message.type === 'data') {
-      const outputs = await keptCard(message.card).data;
+      const outputs = await dataOf(keptCard(message.card));
       postMessage({type: 'data', job, outputs});
     } else if (message.type === 'png') {
       const made = await png(message);
