@@ -7,13 +7,10 @@
 //   node make_icons.mjs OUTPUT_FOLDER
 
 import fs from 'node:fs';
-import {createRequire} from 'node:module';
 import path from 'node:path';
-import {fileURLToPath} from 'node:url';
 import zlib from 'node:zlib';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const {encodePng} = createRequire(import.meta.url)(path.join(here, 'picture.js'));
+import {encodePng} from './picture.js';
 
 const folder = process.argv[2];
 if (!folder) {

@@ -18,9 +18,12 @@
 //                                                 ending: the worker closes itself
 //   {type: 'png', job, png} / {type: 'zip', job, zip}
 //   {type: 'error', job, name, message}
-'use strict';
+import createQuorvex from './quorvex.js';
+import {encodePng, rgbaOfBitmap} from './picture.js';
+// fflate's browser build is a plain script that leaves itself on self.
+import './fflate.js';
 
-importScripts('quorvex.js', 'picture.js', 'fflate.js');
+const {unzipSync, zipSync, zlibSync} = self.fflate;
 
 // Read in slices of this size, so that progress can be told.
 const SLICE_BYTES = 8 * 1024 * 1024;
@@ -86,7 +89,7 @@ function isZip(bytes) {
 // The files of a zip, by their own names without the folders: no folder
 // entries, nor the resource forks and hidden files that archivers add.
 function unzip(bytes) {
-  const files = fflate.unzipSync(bytes, {
+  const files = unzipSync(bytes, {
     filter: (file) => !file.name.endsWith('/') && !/(^|\/)(__MACOSX\/|\.)/.test(file.name),
   });
   // Each file in a buffer of its own, so that it can be handed over.
@@ -141,7 +144,7 @@ async function run(message) {
   if (!written) {
     return {status, lines, bmp: null, width: 0, height: 0, rgba: null};
   }
-  return {status, lines, bmp: written, ...quorvexPicture.rgbaOfBitmap(written, message.colours)};
+  return {status, lines, bmp: written, ...rgbaOfBitmap(written, message.colours)};
 }
 
 // Runs quorvex again for each output named (the cave's data, chosen by the
@@ -164,7 +167,7 @@ function zip(entries) {
     // deflated already.
     files[name] = [bytes, {level: name.endsWith('.png') ? 0 : 6}];
   }
-  return fflate.zipSync(files);
+  return zipSync(files);
 }
 
 onmessage = async (event) => {
@@ -195,8 +198,8 @@ onmessage = async (event) => {
         close();
       }
     } else if (message.type === 'png') {
-      const png = quorvexPicture.encodePng(message.picture, message.palette, message.scale,
-                                           (raw) => fflate.zlibSync(raw, {level: 9}));
+      const png = encodePng(message.picture, message.palette, message.scale,
+                                           (raw) => zlibSync(raw, {level: 9}));
       postMessage({type: 'png', job, png}, [png.buffer]);
     } else if (message.type === 'zip') {
       const made = zip(message.entries);

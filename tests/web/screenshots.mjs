@@ -15,10 +15,8 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import zlib from 'node:zlib';
 
+import {encodePng} from '../../web/picture.js';
 import {decodePng, findBrowser, launchBrowser, serveSite} from './page_support.mjs';
-
-const {encodePng} = createRequire(import.meta.url)(path.join(path.dirname(
-    fileURLToPath(import.meta.url)), '..', '..', 'web', 'picture.js'));
 
 // The screenshot in its 16 most common colours (the cave's, the page's ink
 // and paper), every pixel the nearest of them: a 4-bit PNG, a fraction of

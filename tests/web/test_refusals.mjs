@@ -10,12 +10,12 @@
 // Prints one line per check and exits 0 when all hold.
 
 import fs from 'node:fs';
-import {createRequire} from 'node:module';
 import path from 'node:path';
+import {pathToFileURL} from 'node:url';
 
 const root = path.resolve(process.argv[2] || '.');
 const {REFUSALS, refusalOf, plainWords, versionHint, withVersion} =
-    createRequire(import.meta.url)(path.join(root, 'web', 'refusals.js'));
+    await import(pathToFileURL(path.join(root, 'web', 'refusals.js')).href);
 
 // Folders that hold no part of the quorvex program.
 const NOT_THE_PROGRAM = new Set(['tests', 'fuzz', 'tools', 'samples', 'web', 'bench', 'doc',
