@@ -13,13 +13,17 @@ const COUNT_NAMES = [
   ['inBoxes', 'in-boxes'],
 ];
 
-// The counts of the cave's JSON, beside the picture.
+// The counts of the cave's JSON, beside the picture; its map kept on the card.
 export function showCounts(card, json) {
   let data;
   try {
     data = JSON.parse(new TextDecoder().decode(json));
   } catch {
     return;
+  }
+  // The map names the tile under the pointer (view.js).
+  if (data && Array.isArray(data.map)) {
+    card.map = data.map;
   }
   const counts = data && data.counts;
   if (!counts) {
