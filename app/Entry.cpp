@@ -4,13 +4,14 @@
 #include <iostream>
 #include <new>
 
-#include "DumpLayout.h"
-#include "RenderCave.h"
 #include "ReportLine.h"
 #include "StandardStreams.h"
 #include "cCommandLine.h"
 #include "cFileException.h"
 #include "cHeldOutput.h"
+#include "job/CaveStreams.h"
+#include "job/DumpLayout.h"
+#include "job/RenderCave.h"
 
 namespace {
 

@@ -31,12 +31,12 @@
 #include <string>
 #include <vector>
 
-#include "BdcffFile.h"
-#include "C64Palette.h"
-#include "CaveJson.h"
 #include "FuzzSupport.h"
-#include "PngFile.h"
-#include "TextMap.h"
+#include "outputs/BdcffFile.h"
+#include "outputs/CaveJson.h"
+#include "outputs/PngFile.h"
+#include "outputs/TextMap.h"
+#include "picture/C64Palette.h"
 
 namespace {
 

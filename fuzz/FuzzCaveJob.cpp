@@ -58,21 +58,21 @@
 
 #include <sstream>
 
-#include "BdcffFile.h"
-#include "C64Palette.h"
-#include "CaveInput.h"
-#include "CaveJson.h"
-#include "DumpLayout.h"
 #include "FuzzSupport.h"
 #include "InputReader.h"
 #include "MemoryFile.h"
-#include "OutputFormat.h"
-#include "PngFile.h"
-#include "RenderCave.h"
-#include "TextMap.h"
 #include "cFileException.h"
 #include "cHeldOutput.h"
 #include "formats/ViceSnapshot.h"
+#include "job/CaveInput.h"
+#include "job/DumpLayout.h"
+#include "job/RenderCave.h"
+#include "outputs/BdcffFile.h"
+#include "outputs/CaveJson.h"
+#include "outputs/OutputFormat.h"
+#include "outputs/PngFile.h"
+#include "outputs/TextMap.h"
+#include "picture/C64Palette.h"
 
 namespace {
 

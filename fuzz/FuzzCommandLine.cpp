@@ -28,10 +28,10 @@
 #include <string>
 #include <vector>
 
-#include "DumpLayout.h"
 #include "Entry.h"
 #include "FuzzSupport.h"
 #include "cCommandLine.h"
+#include "job/DumpLayout.h"
 
 namespace {
 

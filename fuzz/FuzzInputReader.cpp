@@ -26,10 +26,10 @@
 #include <string>
 
 #include "ByteStream.h"
-#include "CaveInput.h"
 #include "Digest.h"
 #include "InputReader.h"
 #include "MemoryFile.h"
+#include "job/CaveInput.h"
 
 namespace {
 

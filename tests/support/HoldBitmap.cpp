@@ -9,8 +9,8 @@
 
 #include <iostream>
 
-#include "cBitmapFile.h"
 #include "cFileException.h"
+#include "picture/cBitmapFile.h"
 
 int main(int argc, char** argv) {
     if (argc != 2) {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "BdcffFile.h"
 #include "CaveFactsMaker.h"
+#include "outputs/BdcffFile.h"
 
 namespace {
 

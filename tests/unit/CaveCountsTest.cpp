@@ -3,8 +3,8 @@
 
 #include <gtest/gtest.h>
 
-#include "CaveCounts.h"
 #include "CaveFactsMaker.h"
+#include "outputs/CaveCounts.h"
 
 namespace {
 

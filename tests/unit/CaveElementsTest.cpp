@@ -8,8 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "CaveCounts.h"
-#include "CaveElements.h"
+#include "outputs/CaveCounts.h"
+#include "outputs/CaveElements.h"
 
 namespace {
 

@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "CaveFacts.h"
+#include "outputs/CaveFacts.h"
 
 struct MadeCave {
     std::vector<std::uint8_t> lattice;

@@ -1,6 +1,6 @@
 #include <gtest/gtest.h>
 
-#include "DumpWindow.h"
+#include "job/DumpWindow.h"
 
 namespace {
 

@@ -14,10 +14,10 @@
 #include <vector>
 
 #include "ByteStream.h"
-#include "CaveInput.h"
 #include "InputReader.h"
 #include "MadeFiles.h"
 #include "MemoryFile.h"
+#include "job/CaveInput.h"
 
 namespace {
 

@@ -3,7 +3,7 @@
 
 #include <gtest/gtest.h>
 
-#include "OutputFormat.h"
+#include "outputs/OutputFormat.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "CaveFactsMaker.h"
-#include "TextMap.h"
+#include "outputs/TextMap.h"
 
 namespace {
 

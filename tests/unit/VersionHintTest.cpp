@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <vector>
 
-#include "VersionHint.h"
+#include "job/VersionHint.h"
 
 namespace {
 

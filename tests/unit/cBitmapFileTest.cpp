@@ -8,8 +8,8 @@
 #include "StandardStreams.h"
 #include "StreamRedirect.h"
 #include "TempDir.h"
-#include "cBitmapFile.h"
 #include "cFileException.h"
+#include "picture/cBitmapFile.h"
 
 namespace fs = std::filesystem;
 

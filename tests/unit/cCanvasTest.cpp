@@ -5,8 +5,8 @@
 #include <vector>
 
 #include "TempDir.h"
-#include "cBitmapFile.h"
-#include "cCanvas.h"
+#include "picture/cBitmapFile.h"
+#include "picture/cCanvas.h"
 
 namespace {
 

@@ -6,8 +6,8 @@
 #include "StandardStreams.h"
 #include "StreamRedirect.h"
 #include "TempDir.h"
-#include "cEncodedFile.h"
 #include "cFileException.h"
+#include "outputs/cEncodedFile.h"
 
 namespace {
 

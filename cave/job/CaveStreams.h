@@ -6,6 +6,16 @@
 #include "CaveRun.h"
 
 class cFile;
+class cHeldOutput;
+
+// Looks, by their names, whether the dump or the picture is one of the
+// program's standard streams, without opening either file for reading or
+// writing. A stream that is one of them gets nothing from now on (report
+// bars it); standard output being one of them refuses the run: false, after
+// saying so on the other stream where that is free. The entry calls it for a
+// run refused before the cave job (a bad switch value), so that the held
+// echo lines never reach the dump or the picture.
+bool CheckStreamsByName(cHeldOutput& report, const char* inputName, const char* outputName);
 
 // The opened dump, looked at as the file it is, whatever names lead to it;
 // then the held report may go out. False when the run is refused.

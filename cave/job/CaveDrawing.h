@@ -6,8 +6,8 @@
 
 #include <cstdint>
 
-#include "CaveFacts.h"
 #include "CaveRun.h"
+#include "outputs/CaveFacts.h"
 
 class cBitmapFile;
 class cCanvas;

@@ -1,8 +1,8 @@
 #include "CaveJson.h"
 
-#include "C64ColourNames.h"
 #include "CaveCounts.h"
 #include "TextMap.h"
+#include "picture/C64ColourNames.h"
 
 namespace {
 

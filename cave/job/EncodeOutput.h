@@ -6,7 +6,7 @@
 #include <string>
 
 #include "CaveDrawing.h"
-#include "OutputFormat.h"
+#include "outputs/OutputFormat.h"
 
 // Fills bytes with the file of format (any but the BMP, which the bitmap
 // file writes itself) made from the drawing's copy of the blocks; inputName

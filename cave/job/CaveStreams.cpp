@@ -1,6 +1,5 @@
 #include "CaveStreams.h"
 
-#include "RenderCave.h"
 #include "StandardStreams.h"
 #include "cFile.h"
 #include "cHeldOutput.h"

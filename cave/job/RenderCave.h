@@ -28,12 +28,3 @@ class cHeldOutput;
 // error that is one of them gets nothing from the job.
 int RenderCave(const DumpLayout& layout, const char* inputName, const char* outputName,
                cHeldOutput& report);
-
-// Looks, by their names, whether the dump or the picture is one of the
-// program's standard streams, without opening either file for reading or
-// writing. A stream that is one of them gets nothing from now on (report
-// bars it); standard output being one of them refuses the run: false, after
-// saying so on the other stream where that is free. The entry calls it for a
-// run refused before the cave job (a bad switch value), so that the held
-// echo lines never reach the dump or the picture.
-bool CheckStreamsByName(cHeldOutput& report, const char* inputName, const char* outputName);

@@ -1,7 +1,7 @@
 #include "cEncodedFile.h"
 
-#include "MappedOutput.h"
 #include "cFileException.h"
+#include "picture/MappedOutput.h"
 
 cEncodedFile::cEncodedFile(const char* name, std::uint32_t length) : length(length) {
     try {

@@ -2,12 +2,12 @@
 
 #include <utility>
 
-#include "BdcffFile.h"
-#include "C64Palette.h"
-#include "CaveJson.h"
-#include "PngFile.h"
-#include "TextMap.h"
-#include "cCanvas.h"
+#include "outputs/BdcffFile.h"
+#include "outputs/CaveJson.h"
+#include "outputs/PngFile.h"
+#include "outputs/TextMap.h"
+#include "picture/C64Palette.h"
+#include "picture/cCanvas.h"
 
 bool EncodeOutput(OutputFormat format, const Drawing& drawing, const char* inputName,
                   std::string& bytes) {

@@ -4,9 +4,9 @@
 
 #include "GuardMappedAccess.h"
 #include "VersionHint.h"
-#include "cBitmapFile.h"
-#include "cCanvas.h"
 #include "cMappedView.h"
+#include "picture/cBitmapFile.h"
+#include "picture/cCanvas.h"
 
 namespace {
 

@@ -8,15 +8,15 @@
 #include "CaveRun.h"
 #include "CaveStreams.h"
 #include "EncodeOutput.h"
-#include "OutputFormat.h"
 #include "StandardStreams.h"
-#include "cBitmapFile.h"
-#include "cEncodedFile.h"
 #include "cFile.h"
 #include "cFileMapping.h"
 #include "cFileStamp.h"
 #include "cHeldOutput.h"
 #include "cMappedView.h"
+#include "outputs/OutputFormat.h"
+#include "outputs/cEncodedFile.h"
+#include "picture/cBitmapFile.h"
 
 namespace {
 

@@ -2,8 +2,8 @@
 
 #include <cstring>
 
-#include "C64ColourNames.h"
 #include "CaveElements.h"
+#include "picture/C64ColourNames.h"
 
 namespace {
 

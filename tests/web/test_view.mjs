@@ -1,0 +1,210 @@
+#!/usr/bin/env node
+// The view: fit on a desktop and a phone, the scale and palette of the view
+// and the PNG, the copy to the clipboard, and the words and hooks for
+// assistive technology.
+//
+// Run as every page test is (page_harness.mjs tells how).
+
+import {CHROMIUM, SAMPLE, browser, canvasPixels, check, checkBytes, checkEqual, choose, endOfCases,
+        linkBytes, nativeRun, openPage, options, pickFiles, server, testCase} from './page_harness.mjs';
+import {decodePng, pixelsOfBmp} from './page_support.mjs';
+
+// The reference's pixels in another palette: the BMP's colours by index.
+function repaint(reference, bmp, colours) {
+  const palette = 14 + bmp.readUInt32LE(14);
+  const byColour = new Map();
+  for (let i = 0; i < 16; ++i) {
+    const at = palette + 4 * i;
+    byColour.set((bmp[at + 2] << 16) | (bmp[at + 1] << 8) | bmp[at], colours[i]);
+  }
+  const rgba = Buffer.from(reference.rgba);
+  for (let i = 0; i < rgba.length; i += 4) {
+    const rgb = byColour.get((rgba[i] << 16) | (rgba[i + 1] << 8) | rgba[i + 2]);
+    rgba[i] = rgb >> 16;
+    rgba[i + 1] = (rgb >> 8) & 255;
+    rgba[i + 2] = rgb & 255;
+  }
+  return rgba;
+}
+
+// Every pixel of `small` as a scale x scale square.
+function upscale(small, width, height, scale) {
+  const big = Buffer.alloc(small.length * scale * scale);
+  for (let y = 0; y < height * scale; ++y) {
+    for (let x = 0; x < width * scale; ++x) {
+      small.copy(big, 4 * (y * width * scale + x),
+                 4 * (Math.floor(y / scale) * width + Math.floor(x / scale)),
+                 4 * (Math.floor(y / scale) * width + Math.floor(x / scale)) + 4);
+    }
+  }
+  return big;
+}
+
+testCase('fit: the whole cave in the window, sharp; on a phone first, at the full width',
+         CHROMIUM, async () => {
+  const phone = {isMobile: true, hasTouch: true, deviceScaleFactor: 2};
+  // [viewport, width of the picture, beside its words, the highest its top may be]
+  for (const [viewport, width, beside, topAtMost] of [
+    [{width: 1280, height: 800}, 640, true, 800 - 352],
+    [{width: 1920, height: 1080}, 1280, false, 1080 - 704],
+    [{width: 390, height: 844, ...phone}, (w) => w >= 390 - 16, false, 320],
+    [{width: 375, height: 667, ...phone}, (w) => w >= 375 - 16, false, 667 - 206],
+  ]) {
+    const {page, close} = await openPage(viewport);
+    try {
+      await page.type('#switches', '/v:1');
+      const shown = await pickFiles(page, [SAMPLE]);
+      checkEqual(shown.state, 'drawn', 'page state at ' + viewport.width);
+      const box = await page.evaluate(() => {
+        const canvas = document.querySelector('#gallery .picture');
+        const rect = canvas.getBoundingClientRect();
+        const report = document.querySelector('#gallery .report').getBoundingClientRect();
+        return {
+          width: canvas.clientWidth,
+          height: canvas.clientHeight,
+          top: rect.top + window.scrollY,
+          bottom: rect.bottom,
+          left: rect.left,
+          right: rect.right,
+          reportLeft: report.left,
+          reportTop: report.top,
+          rendering: getComputedStyle(canvas).imageRendering,
+          pageWidth: document.documentElement.scrollWidth,
+        };
+      });
+      const at = ' at ' + viewport.width + ' x ' + viewport.height + ': ' + JSON.stringify(box);
+      checkEqual(box.rendering, 'pixelated', 'image-rendering' + at);
+      check(box.pageWidth <= viewport.width, 'the page scrolls sideways' + at);
+      check(Math.abs(box.height * 640 - box.width * 352) < 640, 'aspect ratio' + at);
+      check(box.top <= topAtMost, 'the picture starts too low' + at);
+      check(box.left >= 0 && box.right <= viewport.width, 'the picture does not fit' + at);
+      if (typeof width === 'number') {
+        checkEqual(box.width, width, 'the picture\'s width' + at);
+      } else {
+        check(width(box.width), 'the picture is not the window\'s width' + at);
+      }
+      if (beside) {
+        check(box.reportLeft >= box.right, 'the report is not beside the picture' + at);
+      } else {
+        check(box.reportTop >= box.bottom, 'the picture does not come first' + at);
+      }
+    } finally {
+      await close();
+    }
+  }
+});
+
+testCase('scale and palette: the view and the PNG, nearest neighbour; the BMP stays', CHROMIUM,
+         async () => {
+  const native = nativeRun(SAMPLE, 'sample.bin', []);
+  const reference = pixelsOfBmp(native.bmp);
+  const {page, close} = await openPage();
+  try {
+    const options = await page.$$eval('#palette option', (all) => all.map((o) => o.value));
+    checkEqual(options[0], 'quorvex', 'the first palette');
+    check(options.includes('pepto-pal') && options.includes('colodore'), 'palettes: ' + options);
+    checkEqual((await page.$$eval('#scale option', (all) => all.map((o) => o.value))).join(),
+               'fit,1,2,3,4', 'scales');
+    await pickFiles(page, [SAMPLE]);
+    const ownPng = await linkBytes(page, 'a[download$=".png"]');
+    check(ownPng.length <= 16 * 1024, 'the sample\'s PNG is ' + ownPng.length + ' bytes');
+    // [scale, palette, its colours by code (none: the BMP's own)]
+    const PEPTO = [0x000000, 0xffffff, 0x68372b, 0x70a4b2, 0x6f3d86, 0x588d43, 0x352879, 0xb8c76f,
+                   0x6f4f25, 0x433900, 0x9a6759, 0x444444, 0x6c6c6c, 0x9ad284, 0x6c5eb5, 0x959595];
+    const COLODORE = [0x000000, 0xffffff, 0x813338, 0x75cec8, 0x8e3c97, 0x56ac4d, 0x2e2c9b,
+                      0xedf171, 0x8e5029, 0x553800, 0xc46c71, 0x4a4a4a, 0x7b7b7b, 0xa9ff9f,
+                      0x706deb, 0xb2b2b2];
+    for (const [scale, palette, colours] of [
+      [2, 'pepto-pal', PEPTO],
+      [3, 'colodore', COLODORE],
+      [4, 'quorvex', null],
+      [1, 'pepto-pal', PEPTO],
+    ]) {
+      await choose(page, '#scale', String(scale));
+      const shown = await choose(page, '#palette', palette);
+      const what = scale + ' x, ' + palette;
+      checkEqual(shown.state, 'drawn', what + ': state');
+      const expected = colours ? repaint(reference, native.bmp, colours) : reference.rgba;
+      checkBytes(await canvasPixels(page), expected, what + ': canvas pixels');
+      const width = await page.$eval('#gallery .picture', (canvas) => canvas.clientWidth);
+      checkEqual(width, 640 * scale, what + ': the picture\'s width');
+      const png = decodePng(await linkBytes(page, 'a[download$=".png"]'));
+      checkEqual(png.width + 'x' + png.height, 640 * scale + 'x' + 352 * scale, what + ': PNG size');
+      checkEqual(png.colour + '/' + png.depth, '3/4', what + ': PNG layout');
+      checkBytes(png.rgba, upscale(expected, 640, 352, scale), what + ': PNG pixels');
+      checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), native.bmp, what + ': BMP');
+      check(/palette/.test(shown.cards[0].label) && shown.cards[0].label.includes(String(scale)),
+            what + ': the picture\'s text: ' + shown.cards[0].label);
+    }
+    // The choice is kept for the next visit.
+    await page.reload({waitUntil: 'load'});
+    await page.waitForSelector('body[data-state="ready"]');
+    checkEqual(await page.$eval('#scale', (s) => s.value) + ' ' +
+                   await page.$eval('#palette', (s) => s.value), '1 pepto-pal',
+               'settings after a reload');
+  } finally {
+    await close();
+  }
+});
+
+testCase('copy: the PNG at the chosen scale and palette goes to the clipboard', CHROMIUM,
+         async () => {
+  const {page, context, close} = await openPage();
+  try {
+    await context.overridePermissions(server.origin,
+                                      ['clipboard-read', 'clipboard-write',
+                                       'clipboard-sanitized-write']);
+    checkEqual(await page.$eval('#copy', (button) => button.disabled), true,
+               '#copy before a picture');
+    await pickFiles(page, [SAMPLE]);
+    await choose(page, '#scale', '2');
+    await choose(page, '#palette', 'colodore');
+    const expected = decodePng(await linkBytes(page, 'a[download$=".png"]'));
+    await page.click('#copy');
+    await page.waitForFunction(() => /^Copied/.test(document.getElementById('status').textContent),
+                               {timeout: 5000});
+    const copied = await page.evaluate(async () => {
+      const items = await navigator.clipboard.read();
+      const blob = await items[0].getType('image/png');
+      return window.quorvexTestBase64(new Uint8Array(await blob.arrayBuffer()));
+    });
+    // The browser may encode the PNG again; the pixels are what counts.
+    const image = decodePng(Buffer.from(copied, 'base64'));
+    checkEqual(image.width + 'x' + image.height, '1280x704', 'copied size');
+    checkBytes(image.rgba, expected.rgba, 'copied pixels');
+  } finally {
+    await close();
+  }
+});
+
+testCase('hooks and words for assistive technology', CHROMIUM, async () => {
+  const {page, close} = await openPage();
+  try {
+    const hooks = await page.evaluate(() => ({
+      dump: document.querySelector('#dump[type="file"][multiple]') !== null,
+      switches: document.querySelector('input#switches') !== null,
+      scale: document.querySelector('select#scale') !== null,
+      palette: document.querySelector('select#palette') !== null,
+      copy: document.querySelector('button#copy') !== null,
+      draw: document.querySelector('button#draw') !== null,
+      sample: document.querySelector('button#sample') !== null,
+      cancel: document.querySelector('button#cancel') !== null,
+      fit: document.querySelector('#scale option[value="fit"]:checked') !== null,
+      live: document.querySelectorAll('[aria-live], [role="status"]').length,
+    }));
+    checkEqual(JSON.stringify(hooks), JSON.stringify({dump: true, switches: true, scale: true,
+                                                      palette: true, copy: true, draw: true,
+                                                      sample: true, cancel: true, fit: true,
+                                                      live: 1}),
+               'hooks (fit the scale at first)');
+    const shown = await pickFiles(page, [SAMPLE]);
+    check(!shown.status.includes('\n') && shown.status.length < 80,
+          'the live line is not one short line: ' + shown.status);
+    checkEqual(await page.$eval('#gallery .picture', (canvas) => canvas.getAttribute('role')),
+               'img', 'the picture\'s role');
+  } finally {
+    await close();
+  }
+});
+
+endOfCases();
