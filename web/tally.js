@@ -5,7 +5,7 @@
 
 import {announce, elements, setState} from './elements.js';
 import {cards, clearGallery, newCard, paint, select, showRefusal} from './cards.js';
-import {versionHint, withVersion, plainWords} from './refusals.js';
+import {fileHints, plainWords, refusedForSwitches, versionHint, withVersion} from './refusals.js';
 import {MAX_BYTES, splitSwitches} from './runs.js';
 
 const {status, progress, cancelButton, cancelHint, summary, versionFix, versionButton,
@@ -13,7 +13,7 @@ const {status, progress, cancelButton, cancelHint, summary, versionFix, versionB
 
 export function newTally(sources, askedAt) {
   return {sources, args: splitSwitches(switchesInput.value), askedAt, drawn: 0, refused: [],
-          hints: []};
+          hints: [], warned: []};
 }
 
 // A large file's progress: the bar moves, the live region says once what
@@ -121,9 +121,19 @@ export function showFound(file, tally) {
       run.lines.map((line) => line + '\n').join('');
   if (run.status !== 0 || !run.bmp) {
     tally.refused.push(card);
+    // A file refused for a wrong switch is fine: the title says so.
     showRefusal(card, run.lines, plainWords({lines: run.lines, args: tally.args,
-                                             size: file.size}));
+                                             size: file.size}),
+                refusedForSwitches(run.lines) ? 'Not drawn: a switch is wrong' : undefined);
     return;
+  }
+  // The program's hint that the file does not look like a dump, a plain
+  // warning on the card: the picture is drawn, but is likely no cave.
+  const hints = fileHints(run.lines);
+  if (hints.length > 0) {
+    card.element.classList.add('warned');
+    card.element.querySelector('.plain').textContent = 'quorvex: ' + hints.join(' ');
+    tally.warned.push(card);
   }
   const hint = versionHint(run.lines);
   if (hint) {
@@ -171,10 +181,13 @@ export function sayHowItEnded(ended, tally) {
   const unread = refused.filter((card) => card.unread).length;
   if (cards.length === 1) {
     const one = cards[0].name;
+    // The reason, said with the outcome: a screen reader hears it at once.
+    const reason = cards[0].element.querySelector('.plain').textContent;
+    const because = reason ? ' ' + reason : '';
     announce(hints.length ? 'Drew ' + one + ', but it looks like BoulderDash ' +
                                 hints[0].version + '.' :
-             drawn ? 'Drew ' + one + '.' :
-             unread ? one + ' could not be read.' : one + ' was refused.');
+             drawn ? 'Drew ' + one + '.' + because :
+             unread ? one + ' could not be read.' + because : one + ' was refused.' + because);
   } else {
     const parts = ['Drew ' + drawn + ' of ' + cards.length + ' files'];
     if (refused.length - unread) {
@@ -186,6 +199,17 @@ export function sayHowItEnded(ended, tally) {
     announce(parts.join('; ') + '.');
   }
   return unread ? 'failed' : refused.length ? 'refused' : 'drawn';
+}
+
+// After a draw the keyboard's focus goes to its result, which is then read
+// out: the one card's title, or for several files the line of their
+// refusals, else the first card's title.
+export function focusResult() {
+  const target = !summary.hidden ? summary :
+      cards.length > 0 ? cards[0].element.querySelector('.title') : null;
+  if (target) {
+    target.focus();
+  }
 }
 
 // The page itself failed: one card says so.

@@ -204,7 +204,8 @@ testCase('a file removed after its pick: Draw says so in a person\'s words', BOT
     check(/^(The browser no longer lets the page read removed\.bin|removed\.bin is gone)/
               .test(shown.cards[0].plain) && !/operation was aborted/i.test(shown.cards[0].plain),
           'plain words: ' + shown.cards[0].plain);
-    checkEqual(shown.status, 'removed.bin could not be read.', 'the live line');
+    checkEqual(shown.status, 'removed.bin could not be read. ' + shown.cards[0].plain,
+               'the live line, with the reason');
   } finally {
     await close();
   }

@@ -127,7 +127,8 @@ testCase('a 1,000-byte dump after a success is refused in quorvex\'s and in plai
     checkEqual(card.title, 'small.bin \u2014 Could not draw this file', 'title');
     checkEqual(card.links.length, 0, 'download links after the refusal');
     check(!card.pictureShown, 'a picture is shown');
-    checkEqual(shown.status, 'small.bin was refused.', 'the live line');
+    // The live line says why, for a screen reader hears nothing else.
+    checkEqual(shown.status, 'small.bin was refused. ' + card.plain, 'the live line');
     const border = await page.evaluate(
         () => getComputedStyle(document.querySelector('.card .report')).borderTopColor);
     check(border !== 'rgb(200, 200, 204)', 'the report of a refusal looks like any other');

@@ -40,53 +40,89 @@ function upscale(small, width, height, scale) {
   return big;
 }
 
-testCase('fit: the whole cave in the window, sharp; on a phone first, at the full width',
-         CHROMIUM, async () => {
+testCase('fit: on a desktop the picture as large as fits beside its facts, all on one ' +
+         'screen; on a phone first, at the full width', CHROMIUM, async () => {
   const phone = {isMobile: true, hasTouch: true, deviceScaleFactor: 2};
-  // [viewport, width of the picture, beside its words, the highest its top may be]
-  for (const [viewport, width, beside, topAtMost] of [
-    [{width: 1280, height: 800}, 640, true, 800 - 352],
-    [{width: 1920, height: 1080}, 1280, false, 1080 - 704],
-    [{width: 390, height: 844, ...phone}, (w) => w >= 390 - 16, false, 320],
-    [{width: 375, height: 667, ...phone}, (w) => w >= 375 - 16, false, 667 - 206],
+  // [viewport, switches (/v:2 puts the version's warning above the card), beside its facts]
+  for (const [viewport, switches, beside] of [
+    [{width: 1366, height: 768}, '/v:2', true],
+    [{width: 1366, height: 768}, '/v:1', true],
+    [{width: 1280, height: 800}, '', true],
+    [{width: 1920, height: 1080}, '', true],
+    [{width: 1366, height: 768, deviceScaleFactor: 1.5}, '', true],
+    [{width: 390, height: 844, ...phone}, '/v:1', false],
+    [{width: 375, height: 667, ...phone}, '', false],
   ]) {
     const {page, close} = await openPage(viewport);
     try {
-      await page.type('#switches', '/v:1');
+      await page.type('#switches', switches);
       const shown = await pickFiles(page, [SAMPLE]);
       checkEqual(shown.state, 'drawn', 'page state at ' + viewport.width);
       const box = await page.evaluate(() => {
+        const edges = (selector) => {
+          const element = document.querySelector(selector);
+          if (!element || element.hidden) {
+            return null;
+          }
+          const rect = element.getBoundingClientRect();
+          return {top: rect.top, bottom: rect.bottom, left: rect.left, right: rect.right,
+                  width: rect.width};
+        };
         const canvas = document.querySelector('#gallery .picture');
-        const rect = canvas.getBoundingClientRect();
-        const report = document.querySelector('#gallery .report').getBoundingClientRect();
         return {
+          picture: edges('#gallery .picture'),
+          report: edges('#gallery .report'),
+          words: edges('#gallery .words'),
+          counts: edges('#gallery .counts'),
+          downloads: edges('#gallery .downloads'),
+          fix: edges('#version-fix'),
+          controls: edges('#run'),
           width: canvas.clientWidth,
           height: canvas.clientHeight,
-          top: rect.top + window.scrollY,
-          bottom: rect.bottom,
-          left: rect.left,
-          right: rect.right,
-          reportLeft: report.left,
-          reportTop: report.top,
+          shownWidth: canvas.getBoundingClientRect().width,
+          ratio: window.devicePixelRatio,
+          scrollY: window.scrollY,
           rendering: getComputedStyle(canvas).imageRendering,
           pageWidth: document.documentElement.scrollWidth,
+          pageHeight: document.documentElement.scrollHeight,
+          rem: parseFloat(getComputedStyle(document.documentElement).fontSize),
         };
       });
-      const at = ' at ' + viewport.width + ' x ' + viewport.height + ': ' + JSON.stringify(box);
+      const at = ' at ' + viewport.width + ' x ' + viewport.height + ' ' + switches + ': ' +
+          JSON.stringify(box);
+      const {picture} = box;
       checkEqual(box.rendering, 'pixelated', 'image-rendering' + at);
       check(box.pageWidth <= viewport.width, 'the page scrolls sideways' + at);
       check(Math.abs(box.height * 640 - box.width * 352) < 640, 'aspect ratio' + at);
-      check(box.top <= topAtMost, 'the picture starts too low' + at);
-      check(box.left >= 0 && box.right <= viewport.width, 'the picture does not fit' + at);
-      if (typeof width === 'number') {
-        checkEqual(box.width, width, 'the picture\'s width' + at);
-      } else {
-        check(width(box.width), 'the picture is not the window\'s width' + at);
-      }
+      // Every picture's pixel edge on a device pixel's.
+      const devicePixels = box.shownWidth * box.ratio;
+      check(Math.abs(devicePixels - Math.round(devicePixels)) < 0.01,
+            'the picture is not whole device pixels wide' + at);
+      check(picture.left >= 0 && picture.right <= viewport.width, 'the picture does not fit' + at);
       if (beside) {
-        check(box.reportLeft >= box.right, 'the report is not beside the picture' + at);
+        check(box.report.left >= picture.right, 'the report is not beside the picture' + at);
+        check(box.width > 640, 'the picture is no larger than 1 x' + at);
+        // One screen: nothing scrolled away, the warning, the picture, its
+        // counts and downloads in the window.
+        checkEqual(box.scrollY, 0, 'the page scrolled' + at);
+        check(box.pageHeight <= viewport.height, 'the page is longer than the window' + at);
+        for (const part of ['picture', 'counts', 'downloads', 'controls']) {
+          check(box[part] && box[part].top >= 0 && box[part].bottom <= viewport.height,
+                'the ' + part + ' are not on the screen' + at);
+        }
+        if (switches === '/v:2') {
+          check(box.fix && box.fix.top >= 0 && box.fix.bottom <= picture.top,
+                'the warning is not above the picture, on the screen' + at);
+        }
+        // The largest that fits: the picture takes the room's height, or
+        // leaves its facts their narrowest column (17rem).
+        check(viewport.height - picture.bottom <= 1.25 * box.rem ||
+              box.words.width <= 17 * box.rem + 2, 'the picture could be larger' + at);
       } else {
-        check(box.reportTop >= box.bottom, 'the picture does not come first' + at);
+        check(box.report.top >= picture.bottom, 'the picture does not come first' + at);
+        check(box.width >= viewport.width - 16, 'the picture is not the window\'s width' + at);
+        check(picture.top + box.scrollY <= (viewport.height > 700 ? 320 : 667 - 206),
+              'the picture starts too low' + at);
       }
     } finally {
       await close();
