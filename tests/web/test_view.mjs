@@ -130,6 +130,107 @@ testCase('fit: on a desktop the picture as large as fits beside its facts, all o
   }
 });
 
+// Where the middle of the lattice's tile (column, row) is on the screen.
+async function tileOnScreen(page, column, row) {
+  return page.evaluate((c, r) => {
+    const canvas = document.querySelector('#gallery .picture');
+    const box = canvas.getBoundingClientRect();
+    const scale = box.width / canvas.width;
+    return [box.left + (16 * c + 8) * scale, box.top + (16 * r + 8) * scale];
+  }, column, row);
+}
+
+const cellLine = (page) => page.$eval('#gallery .cell', (line) => line.hidden ? null :
+                                      line.textContent);
+const shownWidth = (page) => page.$eval('#gallery .picture',
+                                        (canvas) => canvas.getBoundingClientRect().width);
+
+testCase('a tile says what it is under the pointer or a tap; zoom and pan change the view ' +
+         'alone', CHROMIUM, async () => {
+  {
+    const {page, close} = await openPage({width: 1366, height: 768});
+    try {
+      await pickFiles(page, [SAMPLE]);
+      // [column, row, the line] of the sample's map
+      for (const [column, row, words] of [
+        [3, 2, 'Rockford at column 3, row 2'],
+        [0, 0, 'Steel wall at column 0, row 0'],
+        [10, 1, 'Boulder at column 10, row 1'],
+        [34, 18, 'Out-box, open at column 34, row 18'],
+        [39, 16, 'Out-box, closed at column 39, row 16'],
+        [19, 10, 'Butterfly facing down at column 19, row 10'],
+      ]) {
+        await page.mouse.move(...await tileOnScreen(page, column, row));
+        checkEqual(await cellLine(page), words, 'the line at column ' + column + ', row ' + row);
+      }
+      const png = await linkBytes(page, 'a[download$=".png"]');
+      const fitWidth = await shownWidth(page);
+
+      // The wheel zooms about the pointer: the tile under it stays there.
+      const [x, y] = await tileOnScreen(page, 30, 15);
+      await page.mouse.move(x, y);
+      await page.mouse.wheel({deltaY: -100});
+      await page.mouse.wheel({deltaY: -100});
+      const zoomed = await shownWidth(page);
+      check(Math.abs(zoomed - fitWidth * 1.5625) < 2, 'two turns of the wheel: ' + fitWidth +
+            ' to ' + zoomed);
+      await page.mouse.move(x + 1, y);
+      checkEqual(await cellLine(page), 'Dirt at column 30, row 15',
+                 'the tile under the pointer after the zoom');
+      // A drag pans the frame.
+      const before = await page.$eval('#gallery .view', (view) => view.scrollLeft);
+      await page.mouse.down();
+      await page.mouse.move(x + 100, y, {steps: 4});
+      await page.mouse.up();
+      const after = await page.$eval('#gallery .view', (view) => view.scrollLeft);
+      check(before >= 100 && Math.abs(before - after - 100) <= 1,
+            'the drag panned from ' + before + ' to ' + after);
+
+      // The keys on the focused frame: + zooms in, 0 goes back to fit.
+      await page.focus('#gallery .view');
+      await page.keyboard.press('+');
+      check(await shownWidth(page) > zoomed + 1, 'the + key did not zoom in');
+      await page.keyboard.press('0');
+      checkEqual(await shownWidth(page), fitWidth, 'the 0 key: back to fit');
+      await page.keyboard.press('-');
+      checkEqual(await shownWidth(page), fitWidth, 'zoomed out below fit');
+
+      // None of it made another PNG, nor changed the Scale select.
+      checkEqual(await page.$eval('#scale', (select) => select.value), 'fit', 'the Scale select');
+      checkBytes(await linkBytes(page, 'a[download$=".png"]'), png, 'the PNG after the zoom');
+    } finally {
+      await close();
+    }
+  }
+  {
+    // A phone: a tap names the tile; two fingers apart zoom in.
+    const {page, close} = await openPage({width: 390, height: 844, isMobile: true,
+                                          hasTouch: true, deviceScaleFactor: 2});
+    try {
+      await pickFiles(page, [SAMPLE]);
+      await page.touchscreen.tap(...await tileOnScreen(page, 3, 2));
+      checkEqual(await cellLine(page), 'Rockford at column 3, row 2', 'the line after a tap');
+      const fitWidth = await shownWidth(page);
+      const [x, y] = await tileOnScreen(page, 20, 11);
+      const session = await page.createCDPSession();
+      const fingers = (spread) => [{x: x - spread, y, id: 1}, {x: x + spread, y, id: 2}];
+      await session.send('Input.dispatchTouchEvent', {type: 'touchStart',
+                                                       touchPoints: fingers(20)});
+      for (const spread of [30, 40, 50, 60]) {
+        await session.send('Input.dispatchTouchEvent', {type: 'touchMove',
+                                                         touchPoints: fingers(spread)});
+      }
+      await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+      const pinched = await shownWidth(page);
+      check(Math.abs(pinched - fitWidth * 3) < 3, 'the pinch: ' + fitWidth + ' to ' + pinched);
+      checkEqual(await page.evaluate(() => document.documentElement.scrollWidth), 390,
+                 'the page\'s width after the pinch');
+    } finally {
+      await close();
+    }
+  }
+});
+
 testCase('scale and palette: the view and the PNG, nearest neighbour; the BMP stays', CHROMIUM,
          async () => {
   const native = nativeRun(SAMPLE, 'sample.bin', []);
