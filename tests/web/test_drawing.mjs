@@ -145,22 +145,25 @@ testCase('switches: the native report, and one plain sentence for each refusal',
                                                                     '3.10-x64sc.vsf.gz')))
                               .subarray(0, 200));
   const short = workFile('short.bin', Buffer.alloc(1000));
+  // A refusal's title: the file's fault, or the switches' (the file is fine).
+  const FILE = 'Could not draw this file';
+  const SWITCH = 'Not drawn: a switch is wrong';
   const rows = [
-    ['/v:2', SAMPLE, 0, null],
-    ['/x:4003   /c:2413', SAMPLE, 0, null],
-    ['/q:1', SAMPLE, 0, null],
-    ['/v:3', SAMPLE, 1, /^A switch has a value that quorvex cannot take/],
-    ['/b:zz', SAMPLE, 1, /^A switch has a value that quorvex cannot take/],
-    ['v:2', SAMPLE, 1, /^\u201cv:2\u201d is not a switch: every switch starts with a slash/],
-    ['/b:8000', SAMPLE, 1, /^The cave is not where the switches say/],
-    ['/b:c000', short, 1, /^The cave is not where the switches say/],
-    ['', short, 1, /^The file is too short for a C64 memory dump: it holds 1,000 bytes/],
-    ['', broken, 1, /^This VICE snapshot cannot be read/],
+    ['/v:2', SAMPLE, 0, null, null],
+    ['/x:4003   /c:2413', SAMPLE, 0, null, null],
+    ['/q:1', SAMPLE, 0, null, null],
+    ['/v:3', SAMPLE, 1, /^A switch has a value that quorvex cannot take/, SWITCH],
+    ['/b:zz', SAMPLE, 1, /^A switch has a value that quorvex cannot take/, SWITCH],
+    ['v:2', SAMPLE, 1, /^\u201cv:2\u201d is not a switch: every switch starts with a slash/, SWITCH],
+    ['/b:8000', SAMPLE, 1, /^The cave is not where the switches say/, FILE],
+    ['/b:c000', short, 1, /^The cave is not where the switches say/, FILE],
+    ['', short, 1, /^The file is too short for a C64 memory dump: it holds 1,000 bytes/, FILE],
+    ['', broken, 1, /^This VICE snapshot cannot be read/, FILE],
   ];
   const {page, close} = await openPage();
   try {
     let picked = null;
-    for (const [text, file, status, words] of rows) {
+    for (const [text, file, status, words, title] of rows) {
       const name = path.basename(file);
       const native = nativeRun(file, name, text.split(/\s+/).filter(Boolean));
       checkEqual(native.status, status, text + ': native status');
@@ -184,6 +187,11 @@ testCase('switches: the native report, and one plain sentence for each refusal',
       } else {
         checkEqual(card.plain, '', text + ': plain words for a success');
       }
+      checkEqual(card.title, title ? name + ' \u2014 ' + title : name, text + ': title');
+      // The keyboard's focus is on the result, not on the field left behind.
+      checkEqual(await page.evaluate(() => document.activeElement ===
+                                            document.querySelector('#gallery .card .title')),
+                 true, text + ': focus on the card\'s title');
     }
   } finally {
     await close();
