@@ -225,8 +225,11 @@ export class Runs {
         }
         if (found.unzipped) {
           // The zip's files are drawn in its place.
-          queue.splice(index + 1, 0, ...found.unzipped.map(([name, bytes]) => ({
-            name, file: null, handle: null, bytes: bytes.buffer,
+          // Each keeps the folder it is in inside the zip.
+          queue.splice(index + 1, 0, ...found.unzipped.map(([entry, bytes]) => ({
+            name: entry.slice(entry.lastIndexOf('/') + 1),
+            folder: entry.slice(0, Math.max(0, entry.lastIndexOf('/'))), inZip: true,
+            file: null, handle: null, bytes: bytes.buffer,
           })));
           queue.splice(index, 1);
           --index;
@@ -255,7 +258,8 @@ export class Runs {
   launch(source, args, colours, stems, live, handlers) {
     const askedAt = performance.now();
     const inputPath = '/input/' + inputFileName(source.name);
-    const found = {name: source.name, stem: null, args, inputPath, size: 0, kept: null};
+    const found = {name: source.name, folder: source.folder || '', inZip: source.inZip === true,
+                   stem: null, args, inputPath, size: 0, kept: null};
     const job = (async () => {
       let file = null;
       try {

@@ -97,12 +97,30 @@ export function showVersionFix(hints, redraw) {
   versionFix.hidden = false;
 }
 
+// A card's name: the file's, with the folders it is in where the zip kept
+// them or where another file of the draw has the same name (whose card then
+// shows its folders too).
+function titleOf(file) {
+  const withFolder = file.folder ? file.folder + '/' + file.name : file.name;
+  const same = cards.filter((card) => card.fileName === file.name);
+  for (const card of same) {
+    if (card.name !== card.fullName) {
+      const title = card.element.querySelector('.title');
+      title.textContent = card.fullName + title.textContent.slice(card.name.length);
+      card.name = card.fullName;
+    }
+  }
+  return file.inZip || same.length > 0 ? withFolder : file.name;
+}
+
 // A file's card, from what the run of the files found.
 export function showFound(file, tally) {
   progress.hidden = true;
   const command = file.run ?
       ['quorvex'].concat(tally.args, [file.name, file.stem + '.bmp']).join(' ') : '';
-  const card = newCard(file.name, command);
+  const card = newCard(titleOf(file), command);
+  card.fileName = file.name;
+  card.fullName = file.folder ? file.folder + '/' + file.name : file.name;
   if (file.unread) {
     tally.refused.push(card);
     card.unread = true;

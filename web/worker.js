@@ -94,8 +94,8 @@ function unzip(bytes) {
   });
   // Each file in a buffer of its own, so that it can be handed over.
   const own = (bytes) => bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice();
-  return Object.keys(files).sort().map((name) => [name.slice(name.lastIndexOf('/') + 1),
-                                                  own(files[name])]);
+  // Each with its path in the zip: the page shows the folders it is in.
+  return Object.keys(files).sort().map((name) => [name, own(files[name])]);
 }
 
 // Runs quorvex once to its end in a fresh instance with `bytes` as its
