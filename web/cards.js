@@ -23,11 +23,14 @@ export function objectUrl(blob) {
   return url;
 }
 
+// A download: the kind of file as its text, its name when pointed at (the
+// side column beside a picture has room for the kinds alone).
 export function downloadLink(url, name, text) {
   const link = document.createElement('a');
   link.href = url;
   link.download = name;
-  link.textContent = text + ' (' + name + ')';
+  link.title = name;
+  link.textContent = text;
   return link;
 }
 

@@ -44,6 +44,13 @@ export function showCounts(card, json) {
       rows.push([name, String(value)]);
     }
   }
+  // The game's cave the live cave was built from, where the dump's cave
+  // table names it.
+  const definition = data.definition;
+  if (definition && definition.name) {
+    rows.unshift(['cave', definition.name + ', level ' + definition.level + ' (' +
+                  definition.tilesAsAtStart + ' of 880 tiles as at its start)']);
+  }
   const rockford = data.rockford;
   rows.push(['Rockford', rockford && typeof rockford.column === 'number' ?
       'column ' + rockford.column + ', row ' + rockford.row : 'none']);

@@ -6,17 +6,24 @@
 
 import {elements} from './elements.js';
 import {cards, cardButtons, codesOf, downloadLink, objectUrl} from './cards.js';
+import {companionArgs, showAllCaves} from './caves.js';
 import {showCounts} from './counts.js';
 import {plainWords} from './refusals.js';
 import {pngScale, shownColours} from './settings.js';
 
 const {zipLine} = elements;
 
-// The cave's data, each made by quorvex from the output's name.
+// The cave's data, each made by quorvex from the output's name (output),
+// downloaded as the file's stem and its suffix; the whole game's by the
+// companion, quorvex-caves, where the dump holds the game's cave table.
 const DATA_FORMATS = [
-  {extension: 'txt', type: 'text/plain', text: 'Text map'},
-  {extension: 'json', type: 'application/json', text: 'JSON'},
-  {extension: 'bd', type: 'text/plain', text: 'BDCFF cave'},
+  {output: 'cave.txt', suffix: '.txt', type: 'text/plain', text: 'Text map'},
+  {output: 'cave.json', suffix: '.json', type: 'application/json', text: 'JSON'},
+  {output: 'cave.bd', suffix: '.bd', type: 'text/plain', text: 'BDCFF cave'},
+  {output: 'game.bd', suffix: '-game.bd', type: 'text/plain', text: 'Whole game (BDCFF)',
+   companion: true},
+  {output: 'caves.json', suffix: '-caves.json', type: 'application/json',
+   text: 'Every cave (JSON)', companion: true},
 ];
 
 let looks = 0;        // one per change of scale or palette
@@ -35,30 +42,41 @@ export function forgetMaking() {
 }
 
 // The cave's data of a drawn card: quorvex run again with each output's
-// name. A program that makes a bitmap whatever the name makes no data.
+// name. A program that makes a bitmap whatever the name makes no data. A
+// dump without the game's cave table gets none of the companion's: that is
+// no refusal, most dumps of a cave have none.
 async function makeData(runs, card, current) {
-  const names = DATA_FORMATS.map((format) => 'cave.' + format.extension);
-  const outputs = await runs.caveData(card.found, names);
+  const names = DATA_FORMATS.map((format) => format.output);
+  const argsFor = {};
+  for (const format of DATA_FORMATS.filter((one) => one.companion)) {
+    argsFor[format.output] = companionArgs(card);
+  }
+  const outputs = await runs.caveData(card.found, names, argsFor);
   if (!current()) {
     return [];
   }
   const links = [];
   const refusals = new Set();
-  DATA_FORMATS.forEach((format, i) => {
-    const {status, lines, written} = outputs[names[i]];
+  DATA_FORMATS.forEach((format) => {
+    const {status, lines, written} = outputs[format.output];
     if (status !== 0) {
-      refusals.add(plainWords({lines, args: card.found.args, size: card.found.size}));
+      if (!format.companion) {
+        refusals.add(plainWords({lines, args: card.found.args, size: card.found.size}));
+      }
       return;
     }
     if (!written || (written[0] === 0x42 && written[1] === 0x4d)) {
       return;
     }
-    card.data[format.extension] = written;
-    const name = card.stem + '.' + format.extension;
+    card.data[format.suffix] = written;
+    const name = card.stem + format.suffix;
     links.push(downloadLink(objectUrl(new Blob([written], {type: format.type})), name,
                             format.text));
-    if (format.extension === 'json') {
+    if (format.output === 'cave.json') {
       showCounts(card, written);
+    }
+    if (format.output === 'caves.json') {
+      showAllCaves(runs, card, written);
     }
   });
   const note = card.element.querySelector('.data-note');
@@ -104,14 +122,15 @@ export async function makeDownloads(runs) {
       }
     }
     links.replaceChildren(...pictures, ...(card.dataLinks || []),
+                          ...(card.gameButton ? [card.gameButton] : []),
                           ...cardButtons(card, pngName));
   }
   if (cards.length > 1 && drawn.length > 0) {
     const entries = [];
     for (const card of drawn) {
       entries.push([card.stem + '.bmp', card.bmp], [card.stem + '.png', card.png]);
-      for (const [extension, bytes] of Object.entries(card.data || {})) {
-        entries.push([card.stem + '.' + extension, bytes]);
+      for (const [suffix, bytes] of Object.entries(card.data || {})) {
+        entries.push([card.stem + suffix, bytes]);
       }
     }
     const answer = await runs.ask({type: 'zip', entries});
@@ -121,7 +140,7 @@ export async function makeDownloads(runs) {
     zipLine.replaceChildren(downloadLink(objectUrl(new Blob([answer.zip],
                                                              {type: 'application/zip'})),
                                          'caves.zip',
-                                         'Download every picture as one zip'));
+                                         'Download every picture as one zip (caves.zip)'));
     zipLine.hidden = false;
   }
   return true;

@@ -151,10 +151,15 @@ export class Runs {
   }
 
   // The cave's data files for a drawn file: quorvex run again with those
-  // output names. Resolves to {name: {status, lines, written}}.
-  caveData(found, names) {
+  // output names; argsFor: {name: args} for the outputs whose runs take
+  // other arguments (the companion's). Resolves to {name: {status, lines,
+  // written}}.
+  caveData(found, names, argsFor = {}) {
     const message = {type: 'data', args: found.args, inputPath: found.inputPath,
-                     outputPaths: names.map((name) => '/output/' + name)};
+                     outputPaths: names.map((name) => '/output/' + name), argsFor: {}};
+    for (const [name, args] of Object.entries(argsFor)) {
+      message.argsFor['/output/' + name] = args;
+    }
     const source = found.kept;
     const asked = source instanceof ArrayBuffer ?
         this.worker.ask({...message, bytes: source}) : this.worker.ask({...message, file: source});

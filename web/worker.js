@@ -7,7 +7,9 @@
 // Messages in (each carries the job number that its answer repeats):
 //   {type: 'start', module}            the compiled program
 //   {type: 'run', job, bytes or file, args, inputPath, outputPath, colours}
-//   {type: 'data', job, bytes or file, args, inputPath, outputPaths}
+//   {type: 'data', job, bytes or file, args, inputPath, outputPaths, argsFor}
+//                                      argsFor: {path: args} where an output's
+//                                      run takes other arguments than args
 //   {type: 'png', job, picture, palette, scale}
 //   {type: 'zip', job, entries}        [[name, bytes], ...]
 // Messages out:
@@ -100,7 +102,7 @@ function unzip(bytes) {
 
 // Runs quorvex once to its end in a fresh instance with `bytes` as its
 // input. Resolves to its status, the lines it printed and the file system.
-async function runOnce(message, bytes, outputPath) {
+async function runOnce(message, bytes, outputPath, args = message.args) {
   const {instance, lines} = await (spare || freshInstance());
   // No instance ever runs twice; the next run's is made once this one has
   // answered.
@@ -113,7 +115,7 @@ async function runOnce(message, bytes, outputPath) {
   fs.chdir(dirname(message.inputPath));
   let status;
   try {
-    status = instance.callMain(message.args.concat([message.inputPath, outputPath]));
+    status = instance.callMain(args.concat([message.inputPath, outputPath]));
   } catch (failure) {
     // The run-time ends a program that calls exit() with an exception of its
     // own that carries the status.
@@ -154,7 +156,8 @@ async function runData(message) {
   const bytes = await bytesOf(message);
   const outputs = {};
   for (const outputPath of message.outputPaths) {
-    outputs[outputPath] = await runOnce(message, bytes, outputPath);
+    const args = message.argsFor && message.argsFor[outputPath];
+    outputs[outputPath] = await runOnce(message, bytes, outputPath, args || message.args);
     spare = freshInstance();
   }
   return outputs;
