@@ -327,12 +327,16 @@ testCase('hooks and words for assistive technology', CHROMIUM, async () => {
       sample: document.querySelector('button#sample') !== null,
       cancel: document.querySelector('button#cancel') !== null,
       fit: document.querySelector('#scale option[value="fit"]:checked') !== null,
-      live: document.querySelectorAll('[aria-live], [role="status"]').length,
+      // One line of the page's, and the All caves dialog's own (the page
+      // behind a modal dialog is out of a screen reader's reach).
+      live: Array.from(document.querySelectorAll('[aria-live], [role="status"]'))
+          .filter((region) => !region.closest('dialog')).length,
+      dialogLive: document.querySelectorAll('dialog [role="status"]').length,
     }));
     checkEqual(JSON.stringify(hooks), JSON.stringify({dump: true, switches: true, scale: true,
                                                       palette: true, copy: true, draw: true,
                                                       sample: true, cancel: true, fit: true,
-                                                      live: 1}),
+                                                      live: 1, dialogLive: 1}),
                'hooks (fit the scale at first)');
     const shown = await pickFiles(page, [SAMPLE]);
     check(!shown.status.includes('\n') && shown.status.length < 80,
