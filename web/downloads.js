@@ -41,23 +41,41 @@ export function forgetMaking() {
   making = null;
 }
 
+// Whether quorvex's text map of the cave found the game's cave table: its
+// "Cave:" line says "not named (No cave table ...)" where it did not.
+function holdsCaveTable(text) {
+  return Boolean(text && text.status === 0 && text.written &&
+                 !/^Cave: not named \(No cave table/m.test(new TextDecoder().decode(text.written)));
+}
+
 // The cave's data of a drawn card: quorvex run again with each output's
 // name. A program that makes a bitmap whatever the name makes no data. A
 // dump without the game's cave table gets none of the companion's: that is
 // no refusal, most dumps of a cave have none.
 async function makeData(runs, card, current) {
-  const names = DATA_FORMATS.map((format) => format.output);
-  const argsFor = {};
-  for (const format of DATA_FORMATS.filter((one) => one.companion)) {
-    argsFor[format.output] = companionArgs(card);
-  }
-  const outputs = await runs.caveData(card.found, names, argsFor);
+  const own = DATA_FORMATS.filter((format) => !format.companion);
+  let outputs = await runs.caveData(card.found, own.map((format) => format.output));
   if (!current()) {
     return [];
   }
+  // The companion runs only where the text map found the game's cave
+  // table: each of its runs holds the file's bytes once more, which a large
+  // dump, the table's rare keeper, should not pay for nothing.
+  if (holdsCaveTable(outputs['cave.txt'])) {
+    const game = DATA_FORMATS.filter((format) => format.companion);
+    const argsFor = {};
+    for (const format of game) {
+      argsFor[format.output] = companionArgs(card);
+    }
+    const more = await runs.caveData(card.found, game.map((format) => format.output), argsFor);
+    if (!current()) {
+      return [];
+    }
+    outputs = {...outputs, ...more};
+  }
   const links = [];
   const refusals = new Set();
-  DATA_FORMATS.forEach((format) => {
+  DATA_FORMATS.filter((format) => outputs[format.output]).forEach((format) => {
     const {status, lines, written} = outputs[format.output];
     if (status !== 0) {
       if (!format.companion) {

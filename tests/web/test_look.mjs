@@ -136,7 +136,8 @@ testCase('the grid: every count inside its card; a card opens to full size and b
                     window: document.documentElement.clientWidth};
           }).filter((cell) => cell.right > cell.card + 0.5 || cell.right > cell.window));
       checkEqual(JSON.stringify(outside), '[]', 'counts past their card at ' + viewport.width);
-      const counts = await page.$$eval('#gallery .counts dd', (all) => all.map((d) => d.textContent));
+      const counts = await page.$$eval('#gallery .counts dd',
+                                       (all) => all.map((d) => d.textContent));
       check(counts.includes('3 (1 left, 1 up, 1 right)'), 'the long count: ' + counts);
 
       const sizes = () => page.evaluate(() => {
