@@ -5,8 +5,9 @@
 //
 // Run as every page test is (page_harness.mjs tells how).
 
-import {CHROMIUM, SAMPLE, browser, canvasPixels, check, checkBytes, checkEqual, choose, endOfCases,
-        linkBytes, nativeRun, openPage, options, pickFiles, server, testCase} from './page_harness.mjs';
+import {BOTH, CHROMIUM, SAMPLE, browser, canvasPixels, check, checkBytes, checkEqual, choose,
+        endOfCases, linkBytes, nativeRun, openPage, options, pickFiles, server, testCase}
+    from './page_harness.mjs';
 import {decodePng, pixelsOfBmp} from './page_support.mjs';
 
 // The reference's pixels in another palette: the BMP's colours by index.
@@ -40,19 +41,10 @@ function upscale(small, width, height, scale) {
   return big;
 }
 
-testCase('fit: on a desktop the picture as large as fits beside its facts, all on one ' +
-         'screen; on a phone first, at the full width', CHROMIUM, async () => {
-  const phone = {isMobile: true, hasTouch: true, deviceScaleFactor: 2};
-  // [viewport, switches (/v:2 puts the version's warning above the card), beside its facts]
-  for (const [viewport, switches, beside] of [
-    [{width: 1366, height: 768}, '/v:2', true],
-    [{width: 1366, height: 768}, '/v:1', true],
-    [{width: 1280, height: 800}, '', true],
-    [{width: 1920, height: 1080}, '', true],
-    [{width: 1366, height: 768, deviceScaleFactor: 1.5}, '', true],
-    [{width: 390, height: 844, ...phone}, '/v:1', false],
-    [{width: 375, height: 667, ...phone}, '', false],
-  ]) {
+// Fit in each of `rows`: [viewport, switches (/v:2 puts the version's
+// warning above the card), whether the picture is beside its facts].
+async function checkFit(rows) {
+  for (const [viewport, switches, beside] of rows) {
     const {page, close} = await openPage(viewport);
     try {
       await page.type('#switches', switches);
@@ -128,6 +120,24 @@ testCase('fit: on a desktop the picture as large as fits beside its facts, all o
       await close();
     }
   }
+}
+
+testCase('fit on a desktop: the picture as large as fits beside its facts, all on one screen',
+         BOTH, () => checkFit([
+  [{width: 1366, height: 768}, '/v:2', true],
+  [{width: 1366, height: 768}, '/v:1', true],
+  [{width: 1280, height: 800}, '', true],
+  [{width: 1920, height: 1080}, '', true],
+]));
+
+testCase('fit at a fractional device pixel ratio, and on phones first, at the full width',
+         CHROMIUM, () => {
+  const phone = {isMobile: true, hasTouch: true, deviceScaleFactor: 2};
+  return checkFit([
+    [{width: 1366, height: 768, deviceScaleFactor: 1.5}, '', true],
+    [{width: 390, height: 844, ...phone}, '/v:1', false],
+    [{width: 375, height: 667, ...phone}, '', false],
+  ]);
 });
 
 // Where the middle of the lattice's tile (column, row) is on the screen.
@@ -145,8 +155,8 @@ const cellLine = (page) => page.$eval('#gallery .cell', (line) => line.hidden ? 
 const shownWidth = (page) => page.$eval('#gallery .picture',
                                         (canvas) => canvas.getBoundingClientRect().width);
 
-testCase('a tile says what it is under the pointer or a tap; zoom and pan change the view ' +
-         'alone', CHROMIUM, async () => {
+testCase('a tile says what it is under the pointer; the wheel, a drag and the keys zoom and ' +
+         'pan the view alone', BOTH, async () => {
   {
     const {page, close} = await openPage({width: 1366, height: 768});
     try {
@@ -202,8 +212,10 @@ testCase('a tile says what it is under the pointer or a tap; zoom and pan change
       await close();
     }
   }
+});
+
+testCase('a phone: a tap names the tile, two fingers apart zoom in', CHROMIUM, async () => {
   {
-    // A phone: a tap names the tile; two fingers apart zoom in.
     const {page, close} = await openPage({width: 390, height: 844, isMobile: true,
                                           hasTouch: true, deviceScaleFactor: 2});
     try {
