@@ -35,7 +35,9 @@ const SAMPLE = process.env.SAMPLE || path.join(here, '..', 'samples', 'sample.bi
 const LARGE_BYTES = Number(process.env.LARGE_MB || 200) * 1024 * 1024;
 
 const LARGE_NAME = (process.env.LARGE_MB || 200) + ' MB';
-const TARGET_GZIP_BYTES = 200 * 1000;
+// 200 KB, and the manifest's screenshot, the game's cave table in the program, the companion
+// in the page's module and the page's view of them (doc/performance.md says how much each).
+const TARGET_GZIP_BYTES = 245 * 1000;
 const TARGET_PICK_MS = 15;
 const TARGET_TASK_MS = 50;
 const TARGET_LOAD_MS = 1000;
@@ -231,7 +233,8 @@ async function main() {
     return ok ? 'met' : 'MISSED';
   };
   const targets = ['== targets',
-                   'site, gzipped        ' + (size.gzipped / 1000).toFixed(1) + ' KB <= 200 KB: ' +
+                   'site, gzipped        ' + (size.gzipped / 1000).toFixed(1) + ' KB <= ' +
+                       TARGET_GZIP_BYTES / 1000 + ' KB: ' +
                        verdict(size.gzipped <= TARGET_GZIP_BYTES) + ' (raw ' +
                        (size.total / 1000).toFixed(1) + ' KB)'];
   for (const result of results) {

@@ -14,7 +14,8 @@
 #   (-DPython3_EXECUTABLE=... or -DPython3_ROOT_DIR=... names another);
 #   without one a build with tests does not configure;
 # - PYTHONPATH naming the harness (tests/harness) and the modules' folder;
-# - the programs under test, QUORVEX_EXE and QUORVEX_ORIGIN_EXE, and on
+# - the programs under test, QUORVEX_EXE, QUORVEX_ORIGIN_EXE and
+#   QUORVEX_CAVES_EXE, and on
 #   POSIX builds QUORVEX_ERROR_TEXT, the helper that prints the build's own C
 #   library's error descriptions (tests/support/ErrorText.cpp);
 # - in a cross build, the emulator as QUORVEX_EMULATOR: the cross-compiling
@@ -54,6 +55,7 @@ function(quorvex_add_python_tests)
     "PYTHONDONTWRITEBYTECODE=1"
     "QUORVEX_EXE=$<TARGET_FILE:quorvex>"
     "QUORVEX_ORIGIN_EXE=$<TARGET_FILE:quorvex-origin>"
+    "QUORVEX_CAVES_EXE=$<TARGET_FILE:quorvex-caves>"
   )
   # The C library's error descriptions, from the build's own helper.
   if(TARGET quorvex_error_text)

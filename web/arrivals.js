@@ -1,7 +1,8 @@
 // The ways a file arrives: picked with the file input (through the
 // browser's file handles where it has them), the bundled sample, dropped
 // anywhere on the page (folders too), pasted, or handed over by the system
-// to the installed page. Each hands its sources ({name, file, handle, bytes})
+// to the installed page. Each hands its sources ({name, file, handle, bytes,
+// folder}: folder the path of the folders it is in, where known)
 // and the moment they were asked for to take(sources, askedAt).
 
 import {announce, elements} from './elements.js';
@@ -9,10 +10,16 @@ import {announce, elements} from './elements.js';
 const {fileInput, sampleButton, veil} = elements;
 const SAMPLE_URL = 'sample.bin';
 
-// The files of a dropped folder, and of the folders in it, in name order.
+// The folder a dropped entry is in ("caves/level 1" for
+// /caves/level 1/cave.vsf).
+const folderOf = (entry) => (entry.fullPath || '').replace(/^\/+/, '').replace(/\/?[^/]*$/, '');
+
+// The files of a dropped folder, and of the folders in it, in name order:
+// each {file, folder}.
 function folderFiles(entry) {
   if (entry.isFile) {
-    return new Promise((resolve) => entry.file((file) => resolve([file]), () => resolve([])));
+    return new Promise((resolve) => entry.file(
+        (file) => resolve([{file, folder: folderOf(entry)}]), () => resolve([])));
   }
   const reader = entry.createReader();
   const entries = [];
@@ -55,7 +62,10 @@ function listenForPicks(take) {
     const files = Array.from(fileInput.files);
     // Cleared once read, so that picking the same file again is a change too.
     fileInput.value = '';
-    take(files.map((file) => ({name: file.name, file, handle: null})), askedAt);
+    // A folder picked whole names where each file is in it.
+    take(files.map((file) => ({name: file.name, file, handle: null,
+                               folder: (file.webkitRelativePath || '').replace(/\/?[^/]*$/, '')})),
+         askedAt);
   });
 
   sampleButton.addEventListener('click', () => {
@@ -113,7 +123,8 @@ function listenForDrops(take) {
     Promise.all(handles).then((found) => Promise.all(files.map((file, i) => {
       if (entries[i] && entries[i].isDirectory) {
         return folderFiles(entries[i]).then((inside) =>
-          inside.map((one) => ({name: one.name, file: one, handle: null})));
+          inside.map(({file: one, folder}) => ({name: one.name, folder, file: one,
+                                                handle: null})));
       }
       const handle = found[i] && found[i].kind === 'file' ? found[i] : null;
       return [{name: file.name, file, handle}];

@@ -1,14 +1,15 @@
 // The cards of the latest draw: one a file, with its picture, quorvex's
 // report word for word, a plain sentence for a refusal, and the buttons that
 // copy or share its PNG. Several cards are a grid; the selected one is the
-// one that Copy copies. The picture is shown at the chosen scale, or at fit
-// the largest whole scale that fits the gallery.
+// one that Copy copies, and any one of them opens to the gallery's full
+// width. How the picture is shown is view.js's.
 
 import {announce, elements} from './elements.js';
 import {rgbaOf} from './picture.js';
-import {chosenPaletteName, fitting, shownColours} from './settings.js';
+import {shownColours} from './settings.js';
+import {place, showCells, watchRoom, zoomAndPan} from './view.js';
 
-const {gallery, zipLine, summary, versionFix, copyButton, cardTemplate, scaleSelect} = elements;
+const {gallery, zipLine, summary, versionFix, copyButton, cardTemplate} = elements;
 
 // The latest draw's: {element, name, stem, picture, bmp, png, found}, the
 // picture as the worker gave it: {width, height, codes, palette}, one
@@ -24,11 +25,14 @@ export function objectUrl(blob) {
   return url;
 }
 
+// A download: the kind of file as its text, its name when pointed at (the
+// side column beside a picture has room for the kinds alone).
 export function downloadLink(url, name, text) {
   const link = document.createElement('a');
   link.href = url;
   link.download = name;
-  link.textContent = text + ' (' + name + ')';
+  link.title = name;
+  link.textContent = text;
   return link;
 }
 
@@ -58,10 +62,35 @@ export function newCard(name, command) {
   const card = {element, name, stem: null, picture: null, bmp: null, png: null, found: null};
   element.addEventListener('focusin', () => select(card));
   element.addEventListener('pointerdown', () => select(card));
+  element.querySelector('.open').addEventListener('click', () => open(card, !card.opened));
+  zoomAndPan(card);
+  showCells(card);
   cards.push(card);
   gallery.classList.toggle('grid', cards.length > 1);
+  // The first card was shown alone: now it is the grid's.
+  if (cards.length === 2 && cards[0].picture) {
+    place(cards[0], false);
+  }
   return card;
 }
+
+// A card of the grid opened to the gallery's width (or closed again), its
+// picture at fit or at the chosen scale.
+function open(card, opened) {
+  card.opened = opened;
+  card.zoom = 1;
+  card.element.classList.toggle('opened', opened);
+  card.element.classList.remove('zoomed-in');
+  const button = card.element.querySelector('.open');
+  button.textContent = opened ? 'Back to the grid' : 'Open';
+  button.setAttribute('aria-expanded', String(opened));
+  if (card.picture) {
+    place(card);
+  }
+  card.element.scrollIntoView({block: 'nearest'});
+}
+
+watchRoom(() => cards.filter((card) => card.picture));
 
 export function select(card) {
   if (!card.picture) {
@@ -73,58 +102,15 @@ export function select(card) {
   }
 }
 
-export function showRefusal(card, lines, words) {
+// title: what went wrong, after the file's name ("Could not draw this
+// file", or what else is at fault).
+export function showRefusal(card, lines, words, title = 'Could not draw this file') {
   card.element.classList.add('refused');
   card.element.querySelector('.view').hidden = true;
-  card.element.querySelector('.title').textContent = card.name + ' \u2014 Could not draw ' +
-      'this file';
+  card.element.querySelector('.open').hidden = true;
+  card.element.querySelector('.title').textContent = card.name + ' \u2014 ' + title;
   card.element.querySelector('.report').textContent = lines.map((l) => l + '\n').join('');
   card.element.querySelector('.plain').textContent = words;
-}
-
-// The gallery's width, as the last layout had it: asking the page for it
-// while a card is being built would make the browser lay out the page
-// there and then, before the picture can be shown.
-let galleryWidth = gallery.clientWidth;
-new ResizeObserver((entries) => {
-  const width = entries[entries.length - 1].contentRect.width;
-  if (width === galleryWidth) {
-    return;
-  }
-  galleryWidth = width;
-  for (const card of cards) {
-    if (card.picture) {
-      place(card);
-    }
-  }
-}).observe(gallery);
-
-// The width a picture is shown at: at fit, the largest whole scale that
-// fits the gallery's width, or that width when even 1 x does not; in a
-// grid, the width of its cell.
-function shownWidth(card, width) {
-  if (cards.length > 1) {
-    return null;
-  }
-  if (!fitting()) {
-    return width * Number(scaleSelect.value);
-  }
-  const room = galleryWidth;
-  const whole = Math.floor(room / width);
-  return whole >= 1 ? width * whole : room;
-}
-
-function place(card) {
-  const canvas = card.element.querySelector('.picture');
-  const width = shownWidth(card, card.picture.width);
-  canvas.style.width = width === null ? '' : width + 'px';
-  canvas.classList.toggle('zoomed', width !== null && width > galleryWidth);
-  const scale = width === null ? 'the grid\u2019s' : (width / card.picture.width)
-      .toFixed(2).replace(/\.?0+$/, '');
-  canvas.setAttribute('aria-label', 'The BoulderDash cave in ' + card.name + ', drawn by ' +
-                      'quorvex: ' + card.picture.width + ' by ' + card.picture.height +
-                      ' pixels, shown at ' + scale + ' times, in the ' + chosenPaletteName() +
-                      ' palette');
 }
 
 // Paints the card's canvas in the chosen palette; rgba: its pixels in that
@@ -139,7 +125,7 @@ export function paint(card, rgba) {
   const {codes, palette} = card.picture;
   const pixels = rgba || rgbaOf(codes, shownColours(palette));
   canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
-  place(card);
+  place(card, cards.length === 1);
   canvas.hidden = false;
 }
 

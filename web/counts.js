@@ -13,13 +13,17 @@ const COUNT_NAMES = [
   ['inBoxes', 'in-boxes'],
 ];
 
-// The counts of the cave's JSON, beside the picture.
+// The counts of the cave's JSON, beside the picture; its map kept on the card.
 export function showCounts(card, json) {
   let data;
   try {
     data = JSON.parse(new TextDecoder().decode(json));
   } catch {
     return;
+  }
+  // The map names the tile under the pointer (view.js).
+  if (data && Array.isArray(data.map)) {
+    card.map = data.map;
   }
   const counts = data && data.counts;
   if (!counts) {
@@ -39,6 +43,13 @@ export function showCounts(card, json) {
     } else if (value !== 0 || !/falling|border/.test(name)) {
       rows.push([name, String(value)]);
     }
+  }
+  // The game's cave the live cave was built from, where the dump's cave
+  // table names it.
+  const definition = data.definition;
+  if (definition && definition.name) {
+    rows.unshift(['cave', definition.name + ', level ' + definition.level + ' (' +
+                  definition.tilesAsAtStart + ' of 880 tiles as at its start)']);
   }
   const rockford = data.rockford;
   rows.push(['Rockford', rockford && typeof rockford.column === 'number' ?

@@ -15,8 +15,8 @@ import {forgetMaking, makeDownloads, stopMaking} from './downloads.js';
 import {announce, elements, setState} from './elements.js';
 import {Cancelled, Runs} from './runs.js';
 import {chosenColours, keepSettings, loadSettings} from './settings.js';
-import {busy, newTally, sayHowItEnded, showFailure, showFound, showProgress, showSummary,
-        showVersionFix} from './tally.js';
+import {busy, focusResult, newTally, sayHowItEnded, showFailure, showFound, showProgress,
+        showSummary, showVersionFix} from './tally.js';
 
 const {form, fileInput, heldLine, scaleSelect, paletteSelect, drawButton, cancelButton,
        copyButton} = elements;
@@ -67,6 +67,7 @@ async function drawAll(sources, askedAt) {
     if (ended === 'done') {
       showSummary(tally.refused);
       showVersionFix(tally.hints, () => drawAll(held, performance.now()));
+      focusResult();
       if (!(await makeDownloads(runs))) {
         return;
       }

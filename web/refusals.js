@@ -36,6 +36,12 @@ const badValue = () => 'A switch has a value that quorvex cannot take: /v takes 
 // under 64 KiB is simply too short.
 function outOfFile(run) {
   const size = sizeOf(run);
+  // What quorvex's hint says the file looks like (a picture, a text): said
+  // instead of its size, which is then beside the point.
+  const looks = lookalike(run.lines);
+  if (looks) {
+    return 'This is not a C64 memory dump: it looks like ' + looks + '.';
+  }
   if (size < DUMP_BYTES && !run.args.some((word) => /^\/[boxcgl]/i.test(word))) {
     return 'The file is too short for a C64 memory dump: it holds ' + bytes(size) +
         ', a whole dump 65,536.';
@@ -51,15 +57,16 @@ const pageItself = () => 'The page could not hand the file to quorvex; reloading
     'may help.';
 
 export const REFUSALS = [
-  {text: '!Must specify both an input and output file!', words: switchWords},
-  {text: '!Parsing error (\'', words: switchWords},
-  {text: '!Bad input address!', words: badValue},
-  {text: '!Bad offset address!', words: badValue},
-  {text: '!The \'/v\' option only supports 1 (default) or 2 as a parameter!', words: badValue},
-  {text: '!Bad address in /x option!', words: badValue},
-  {text: '!Bad address in /c option!', words: badValue},
-  {text: '!Bad address in /g option!', words: badValue},
-  {text: '!Bad address in /l option!', words: badValue},
+  {text: '!Must specify both an input and output file!', words: switchWords, switches: true},
+  {text: '!Parsing error (\'', words: switchWords, switches: true},
+  {text: '!Bad input address!', words: badValue, switches: true},
+  {text: '!Bad offset address!', words: badValue, switches: true},
+  {text: '!The \'/v\' option only supports 1 (default) or 2 as a parameter!', words: badValue,
+   switches: true},
+  {text: '!Bad address in /x option!', words: badValue, switches: true},
+  {text: '!Bad address in /c option!', words: badValue, switches: true},
+  {text: '!Bad address in /g option!', words: badValue, switches: true},
+  {text: '!Bad address in /l option!', words: badValue, switches: true},
   {
     text: '!Input file is a ',
     words: (run, line) => {
@@ -117,6 +124,36 @@ export function plainWords(run) {
     }
   }
   return 'quorvex refused the file; its report says why.';
+}
+
+// What quorvex's hint says a file that is no dump looks like, or null.
+function lookalike(lines) {
+  for (const hint of fileHints(lines)) {
+    const looks = /\(it looks like ([^)]+)\)/.exec(hint);
+    if (looks) {
+      return looks[1];
+    }
+  }
+  return null;
+}
+
+// Whether the run was refused for its switches, not for its file: the card
+// then says the switches are wrong.
+export function refusedForSwitches(lines) {
+  for (const line of lines) {
+    const row = refusalOf(line);
+    if (row) {
+      return row.switches === true;
+    }
+  }
+  return false;
+}
+
+// quorvex's other hints about the file (that it does not look like a dump,
+// and what it looks like): the words after "hint: ", each a line.
+export function fileHints(lines) {
+  return lines.map((line) => /^quorvex: hint: (.*\S)\s*$/.exec(line))
+      .filter((hint) => hint && !/try \/v:\d$/.test(hint[1])).map((hint) => hint[1]);
 }
 
 // quorvex's hint that the dump is of the other version: the switch it

@@ -163,28 +163,32 @@ export class Runs {
         .then((answer) => answer.png);
   }
 
-  // The cave's data files of a drawn file, which the worker made with those
-  // output names from the bytes it drew. Resolves to {name: {status, lines,
-  // written}}.
-  caveData(found) {
-    return this.worker.ask({type: 'data', card: found.card}).then((answer) => {
+  // The outputs of those names for a drawn file, which the worker makes
+  // with quorvex from the input it drew (each once); argsFor: {name: args}
+  // for the outputs whose runs take other arguments (the companion's).
+  // Resolves to {name: {status, lines, written}}.
+  caveData(found, names, argsFor = {}) {
+    const message = {type: 'data', card: found.card,
+                     outputPaths: names.map((name) => '/output/' + name), argsFor: {}};
+    for (const [name, args] of Object.entries(argsFor)) {
+      message.argsFor['/output/' + name] = args;
+    }
+    return this.worker.ask(message).then((answer) => {
       const outputs = {};
-      for (const name of DATA_NAMES) {
+      for (const name of names) {
         outputs[name] = answer.outputs['/output/' + name];
       }
       return outputs;
     });
   }
 
-  // One zip of the cards' pictures and data: entries [[found, stem], ...].
+  // One zip of the cards' pictures and outputs: entries [[found, stem,
+  // [[output name, suffix], ...]], ...], each output under the stem and its
+  // suffix.
   zip(entries) {
-    const dataNames = {};
-    for (const name of DATA_NAMES) {
-      dataNames['/output/' + name] = name.slice(name.lastIndexOf('.') + 1);
-    }
-    return this.worker.ask({type: 'zip', dataNames,
-                            entries: entries.map(([found, stem]) => [found.card, stem])})
-        .then((answer) => answer.zip);
+    return this.worker.ask({type: 'zip', entries: entries.map(([found, stem, named]) => [
+      found.card, stem, named.map(([name, suffix]) => ['/output/' + name, suffix]),
+    ])}).then((answer) => answer.zip);
   }
 
   // Draws `sources` ({name, file, handle, bytes}: a File, a file handle to
@@ -249,8 +253,11 @@ export class Runs {
         }
         if (found.unzipped) {
           // The zip's files are drawn in its place.
-          queue.splice(index + 1, 0, ...found.unzipped.map(([name, bytes]) => ({
-            name, file: null, handle: null, bytes: bytes.buffer,
+          // Each keeps the folder it is in inside the zip.
+          queue.splice(index + 1, 0, ...found.unzipped.map(([entry, bytes]) => ({
+            name: entry.slice(entry.lastIndexOf('/') + 1),
+            folder: entry.slice(0, Math.max(0, entry.lastIndexOf('/'))), inZip: true,
+            file: null, handle: null, bytes: bytes.buffer,
           })));
           queue.splice(index, 1);
           --index;
@@ -280,7 +287,8 @@ export class Runs {
   launch(source, args, colours, stems, live, handlers) {
     const askedAt = performance.now();
     const inputPath = '/input/' + inputFileName(source.name);
-    const found = {name: source.name, stem: null, args, inputPath, size: 0, card: ++this.cards,
+    const found = {name: source.name, folder: source.folder || '', inZip: source.inZip === true,
+                   stem: null, args, inputPath, size: 0, card: ++this.cards,
                    generation: this.worker.generation};
     const job = (async () => {
       let file = null;
@@ -297,8 +305,7 @@ export class Runs {
         throw new Cancelled('replaced');
       }
       const message = {type: 'run', card: found.card, args, inputPath, colours,
-                       outputPath: '/output/picture.bmp',
-                       dataPaths: DATA_NAMES.map((name) => '/output/' + name)};
+                       outputPath: '/output/picture.bmp'};
       let answer;
       try {
         if (file) {
@@ -328,9 +335,6 @@ export class Runs {
     return job;
   }
 }
-
-// The cave's data outputs, each made by quorvex from its name.
-export const DATA_NAMES = ['cave.txt', 'cave.json', 'cave.bd'];
 
 // How long a draw may take before the page shows that it is busy.
 const BUSY_AFTER_MS = 100;

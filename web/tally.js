@@ -5,7 +5,7 @@
 
 import {announce, elements, setState} from './elements.js';
 import {cards, clearGallery, newCard, paint, select, showRefusal} from './cards.js';
-import {versionHint, withVersion, plainWords} from './refusals.js';
+import {fileHints, plainWords, refusedForSwitches, versionHint, withVersion} from './refusals.js';
 import {MAX_BYTES, splitSwitches} from './runs.js';
 
 const {status, progress, cancelButton, cancelHint, summary, versionFix, versionButton,
@@ -13,7 +13,7 @@ const {status, progress, cancelButton, cancelHint, summary, versionFix, versionB
 
 export function newTally(sources, askedAt) {
   return {sources, args: splitSwitches(switchesInput.value), askedAt, drawn: 0, refused: [],
-          hints: []};
+          hints: [], warned: []};
 }
 
 // A large file's progress: the bar moves, the live region says once what
@@ -97,12 +97,30 @@ export function showVersionFix(hints, redraw) {
   versionFix.hidden = false;
 }
 
+// A card's name: the file's, with the folders it is in where the zip kept
+// them or where another file of the draw has the same name (whose card then
+// shows its folders too).
+function titleOf(file) {
+  const withFolder = file.folder ? file.folder + '/' + file.name : file.name;
+  const same = cards.filter((card) => card.fileName === file.name);
+  for (const card of same) {
+    if (card.name !== card.fullName) {
+      const title = card.element.querySelector('.title');
+      title.textContent = card.fullName + title.textContent.slice(card.name.length);
+      card.name = card.fullName;
+    }
+  }
+  return file.inZip || same.length > 0 ? withFolder : file.name;
+}
+
 // A file's card, from what the run of the files found.
 export function showFound(file, tally) {
   progress.hidden = true;
   const command = file.run ?
       ['quorvex'].concat(tally.args, [file.name, file.stem + '.bmp']).join(' ') : '';
-  const card = newCard(file.name, command);
+  const card = newCard(titleOf(file), command);
+  card.fileName = file.name;
+  card.fullName = file.folder ? file.folder + '/' + file.name : file.name;
   if (file.unread) {
     tally.refused.push(card);
     card.unread = true;
@@ -121,9 +139,19 @@ export function showFound(file, tally) {
       run.lines.map((line) => line + '\n').join('');
   if (run.status !== 0 || !run.bmp) {
     tally.refused.push(card);
+    // A file refused for a wrong switch is fine: the title says so.
     showRefusal(card, run.lines, plainWords({lines: run.lines, args: tally.args,
-                                             size: file.size}));
+                                             size: file.size}),
+                refusedForSwitches(run.lines) ? 'Not drawn: a switch is wrong' : undefined);
     return;
+  }
+  // The program's hint that the file does not look like a dump, a plain
+  // warning on the card: the picture is drawn, but is likely no cave.
+  const hints = fileHints(run.lines);
+  if (hints.length > 0) {
+    card.element.classList.add('warned');
+    card.element.querySelector('.plain').textContent = 'quorvex: ' + hints.join(' ');
+    tally.warned.push(card);
   }
   const hint = versionHint(run.lines);
   if (hint) {
@@ -171,10 +199,13 @@ export function sayHowItEnded(ended, tally) {
   const unread = refused.filter((card) => card.unread).length;
   if (cards.length === 1) {
     const one = cards[0].name;
+    // The reason, said with the outcome: a screen reader hears it at once.
+    const reason = cards[0].element.querySelector('.plain').textContent;
+    const because = reason ? ' ' + reason : '';
     announce(hints.length ? 'Drew ' + one + ', but it looks like BoulderDash ' +
                                 hints[0].version + '.' :
-             drawn ? 'Drew ' + one + '.' :
-             unread ? one + ' could not be read.' : one + ' was refused.');
+             drawn ? 'Drew ' + one + '.' + because :
+             unread ? one + ' could not be read.' + because : one + ' was refused.' + because);
   } else {
     const parts = ['Drew ' + drawn + ' of ' + cards.length + ' files'];
     if (refused.length - unread) {
@@ -186,6 +217,17 @@ export function sayHowItEnded(ended, tally) {
     announce(parts.join('; ') + '.');
   }
   return unread ? 'failed' : refused.length ? 'refused' : 'drawn';
+}
+
+// After a draw the keyboard's focus goes to its result, which is then read
+// out: the one card's title, or for several files the line of their
+// refusals, else the first card's title.
+export function focusResult() {
+  const target = !summary.hidden ? summary :
+      cards.length > 0 ? cards[0].element.querySelector('.title') : null;
+  if (target) {
+    target.focus();
+  }
 }
 
 // The page itself failed: one card says so.

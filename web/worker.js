@@ -10,13 +10,15 @@
 // Messages in (each carries the job number that its answer repeats):
 //   {type: 'start', module}            the compiled program
 //   {type: 'forget'}                   a new draw: the cards kept go
-//   {type: 'run', job, card, bytes or file, args, inputPath, outputPath, dataPaths,
-//    colours}                          draws the file and keeps its card
-//   {type: 'data', job, card}          the card's data, made from its input
+//   {type: 'run', job, card, bytes or file, args, inputPath, outputPath, colours}
+//                                      draws the file and keeps its card
+//   {type: 'data', job, card, outputPaths, argsFor}
+//                                      the card's outputs of those names, made
+//                                      from its input (once each); argsFor:
+//                                      {path: args} where an output's run takes
+//                                      other arguments than the card's
 //   {type: 'png', job, card, colours, scale}
-//   {type: 'zip', job, entries, dataNames}
-//                                      entries: [[card, stem], ...]; dataNames:
-//                                      {data output's path: its extension}
+//   {type: 'zip', job, entries}        [[card, stem, [[output path, suffix], ...]], ...]
 // Messages out:
 //   {type: 'progress', job, phase, done, total}   for large files
 //   {type: 'ran', job, status, lines, bmp, width, height, rgba, codes, palette}
@@ -43,10 +45,10 @@ const ENOMEM = 48;
 let program = null;
 
 // The drawn cards of the latest draw, by number: {bmp, rows, run, input,
-// data, png}. rows: the picture for the encoder (packedRows); run and
-// input: the message and the input it was drawn from, until its data are
-// made; data: a promise of the cave's data outputs; png: the latest PNG
-// made, for the zip.
+// outputs, png}. rows: the picture for the encoder (packedRows); run and
+// input: the message and the input it was drawn from (a large file as the
+// File it is, never its bytes); outputs: a promise of each output made,
+// by its path and arguments; png: the latest PNG made, for the zip.
 const cards = new Map();
 
 function dirname(path) {
@@ -97,8 +99,8 @@ function unzip(bytes) {
   });
   // Each file in a buffer of its own, so that it can be handed over.
   const own = (bytes) => bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice();
-  return Object.keys(files).sort().map((name) => [name.slice(name.lastIndexOf('/') + 1),
-                                                  own(files[name])]);
+  // Each with its path in the zip: the page shows the folders it is in.
+  return Object.keys(files).sort().map((name) => [name, own(files[name])]);
 }
 
 // Gives the instance its input: a File as it is, read by the program only
@@ -134,9 +136,9 @@ function provideInput(instance, path, input) {
 }
 
 // Runs quorvex once to its end in a fresh instance with `input` (a File or
-// bytes) as its input. Resolves to its status, the lines it printed and
-// what it wrote.
-async function runOnce(message, input, outputPath) {
+// bytes) as its input, with args (the run's switches unless given).
+// Resolves to its status, the lines it printed and what it wrote.
+async function runOnce(message, input, outputPath, args = message.args) {
   // No instance ever runs twice: the spare is taken at once, before another
   // run can (the cave's data of one file may run beside the next file's
   // picture), and the next run's is made once this one has answered.
@@ -150,7 +152,7 @@ async function runOnce(message, input, outputPath) {
   fs.chdir(dirname(message.inputPath));
   let status;
   try {
-    status = instance.callMain(message.args.concat([message.inputPath, outputPath]));
+    status = instance.callMain(args.concat([message.inputPath, outputPath]));
   } catch (failure) {
     // The run-time ends a program that calls exit() with an exception of its
     // own that carries the status.
@@ -165,24 +167,12 @@ async function runOnce(message, input, outputPath) {
   return {status, lines, written};
 }
 
-// Runs quorvex again for each of the cave's data outputs (chosen by the
-// output's name), each in an instance of its own, on the input the picture
-// was drawn from.
-async function runData(message, input) {
-  const outputs = {};
-  for (const outputPath of message.dataPaths) {
-    outputs[outputPath] = await runOnce(message, input, outputPath);
-    spare = freshInstance();
-  }
-  return outputs;
-}
-
 // Draws the file, and answers with its status, the lines printed, the bitmap
 // (null if none) and its pixels in `colours` (the bitmap's own palette when
 // null), its codes and its palette; or, for a zip, with the files in it.
-// A drawn card is kept, with its input for its data. A large file is never
-// read whole (but a zip, to unpack it), so the worker holds
-// none of its bytes.
+// A drawn card is kept, with its input for its other outputs. A large file
+// is never read whole (but a zip, to unpack it), so the worker holds none
+// of its bytes.
 async function draw(message) {
   const job = message.job;
   const large = message.file && message.file.size >= LARGE_BYTES ? message.file : null;
@@ -204,8 +194,8 @@ async function draw(message) {
     return;
   }
   const {width, height, rgba, codes, palette} = pixelsOfBitmap(written, message.colours);
-  const card = {bmp: written, rows: packedRows(written), run: message, input, data: null,
-                png: null};
+  const card = {bmp: written, rows: packedRows(written), run: message, input,
+                outputs: new Map(), png: null};
   cards.set(message.card, card);
   // The page keeps the bitmap for its link and the codes for a repaint; the
   // worker keeps its own bitmap for the zip.
@@ -215,16 +205,25 @@ async function draw(message) {
   spare = freshInstance();
 }
 
-// The card's data, made when first asked for (after the picture is shown)
-// from the input the picture was drawn from, which then goes.
-function dataOf(card) {
-  if (!card.data) {
-    card.data = runData(card.run, card.input);
-    card.data.then(() => {
-      card.input = null;
-    }, () => {});
+// The card's outputs at those paths (argsFor: other arguments for some),
+// each run once, in an instance of its own, from the input the picture was
+// drawn from, one after another. Resolves to {path: {status, lines,
+// written}}.
+async function outputsOf(card, paths, argsFor = {}) {
+  const made = {};
+  for (const path of paths) {
+    const args = argsFor[path] || card.run.args;
+    const key = path + '\0' + args.join('\0');
+    if (!card.outputs.has(key)) {
+      const output = runOnce(card.run, card.input, path, args);
+      card.outputs.set(key, output);
+      output.then(() => {
+        spare = spare || freshInstance();
+      }, () => {});
+    }
+    made[path] = await card.outputs.get(key);
   }
-  return card.data;
+  return made;
 }
 
 function keptCard(number) {
@@ -265,10 +264,11 @@ async function png(message) {
 }
 
 // The zip of the cards named, each under its stem: its BMP, its latest PNG
-// and its data.
-async function zip(entries, dataNames) {
+// and the outputs named, each under the stem and its suffix, where it made
+// one.
+async function zip(entries) {
   const files = {};
-  for (const [number, stem] of entries) {
+  for (const [number, stem, named] of entries) {
     const card = keptCard(number);
     // The pictures are stored as they are: a BMP deflates well, a PNG is
     // deflated already.
@@ -276,11 +276,11 @@ async function zip(entries, dataNames) {
     if (card.png) {
       files[stem + '.png'] = [card.png, {level: 0}];
     }
-    const outputs = await dataOf(card);
-    for (const [path, output] of Object.entries(outputs)) {
-      const extension = dataNames[path];
-      if (extension && output.status === 0 && output.written && !isBitmap(output.written)) {
-        files[stem + '.' + extension] = [output.written, {level: 6}];
+    const outputs = await outputsOf(card, named.map(([path]) => path));
+    for (const [path, suffix] of named) {
+      const output = outputs[path];
+      if (output.status === 0 && output.written && !isBitmap(output.written)) {
+        files[stem + suffix] = [output.written, {level: 6}];
       }
     }
   }
@@ -302,13 +302,14 @@ onmessage = async (event) => {
     } else if (message.type === 'run') {
       await draw(message);
     } else if (message.type === 'data') {
-      const outputs = await dataOf(keptCard(message.card));
+      const outputs = await outputsOf(keptCard(message.card), message.outputPaths,
+                                      message.argsFor);
       postMessage({type: 'data', job, outputs});
     } else if (message.type === 'png') {
       const made = await png(message);
       postMessage({type: 'png', job, png: made}, [made.buffer]);
     } else if (message.type === 'zip') {
-      const made = await zip(message.entries, message.dataNames);
+      const made = await zip(message.entries);
       postMessage({type: 'zip', job, zip: made}, [made.buffer]);
     }
   } catch (failure) {

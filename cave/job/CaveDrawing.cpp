@@ -132,7 +132,8 @@ CaveFacts FactsOf(const Drawing& drawing, const char* inputName) {
     return {blocks.lattice,
             {blocks.colours[0], blocks.colours[1], blocks.colours[2]},
             drawing.layout->version_no,
-            inputName};
+            inputName,
+            drawing.naming};
 }
 
 const char* HintOf(const Drawing& drawing, const DumpLayout& layout) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 
 #include "CaveRun.h"
+#include "outputs/LiveCaveName.h"
 #include "outputs/CaveFacts.h"
 
 class cBitmapFile;
@@ -39,6 +40,10 @@ struct Drawing {
     const std::uint8_t* otherCave = nullptr;
     bool caveShowsFrame = false;
     bool otherShowsFrame = false;
+    // Where the live cave's name goes, for the outputs that name it (the
+    // text map, the JSON, the cave file); null for the pictures, whose runs
+    // never read the cave table.
+    LiveCaveName* naming = nullptr;
 };
 
 // Copies the blocks under the guard of the dump's view, compares the mapped

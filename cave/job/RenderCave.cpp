@@ -7,6 +7,7 @@
 #include "CaveInput.h"
 #include "CaveRun.h"
 #include "CaveStreams.h"
+#include "CaveTableRead.h"
 #include "EncodeOutput.h"
 #include "StandardStreams.h"
 #include "cFile.h"
@@ -45,7 +46,10 @@ bool CopyAndCheckDump(CaveRun& run, Drawing& drawing) {
         return false;
     }
     drawing.otherCave = OtherVersionCave(run);
-    return CopyBlocks(drawing, inputView) && InputUnchanged(run, drawing.unchanged);
+    return CopyBlocks(drawing, inputView) &&
+           (drawing.naming == nullptr || NameFromDump(run.window, inputView, drawing.blocks.lattice,
+                                                      *drawing.naming, drawing.unchanged)) &&
+           InputUnchanged(run, drawing.unchanged);
 }
 
 // A picture that nobody can find is no success either.
@@ -94,6 +98,12 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
     // run refused until then leaves a file of the output's name as it was.
     // After the open only the copy is read.
     Drawing drawing{&run.window, &layout, run.window.Covers(layout.lattice, kLatticeBytes), {}};
+    // Only the data outputs read the cave table: a picture's run is as it
+    // was without it.
+    LiveCaveName naming;
+    if (NeedsLattice(format)) {
+        drawing.naming = &naming;
+    }
     if (!CopyAndCheckDump(run, drawing)) {
         return 1;
     }

@@ -65,8 +65,8 @@ constexpr Element kElements[64] = {
     {K::butterfly, 'C', 'C', F::left, false},               // 35
     {K::butterfly, 'b', 'b', F::up, false},                 // 36
     {K::butterfly, 'B', 'B', F::right, false},              // 37
-    {K::rockford, '@', 'P', F::none, false},                // 38
-    {K::rockford, '@', 'P', F::none, false},                // 39
+    {K::rockford, '@', kRockfordChar, F::none, false},      // 38
+    {K::rockford, '@', kRockfordChar, F::none, false},      // 39
     {K::amoeba, 'a', 'a', F::none, false},                  // 3A
     {K::amoeba, 'a', 'a', F::none, false},                  // 3B
     {K::unused, '?', 0, F::none, false},                    // 3C

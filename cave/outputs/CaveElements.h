@@ -39,9 +39,9 @@ struct Element {
     // '?' for an unused code.
     char mapChar;
     // The letter the cave file gives the tile: an explosion is what it ends
-    // as, Rockford (appearing or not) an in-box, a scanned code its element;
-    // the open out-box a character of the cave file's own map codes; 0 for an
-    // unused code, which no cave file can hold.
+    // as, Rockford appearing an in-box, a scanned code its element; the open
+    // out-box and Rockford himself a character of the cave file's own map
+    // codes; 0 for an unused code, which no cave file can hold.
     char caveChar;
     Facing facing;
     bool falling;  // a boulder or a diamond that falls
@@ -57,6 +57,10 @@ std::string CodeText(std::uint8_t code);
 // format's own: its character (the element's caveChar) and its name.
 constexpr char kOpenOutBoxChar = '%';
 constexpr const char* kOpenOutBoxName = "OUTBOXopen";
+// The same for Rockford, so that a cave file's cave plays on from the
+// moment of the dump instead of hatching him again from an in-box.
+constexpr char kRockfordChar = '@';
+constexpr const char* kRockfordName = "GUY";
 
 // The characters of the text map that are no cave-file letter, with what
 // they stand for, in the order the legend gives them.

@@ -1,9 +1,11 @@
 #pragma once
 // What the cave's data outputs are made from: the lattice (the cave map, 22
 // rows of 40 element codes, copied out of the dump), the three colour bytes,
-// the game version and the input's name.
+// the game version, the input's name and the name of the cave.
 
 #include <cstdint>
+
+struct LiveCaveName;
 
 constexpr unsigned kMapColumns = 40;
 constexpr unsigned kMapRows = 22;
@@ -13,6 +15,9 @@ struct CaveFacts {
     std::uint8_t colours[3];      // the buffered colour info, as stored
     std::uint16_t version_no;
     const char* inputName;  // as given on the command line
+    // The live cave named from the dump's cave table; null when the table
+    // was not read.
+    const LiveCaveName* naming = nullptr;
 
     std::uint8_t CodeAt(unsigned column, unsigned row) const {
         return lattice[row * kMapColumns + column];

@@ -1,6 +1,8 @@
 #include "CaveJson.h"
 
 #include "CaveCounts.h"
+#include "CaveElements.h"
+#include "LiveCaveName.h"
 #include "TextMap.h"
 #include "picture/C64ColourNames.h"
 
@@ -87,6 +89,50 @@ std::string RockfordObject(const CaveCounts& counts) {
            Field("appearing", Bool(counts.rockfordAppearing)) + "}";
 }
 
+std::string CodeRows(const CaveFacts& facts) {
+    std::string rows = "[\n";
+    for (unsigned row = 0; row < kMapRows; ++row) {
+        rows += "    [";
+        for (unsigned column = 0; column < kMapColumns; ++column) {
+            rows += (column == 0 ? "" : ", ") + Number(facts.CodeAt(column, row));
+        }
+        rows += std::string("]") + (row + 1 < kMapRows ? ",\n" : "\n");
+    }
+    return rows + "  ]";
+}
+
+// Every tile of the kinds, in row order, with whether Rockford is appearing.
+std::string PlaceList(const CaveFacts& facts, bool rockfords) {
+    std::string list;
+    for (unsigned row = 0; row < kMapRows; ++row) {
+        for (unsigned column = 0; column < kMapColumns; ++column) {
+            const ElementKind kind = ElementOf(facts.CodeAt(column, row)).kind;
+            const bool appearing = kind == ElementKind::rockfordAppearing;
+            if (rockfords ? kind != ElementKind::rockford && !appearing
+                          : kind != ElementKind::inBox) {
+                continue;
+            }
+            list += std::string(list.empty() ? "" : ", ") + "{" +
+                    PlaceFields({static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row)}) +
+                    (rockfords ? ", " + Field("appearing", Bool(appearing)) : std::string()) + "}";
+        }
+    }
+    return "[" + list + "]";
+}
+
+// The game's cave the live cave was built from, or null.
+std::string DefinitionObject(const CaveFacts& facts) {
+    const LiveCaveName* naming = facts.naming;
+    if (naming == nullptr || !naming->named) {
+        return "null";
+    }
+    return "{" + Field("name", "\"" + naming->name + "\"") + ", " +
+           Field("level", Number(naming->level)) + ", " +
+           Field("tilesAsAtStart", Number(naming->tilesAsAtStart)) + ", " +
+           Field("diamondsNeeded", Number(naming->diamondsNeeded)) + ", " +
+           Field("time", Number(naming->time)) + "}";
+}
+
 std::string ColourList(const CaveFacts& facts) {
     std::string list = "[";
     for (unsigned i = 0; i < 3; ++i) {
@@ -102,9 +148,13 @@ std::string ColourList(const CaveFacts& facts) {
 std::string CaveJsonFile(const CaveFacts& facts) {
     const CaveCounts counts = CountCave(facts);
     const std::string sep = ",\n  ";
-    return "{\n  " + Field("width", Number(kMapColumns)) + sep + Field("height", Number(kMapRows)) +
-           sep + Field("version", Number(facts.version_no)) + sep + Field("map", MapRows(facts)) +
-           sep + Field("counts", CountsObject(counts)) + sep + Field("exits", ExitList(counts)) +
-           sep + Field("rockford", RockfordObject(counts)) + sep +
-           Field("colours", ColourList(facts)) + "\n}\n";
+    return "{\n  " + Field("formatVersion", "2") + sep + Field("width", Number(kMapColumns)) + sep +
+           Field("height", Number(kMapRows)) + sep +
+           Field("gameVersion", Number(facts.version_no)) + sep + Field("map", MapRows(facts)) +
+           sep + Field("codes", CodeRows(facts)) + sep + Field("counts", CountsObject(counts)) +
+           sep + Field("exits", ExitList(counts)) + sep +
+           Field("rockford", RockfordObject(counts)) + sep +
+           Field("rockfords", PlaceList(facts, true)) + sep +
+           Field("inBoxes", PlaceList(facts, false)) + sep + Field("colours", ColourList(facts)) +
+           sep + Field("definition", DefinitionObject(facts)) + "\n}\n";
 }

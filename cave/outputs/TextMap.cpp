@@ -2,6 +2,7 @@
 
 #include "CaveCounts.h"
 #include "CaveElements.h"
+#include "LiveCaveName.h"
 
 namespace {
 
@@ -72,6 +73,9 @@ std::string CaveTextFile(const CaveFacts& facts) {
     std::string text;
     for (unsigned row = 0; row < kMapRows; ++row) {
         text += TextMapRow(facts, row) + "\n";
+    }
+    if (facts.naming != nullptr) {
+        text += "\nCave: " + facts.naming->Line() + "\n";
     }
     text += "\nLetters as in BDCFF cave files; the other characters:\n";
     for (const OwnMapChar& own : kOwnMapChars) {

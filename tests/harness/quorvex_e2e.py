@@ -14,6 +14,8 @@ Environment (CTest sets every one from the build; cmake/PythonTests.cmake):
                        build/dev)
   QUORVEX_ORIGIN_EXE   the quorvex-origin executable under test (default: the
                        one in build/dev)
+  QUORVEX_CAVES_EXE    the quorvex-caves executable under test (default: the
+                       one in build/dev)
   QUORVEX_EMULATOR     optional command prefix for both, split with shlex
                        (Wine's launcher, QEMU)
   QUORVEX_CRLF=1       standard output lines may end in "\\r\\n"; they are
@@ -68,6 +70,10 @@ def exe_path():
 
 def origin_exe_path():
     return _program("QUORVEX_ORIGIN_EXE", "tools", "quorvex-origin")
+
+
+def caves_exe_path():
+    return _program("QUORVEX_CAVES_EXE", "tools", "quorvex-caves")
 
 
 def helper_program(variable, *default):

@@ -130,11 +130,18 @@ class SampleOutputs(DumpTestCase):
         text = read_expected("sample.txt").decode("ascii").split("\n")
         self.assertEqual(text[:22], model_map(lattice))
         self.assertEqual(text[22], "")
+        self.assertEqual(text[23], "Cave: not named (No cave table of the first game: the bytes "
+                                   "at $5f3a are 00 00 00 00, not 44 44 48 48)")
         data = json.loads(read_expected("sample.json"))
-        self.assertEqual((data["width"], data["height"], data["version"]), (40, 22, 1))
+        self.assertEqual((data["formatVersion"], data["width"], data["height"],
+                          data["gameVersion"]), (2, 40, 22, 1))
         self.assertEqual(data["map"], model_map(lattice))
+        self.assertEqual([c for row in data["codes"] for c in row], list(lattice))
+        self.assertIsNone(data["definition"])
         self.assertEqual(data["counts"], model_counts(lattice))
         self.assertEqual(data["rockford"], {"column": 3, "row": 2, "appearing": False})
+        self.assertEqual(data["rockfords"], [data["rockford"]])
+        self.assertEqual(data["inBoxes"], [])
         self.assertEqual(data["exits"], [
             {"column": 39, "row": 16, "open": False, "onBorder": True},
             {"column": 34, "row": 18, "open": True, "onBorder": False}])
@@ -143,10 +150,11 @@ class SampleOutputs(DumpTestCase):
                                            {"code": 3, "name": "Cyan"}])
         cave = read_expected("sample.bd").decode("ascii").split("\n")
         rows = cave[cave.index("[map]") + 1:cave.index("[/map]")]
-        # The cave file's map: Rockford an in-box, the open out-box its map code.
-        self.assertEqual(rows, [row.replace("@", "P") for row in model_map(lattice)])
-        self.assertEqual(cave[:8], ["[BDCFF]", "Version=0.5", "[game]", "Name=sample.bin",
-                                    "[mapcodes]", "Length=1", "%=OUTBOXopen", "[/mapcodes]"])
+        # The cave file's map: Rockford and the open out-box their map codes.
+        self.assertEqual(rows, model_map(lattice))
+        self.assertEqual(cave[:9], ["[BDCFF]", "Version=0.5", "[game]", "Name=sample.bin",
+                                    "[mapcodes]", "Length=1", "%=OUTBOXopen", "@=GUY",
+                                    "[/mapcodes]"])
 
     def test_the_readme_shows_the_sample_text_as_it_is(self):
         with open(os.path.join(ROOT, "README.md"), encoding="utf-8") as f:

@@ -171,25 +171,31 @@ class OutputDefenceTest(DumpTestCase):
             seams = helper_program("QUORVEX_SEAMS_EXE", "tests", "support", "quorvex_seams")
         except AssertionError as missing:
             self.skipTest("no quorvex_seams: %s" % missing)
-        # The guards of a run of an encoded output: 1 the drawing, 2 the
-        # store into the new file.
-        rows = [
-            ("rewrites the dump while the run draws", "guard-armed:1:rewrite-input", CHANGED),
-            ("truncates the output while it is stored", "guard-armed:2:truncate-output",
-             OUTPUT_FAULT),
-            ("removes the output while it is stored", "guard-armed:2:remove-output",
-             OUTPUT_GONE),
-            ("saves another file over the output's name", "guard-armed:2:replace-output",
-             OUTPUT_GONE),
-            ("nothing: the seam's moment never comes", "guard-armed:3:truncate-output",
-             SUCCESS),
-        ]
+        # The guards of a run of an encoded output: 1 the copy of the blocks,
+        # then for the data outputs the copy of the RAM the cave table is
+        # read from, then the store into the new file.
+        def rows(store):
+            copies = [("rewrites the dump while the run copies it", "guard-armed:1:rewrite-input",
+                       CHANGED)]
+            if store == 3:
+                copies.append(("rewrites the dump while the run copies its RAM",
+                               "guard-armed:2:rewrite-input", CHANGED))
+            return copies + [
+                ("truncates the output while it is stored",
+                 "guard-armed:%d:truncate-output" % store, OUTPUT_FAULT),
+                ("removes the output while it is stored", "guard-armed:%d:remove-output" % store,
+                 OUTPUT_GONE),
+                ("saves another file over the output's name",
+                 "guard-armed:%d:replace-output" % store, OUTPUT_GONE),
+                ("nothing: the seam's moment never comes",
+                 "guard-armed:%d:truncate-output" % (store + 1), SUCCESS),
+            ]
         references = {}
         for name in ["cave.png", "cave.txt", "cave.bd"]:
             self.assertRun(self.run_quorvex("in.bin", name), self.head() + SUCCESS, 0)
             references[name] = self.ws.read(name)
         for name, reference in references.items():
-            for what, seam, tail in rows:
+            for what, seam, tail in rows(2 if name == "cave.png" else 3):
                 with self.subTest(output=name, other_program=what):
                     os.makedirs(self.ws.path("pic"), exist_ok=True)
                     for stale in os.listdir(self.ws.path("pic")):

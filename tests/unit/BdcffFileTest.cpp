@@ -76,7 +76,7 @@ std::vector<std::string> CheckedMap(const std::string& text, const std::string& 
 
 TEST(BdcffFile, ACaveOfTheMomentAsAFileToPlayOn) {
     MadeCave cave;
-    cave.Put(2, 2, 0x38);          // Rockford: an in-box
+    cave.Put(2, 2, 0x38);          // Rockford himself, through a map code
     cave.Put(3, 2, 0x1D);          // explosion to space
     cave.Put(4, 2, 0x22);          // explosion to a diamond
     cave.Put(5, 2, 0x0F);          // firefly facing down, moved this frame
@@ -94,9 +94,9 @@ TEST(BdcffFile, ACaveOfTheMomentAsAFileToPlayOn) {
     ASSERT_TRUE(result.made) << result.text;
     const std::vector<std::string> rows = CheckedMap(result.text, "cave A.vsf");
     EXPECT_EQ(rows[0], std::string(40, 'W'));
-    EXPECT_EQ(rows[2], "W.P dqbP%Da............................W");
+    EXPECT_EQ(rows[2], "W.@ dqbP%Da............................W");
     EXPECT_EQ(rows[9], "W......................................X");
-    EXPECT_NE(result.text.find("\n[mapcodes]\nLength=1\n%=OUTBOXopen\n[/mapcodes]\n[cave]\n"),
+    EXPECT_NE(result.text.find("\n[mapcodes]\nLength=1\n%=OUTBOXopen\n@=GUY\n[/mapcodes]\n[cave]\n"),
               std::string::npos);
     EXPECT_NE(result.text.find("\nEngine=BD1\nColors=LightBlue Gray1 Yellow\nRemark="),
               std::string::npos);

@@ -101,7 +101,7 @@ constexpr CodeCase kCodes[] = {
     {0x35, 0x35, 'C', 'C', "butterfly left"},
     {0x36, 0x36, 'b', 'b', "butterfly up"},
     {0x37, 0x37, 'B', 'B', "butterfly right"},
-    {0x38, 0x39, '@', 'P', "Rockford"},
+    {0x38, 0x39, '@', '@', "Rockford"},
     {0x3A, 0x3B, 'a', 'a', "amoeba"},
     {0x3C, 0xFF, '?', 0, "unused"},
 };
@@ -131,7 +131,8 @@ TEST(CaveElements, OwnCharactersAreNoCaveFileLetter) {
     std::string own;
     for (unsigned code = 0; code < 0x40; ++code) {
         const Element& element = ElementOf(static_cast<std::uint8_t>(code));
-        if (element.caveChar != 0 && element.caveChar != kOpenOutBoxChar) {
+        if (element.caveChar != 0 && element.caveChar != kOpenOutBoxChar &&
+            element.caveChar != kRockfordChar) {
             letters += element.caveChar;
         }
     }
@@ -142,8 +143,8 @@ TEST(CaveElements, OwnCharactersAreNoCaveFileLetter) {
     }
     for (unsigned code = 0; code < 0x100; ++code) {
         const Element& element = ElementOf(static_cast<std::uint8_t>(code));
-        if (element.kind == ElementKind::outBoxOpen) {
-            continue;  // the cave file's own map code, '%' in both
+        if (element.kind == ElementKind::outBoxOpen || element.kind == ElementKind::rockford) {
+            continue;  // the cave file's own map codes, '%' and '@' in both
         }
         const bool ownChar = own.find(element.mapChar) != std::string::npos;
         EXPECT_NE(ownChar, element.mapChar == element.caveChar) << "code " << code;

@@ -1,6 +1,6 @@
 #!/usr/bin/env node
 // Takes the page's screenshots for doc/: headless Chromium at a desktop's
-// 1280 x 800 and a phone's 390 x 844, after the sample, a refusal, several
+// 1366 x 768 and a phone's 390 x 844, after the sample, a refusal, several
 // files and the wrong version.
 //
 //   node tests/web/screenshots.mjs SITE NODE_MODULES OUTPUT_FOLDER
@@ -87,7 +87,7 @@ const STATES = [
   ['version', '/v:2', null],
 ];
 const LAYOUTS = [
-  ['desktop', {width: 1280, height: 800}],
+  ['desktop', {width: 1366, height: 768}],
   ['phone', {width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1}],
 ];
 

@@ -170,6 +170,7 @@ testCase('a zip of dumps and snapshots: every file in it drawn, folders and the 
     ['saves/', Buffer.alloc(0)],
     ['__MACOSX/saves/._cave.vsf', Buffer.alloc(100)],
     ['sample.bin', fs.readFileSync(SAMPLE)],
+    ['older/sample.bin', fs.readFileSync(SAMPLE)],
     ['short.bin', Buffer.alloc(1000)],
   ]));
   const short = workFile('short.bin', Buffer.alloc(1000));
@@ -177,11 +178,13 @@ testCase('a zip of dumps and snapshots: every file in it drawn, folders and the 
   const {page, close} = await openPage();
   try {
     const shown = await pickFiles(page, [zip]);
+    // Each card keeps the folders its file is in inside the zip.
     checkEqual(shown.cards.map((card) => card.title.split(' ')[0]).join(' '),
-               'sample.bin cave.vsf short.bin', 'cards, in the zip\'s order of names');
-    checkEqual(shown.status, 'Drew 2 of 3 files; 1 refused.', 'the live line');
-    for (const [card, file, name] of [[0, SAMPLE, 'sample.bin'], [1, cave, 'cave.vsf'],
-                                      [2, short, 'short.bin']]) {
+               'older/sample.bin sample.bin saves/cave.vsf short.bin',
+               'cards, in the zip\'s order of names');
+    checkEqual(shown.status, 'Drew 3 of 4 files; 1 refused.', 'the live line');
+    for (const [card, file, name] of [[0, SAMPLE, 'sample.bin'], [1, SAMPLE, 'sample.bin'],
+                                      [2, cave, 'cave.vsf'], [3, short, 'short.bin']]) {
       checkEqual(shown.cards[card].report, nativeRun(file, name, []).report, name + ': report');
     }
     checkBytes(await linkBytes(page, 'a[download="cave.bmp"]'),
@@ -204,7 +207,8 @@ testCase('a file removed after its pick: Draw says so in a person\'s words', BOT
     check(/^(The browser no longer lets the page read removed\.bin|removed\.bin is gone)/
               .test(shown.cards[0].plain) && !/operation was aborted/i.test(shown.cards[0].plain),
           'plain words: ' + shown.cards[0].plain);
-    checkEqual(shown.status, 'removed.bin could not be read.', 'the live line');
+    checkEqual(shown.status, 'removed.bin could not be read. ' + shown.cards[0].plain,
+               'the live line, with the reason');
   } finally {
     await close();
   }
@@ -233,15 +237,20 @@ testCase('paste, and a dropped folder: every file in it drawn', CHROMIUM, async 
     // ending with an empty one, here a folder inside it too.
     count = await renders(page);
     await page.evaluate((sample) => {
-      const file = (name, bytes) => ({isFile: true, isDirectory: false, name,
-                                      file: (ok) => ok(new File([new Uint8Array(bytes)], name))});
-      const folder = (name, batches) => ({
-        isFile: false, isDirectory: true, name,
-        createReader: () => ({readEntries: (ok) => ok(batches.shift() || [])}),
+      const file = (where, bytes) => {
+        const name = where.slice(where.lastIndexOf('/') + 1);
+        return {isFile: true, isDirectory: false, name, fullPath: where,
+                file: (ok) => ok(new File([new Uint8Array(bytes)], name))};
+      };
+      const folder = (where, batches) => ({
+        isFile: false, isDirectory: true, name: where.slice(where.lastIndexOf('/') + 1),
+        fullPath: where, createReader: () => ({readEntries: (ok) => ok(batches.shift() || [])}),
       });
-      const saves = folder('saves', [
-        [file('b-sample.bin', sample), folder('older', [[file('c-older.bin', sample)]])],
-        [file('a-short.bin', new Array(1000).fill(0))],
+      const saves = folder('/saves', [
+        [file('/saves/b-sample.bin', sample), folder('/saves/older', [
+          [file('/saves/older/c-older.bin', sample), file('/saves/older/b-sample.bin', sample)],
+        ])],
+        [file('/saves/a-short.bin', new Array(1000).fill(0))],
       ]);
       const drop = new Event('drop', {bubbles: true, cancelable: true});
       Object.defineProperty(drop, 'dataTransfer', {value: {
@@ -252,9 +261,11 @@ testCase('paste, and a dropped folder: every file in it drawn', CHROMIUM, async 
       document.querySelector('h1').dispatchEvent(drop);
     }, Array.from(fs.readFileSync(SAMPLE)));
     shown = await drawDone(page, count);
+    // Two files of one name: each card shows the folders it is in.
     checkEqual(shown.cards.map((card) => card.title.split(' ')[0]).join(' '),
-               'a-short.bin b-sample.bin c-older.bin', 'the folder\'s files, in name order');
-    checkEqual(shown.status, 'Drew 2 of 3 files; 1 refused.', 'the live line');
+               'a-short.bin saves/b-sample.bin saves/older/b-sample.bin c-older.bin',
+               'the folder\'s files, in name order');
+    checkEqual(shown.status, 'Drew 3 of 4 files; 1 refused.', 'the live line');
   } finally {
     await close();
   }

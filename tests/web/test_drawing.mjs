@@ -127,7 +127,8 @@ testCase('a 1,000-byte dump after a success is refused in quorvex\'s and in plai
     checkEqual(card.title, 'small.bin \u2014 Could not draw this file', 'title');
     checkEqual(card.links.length, 0, 'download links after the refusal');
     check(!card.pictureShown, 'a picture is shown');
-    checkEqual(shown.status, 'small.bin was refused.', 'the live line');
+    // The live line says why, for a screen reader hears nothing else.
+    checkEqual(shown.status, 'small.bin was refused. ' + card.plain, 'the live line');
     const border = await page.evaluate(
         () => getComputedStyle(document.querySelector('.card .report')).borderTopColor);
     check(border !== 'rgb(200, 200, 204)', 'the report of a refusal looks like any other');
@@ -144,22 +145,26 @@ testCase('switches: the native report, and one plain sentence for each refusal',
                                                                     '3.10-x64sc.vsf.gz')))
                               .subarray(0, 200));
   const short = workFile('short.bin', Buffer.alloc(1000));
+  // A refusal's title: the file's fault, or the switches' (the file is fine).
+  const FILE = 'Could not draw this file';
+  const SWITCH = 'Not drawn: a switch is wrong';
   const rows = [
-    ['/v:2', SAMPLE, 0, null],
-    ['/x:4003   /c:2413', SAMPLE, 0, null],
-    ['/q:1', SAMPLE, 0, null],
-    ['/v:3', SAMPLE, 1, /^A switch has a value that quorvex cannot take/],
-    ['/b:zz', SAMPLE, 1, /^A switch has a value that quorvex cannot take/],
-    ['v:2', SAMPLE, 1, /^\u201cv:2\u201d is not a switch: every switch starts with a slash/],
-    ['/b:8000', SAMPLE, 1, /^The cave is not where the switches say/],
-    ['/b:c000', short, 1, /^The cave is not where the switches say/],
-    ['', short, 1, /^The file is too short for a C64 memory dump: it holds 1,000 bytes/],
-    ['', broken, 1, /^This VICE snapshot cannot be read/],
+    ['/v:2', SAMPLE, 0, null, null],
+    ['/x:4003   /c:2413', SAMPLE, 0, null, null],
+    ['/q:1', SAMPLE, 0, null, null],
+    ['/v:3', SAMPLE, 1, /^A switch has a value that quorvex cannot take/, SWITCH],
+    ['/b:zz', SAMPLE, 1, /^A switch has a value that quorvex cannot take/, SWITCH],
+    ['v:2', SAMPLE, 1, /^\u201cv:2\u201d is not a switch: every switch starts with a slash/,
+     SWITCH],
+    ['/b:8000', SAMPLE, 1, /^The cave is not where the switches say/, FILE],
+    ['/b:c000', short, 1, /^The cave is not where the switches say/, FILE],
+    ['', short, 1, /^The file is too short for a C64 memory dump: it holds 1,000 bytes/, FILE],
+    ['', broken, 1, /^This VICE snapshot cannot be read/, FILE],
   ];
   const {page, close} = await openPage();
   try {
     let picked = null;
-    for (const [text, file, status, words] of rows) {
+    for (const [text, file, status, words, title] of rows) {
       const name = path.basename(file);
       const native = nativeRun(file, name, text.split(/\s+/).filter(Boolean));
       checkEqual(native.status, status, text + ': native status');
@@ -183,6 +188,11 @@ testCase('switches: the native report, and one plain sentence for each refusal',
       } else {
         checkEqual(card.plain, '', text + ': plain words for a success');
       }
+      checkEqual(card.title, title ? name + ' \u2014 ' + title : name, text + ': title');
+      // The keyboard's focus is on the result, not on the field left behind.
+      checkEqual(await page.evaluate(() => document.activeElement ===
+                                            document.querySelector('#gallery .card .title')),
+                 true, text + ': focus on the card\'s title');
     }
   } finally {
     await close();

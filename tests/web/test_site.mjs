@@ -81,6 +81,26 @@ testCase('offline after the first visit; from file:// the page says to serve it'
     for (const extension of ['.bin', '.vsf', '.vsz', '.gz', '.zip', '.state']) {
       check(accepted.includes(extension), 'the installed page does not open ' + extension);
     }
+    // Each extension under one type: the system asks which type a file is
+    // by its extension.
+    const twice = accepted.filter((extension, i) => accepted.indexOf(extension) !== i);
+    checkEqual(twice.join(' '), '', 'extensions under two types');
+    // A file opened with the installed page goes to the window already open.
+    checkEqual(JSON.stringify(manifest.launch_handler), '{"client_mode":"focus-existing"}',
+               'launch_handler');
+    // Its screenshots are in the site at the sizes the manifest says, and
+    // Chromium reads them without a complaint.
+    check(Array.isArray(manifest.screenshots) && manifest.screenshots.length > 0,
+          'no screenshots');
+    for (const shot of manifest.screenshots) {
+      const image = decodePng(fs.readFileSync(path.join(options.site, shot.src)));
+      checkEqual(image.width + 'x' + image.height, shot.sizes, shot.src + ' size');
+      checkEqual(shot.type, 'image/png', shot.src + ' type');
+      check(['wide', 'narrow'].includes(shot.form_factor) && shot.label,
+            shot.src + ': form factor and label');
+    }
+    const parsed = await session.send('Page.getAppManifest');
+    checkEqual(JSON.stringify(parsed.errors), '[]', 'the manifest\'s errors as Chromium reads it');
   } finally {
     await close();
   }

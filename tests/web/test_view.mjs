@@ -5,8 +5,9 @@
 //
 // Run as every page test is (page_harness.mjs tells how).
 
-import {CHROMIUM, SAMPLE, browser, canvasPixels, check, checkBytes, checkEqual, choose, endOfCases,
-        linkBytes, nativeRun, openPage, options, pickFiles, server, testCase} from './page_harness.mjs';
+import {BOTH, CHROMIUM, SAMPLE, browser, canvasPixels, check, checkBytes, checkEqual, choose,
+        endOfCases, linkBytes, nativeRun, openPage, options, pickFiles, server, testCase}
+    from './page_harness.mjs';
 import {decodePng, pixelsOfBmp} from './page_support.mjs';
 
 // The reference's pixels in another palette: the BMP's colours by index.
@@ -40,54 +41,202 @@ function upscale(small, width, height, scale) {
   return big;
 }
 
-testCase('fit: the whole cave in the window, sharp; on a phone first, at the full width',
-         CHROMIUM, async () => {
-  const phone = {isMobile: true, hasTouch: true, deviceScaleFactor: 2};
-  // [viewport, width of the picture, beside its words, the highest its top may be]
-  for (const [viewport, width, beside, topAtMost] of [
-    [{width: 1280, height: 800}, 640, true, 800 - 352],
-    [{width: 1920, height: 1080}, 1280, false, 1080 - 704],
-    [{width: 390, height: 844, ...phone}, (w) => w >= 390 - 16, false, 320],
-    [{width: 375, height: 667, ...phone}, (w) => w >= 375 - 16, false, 667 - 206],
-  ]) {
+// Fit in each of `rows`: [viewport, switches (/v:2 puts the version's
+// warning above the card), whether the picture is beside its facts].
+async function checkFit(rows) {
+  for (const [viewport, switches, beside] of rows) {
     const {page, close} = await openPage(viewport);
     try {
-      await page.type('#switches', '/v:1');
+      await page.type('#switches', switches);
       const shown = await pickFiles(page, [SAMPLE]);
       checkEqual(shown.state, 'drawn', 'page state at ' + viewport.width);
       const box = await page.evaluate(() => {
+        const edges = (selector) => {
+          const element = document.querySelector(selector);
+          if (!element || element.hidden) {
+            return null;
+          }
+          const rect = element.getBoundingClientRect();
+          return {top: rect.top, bottom: rect.bottom, left: rect.left, right: rect.right,
+                  width: rect.width};
+        };
         const canvas = document.querySelector('#gallery .picture');
-        const rect = canvas.getBoundingClientRect();
-        const report = document.querySelector('#gallery .report').getBoundingClientRect();
         return {
+          picture: edges('#gallery .picture'),
+          report: edges('#gallery .report'),
+          words: edges('#gallery .words'),
+          counts: edges('#gallery .counts'),
+          downloads: edges('#gallery .downloads'),
+          fix: edges('#version-fix'),
+          controls: edges('#run'),
           width: canvas.clientWidth,
           height: canvas.clientHeight,
-          top: rect.top + window.scrollY,
-          bottom: rect.bottom,
-          left: rect.left,
-          right: rect.right,
-          reportLeft: report.left,
-          reportTop: report.top,
+          shownWidth: canvas.getBoundingClientRect().width,
+          ratio: window.devicePixelRatio,
+          scrollY: window.scrollY,
           rendering: getComputedStyle(canvas).imageRendering,
           pageWidth: document.documentElement.scrollWidth,
+          pageHeight: document.documentElement.scrollHeight,
+          rem: parseFloat(getComputedStyle(document.documentElement).fontSize),
         };
       });
-      const at = ' at ' + viewport.width + ' x ' + viewport.height + ': ' + JSON.stringify(box);
+      const at = ' at ' + viewport.width + ' x ' + viewport.height + ' ' + switches + ': ' +
+          JSON.stringify(box);
+      const {picture} = box;
       checkEqual(box.rendering, 'pixelated', 'image-rendering' + at);
       check(box.pageWidth <= viewport.width, 'the page scrolls sideways' + at);
       check(Math.abs(box.height * 640 - box.width * 352) < 640, 'aspect ratio' + at);
-      check(box.top <= topAtMost, 'the picture starts too low' + at);
-      check(box.left >= 0 && box.right <= viewport.width, 'the picture does not fit' + at);
-      if (typeof width === 'number') {
-        checkEqual(box.width, width, 'the picture\'s width' + at);
-      } else {
-        check(width(box.width), 'the picture is not the window\'s width' + at);
-      }
+      // Every picture's pixel edge on a device pixel's.
+      const devicePixels = box.shownWidth * box.ratio;
+      check(Math.abs(devicePixels - Math.round(devicePixels)) < 0.01,
+            'the picture is not whole device pixels wide' + at);
+      check(picture.left >= 0 && picture.right <= viewport.width, 'the picture does not fit' + at);
       if (beside) {
-        check(box.reportLeft >= box.right, 'the report is not beside the picture' + at);
+        check(box.report.left >= picture.right, 'the report is not beside the picture' + at);
+        check(box.width > 640, 'the picture is no larger than 1 x' + at);
+        // One screen: nothing scrolled away, the warning, the picture, its
+        // counts and downloads in the window.
+        checkEqual(box.scrollY, 0, 'the page scrolled' + at);
+        check(box.pageHeight <= viewport.height, 'the page is longer than the window' + at);
+        for (const part of ['picture', 'counts', 'downloads', 'controls']) {
+          check(box[part] && box[part].top >= 0 && box[part].bottom <= viewport.height,
+                'the ' + part + ' are not on the screen' + at);
+        }
+        if (switches === '/v:2') {
+          check(box.fix && box.fix.top >= 0 && box.fix.bottom <= picture.top,
+                'the warning is not above the picture, on the screen' + at);
+        }
+        // The largest that fits: the picture takes the room's height, or
+        // leaves its facts their narrowest column (17rem).
+        check(viewport.height - picture.bottom <= 1.25 * box.rem ||
+              box.words.width <= 17 * box.rem + 2, 'the picture could be larger' + at);
       } else {
-        check(box.reportTop >= box.bottom, 'the picture does not come first' + at);
+        check(box.report.top >= picture.bottom, 'the picture does not come first' + at);
+        check(box.width >= viewport.width - 16, 'the picture is not the window\'s width' + at);
+        check(picture.top + box.scrollY <= (viewport.height > 700 ? 320 : 667 - 206),
+              'the picture starts too low' + at);
       }
+    } finally {
+      await close();
+    }
+  }
+}
+
+testCase('fit on a desktop: the picture as large as fits beside its facts, all on one screen',
+         BOTH, () => checkFit([
+  [{width: 1366, height: 768}, '/v:2', true],
+  [{width: 1366, height: 768}, '/v:1', true],
+  [{width: 1280, height: 800}, '', true],
+  [{width: 1920, height: 1080}, '', true],
+]));
+
+testCase('fit at a fractional device pixel ratio, and on phones first, at the full width',
+         CHROMIUM, () => {
+  const phone = {isMobile: true, hasTouch: true, deviceScaleFactor: 2};
+  return checkFit([
+    [{width: 1366, height: 768, deviceScaleFactor: 1.5}, '', true],
+    [{width: 390, height: 844, ...phone}, '/v:1', false],
+    [{width: 375, height: 667, ...phone}, '', false],
+  ]);
+});
+
+// Where the middle of the lattice's tile (column, row) is on the screen.
+async function tileOnScreen(page, column, row) {
+  return page.evaluate((c, r) => {
+    const canvas = document.querySelector('#gallery .picture');
+    const box = canvas.getBoundingClientRect();
+    const scale = box.width / canvas.width;
+    return [box.left + (16 * c + 8) * scale, box.top + (16 * r + 8) * scale];
+  }, column, row);
+}
+
+const cellLine = (page) => page.$eval('#gallery .cell', (line) => line.hidden ? null :
+                                      line.textContent);
+const shownWidth = (page) => page.$eval('#gallery .picture',
+                                        (canvas) => canvas.getBoundingClientRect().width);
+
+testCase('a tile says what it is under the pointer; the wheel, a drag and the keys zoom and ' +
+         'pan the view alone', BOTH, async () => {
+  {
+    const {page, close} = await openPage({width: 1366, height: 768});
+    try {
+      await pickFiles(page, [SAMPLE]);
+      // [column, row, the line] of the sample's map
+      for (const [column, row, words] of [
+        [3, 2, 'Rockford at column 3, row 2'],
+        [0, 0, 'Steel wall at column 0, row 0'],
+        [10, 1, 'Boulder at column 10, row 1'],
+        [34, 18, 'Out-box, open at column 34, row 18'],
+        [39, 16, 'Out-box, closed at column 39, row 16'],
+        [19, 10, 'Butterfly facing down at column 19, row 10'],
+      ]) {
+        await page.mouse.move(...await tileOnScreen(page, column, row));
+        checkEqual(await cellLine(page), words, 'the line at column ' + column + ', row ' + row);
+      }
+      const png = await linkBytes(page, 'a[download$=".png"]');
+      const fitWidth = await shownWidth(page);
+
+      // The wheel zooms about the pointer: the tile under it stays there.
+      const [x, y] = await tileOnScreen(page, 30, 15);
+      await page.mouse.move(x, y);
+      await page.mouse.wheel({deltaY: -100});
+      await page.mouse.wheel({deltaY: -100});
+      const zoomed = await shownWidth(page);
+      check(Math.abs(zoomed - fitWidth * 1.5625) < 2, 'two turns of the wheel: ' + fitWidth +
+            ' to ' + zoomed);
+      await page.mouse.move(x + 1, y);
+      checkEqual(await cellLine(page), 'Dirt at column 30, row 15',
+                 'the tile under the pointer after the zoom');
+      // A drag pans the frame.
+      const before = await page.$eval('#gallery .view', (view) => view.scrollLeft);
+      await page.mouse.down();
+      await page.mouse.move(x + 100, y, {steps: 4});
+      await page.mouse.up();
+      const after = await page.$eval('#gallery .view', (view) => view.scrollLeft);
+      check(before >= 100 && Math.abs(before - after - 100) <= 1,
+            'the drag panned from ' + before + ' to ' + after);
+
+      // The keys on the focused frame: + zooms in, 0 goes back to fit.
+      await page.focus('#gallery .view');
+      await page.keyboard.press('+');
+      check(await shownWidth(page) > zoomed + 1, 'the + key did not zoom in');
+      await page.keyboard.press('0');
+      checkEqual(await shownWidth(page), fitWidth, 'the 0 key: back to fit');
+      await page.keyboard.press('-');
+      checkEqual(await shownWidth(page), fitWidth, 'zoomed out below fit');
+
+      // None of it made another PNG, nor changed the Scale select.
+      checkEqual(await page.$eval('#scale', (select) => select.value), 'fit', 'the Scale select');
+      checkBytes(await linkBytes(page, 'a[download$=".png"]'), png, 'the PNG after the zoom');
+    } finally {
+      await close();
+    }
+  }
+});
+
+testCase('a phone: a tap names the tile, two fingers apart zoom in', CHROMIUM, async () => {
+  {
+    const {page, close} = await openPage({width: 390, height: 844, isMobile: true,
+                                          hasTouch: true, deviceScaleFactor: 2});
+    try {
+      await pickFiles(page, [SAMPLE]);
+      await page.touchscreen.tap(...await tileOnScreen(page, 3, 2));
+      checkEqual(await cellLine(page), 'Rockford at column 3, row 2', 'the line after a tap');
+      const fitWidth = await shownWidth(page);
+      const [x, y] = await tileOnScreen(page, 20, 11);
+      const session = await page.createCDPSession();
+      const fingers = (spread) => [{x: x - spread, y, id: 1}, {x: x + spread, y, id: 2}];
+      await session.send('Input.dispatchTouchEvent', {type: 'touchStart',
+                                                       touchPoints: fingers(20)});
+      for (const spread of [30, 40, 50, 60]) {
+        await session.send('Input.dispatchTouchEvent', {type: 'touchMove',
+                                                         touchPoints: fingers(spread)});
+      }
+      await session.send('Input.dispatchTouchEvent', {type: 'touchEnd', touchPoints: []});
+      const pinched = await shownWidth(page);
+      check(Math.abs(pinched - fitWidth * 3) < 3, 'the pinch: ' + fitWidth + ' to ' + pinched);
+      checkEqual(await page.evaluate(() => document.documentElement.scrollWidth), 390,
+                 'the page\'s width after the pinch');
     } finally {
       await close();
     }
@@ -190,12 +339,16 @@ testCase('hooks and words for assistive technology', CHROMIUM, async () => {
       sample: document.querySelector('button#sample') !== null,
       cancel: document.querySelector('button#cancel') !== null,
       fit: document.querySelector('#scale option[value="fit"]:checked') !== null,
-      live: document.querySelectorAll('[aria-live], [role="status"]').length,
+      // One line of the page's, and the All caves dialog's own (the page
+      // behind a modal dialog is out of a screen reader's reach).
+      live: Array.from(document.querySelectorAll('[aria-live], [role="status"]'))
+          .filter((region) => !region.closest('dialog')).length,
+      dialogLive: document.querySelectorAll('dialog [role="status"]').length,
     }));
     checkEqual(JSON.stringify(hooks), JSON.stringify({dump: true, switches: true, scale: true,
                                                       palette: true, copy: true, draw: true,
                                                       sample: true, cancel: true, fit: true,
-                                                      live: 1}),
+                                                      live: 1, dialogLive: 1}),
                'hooks (fit the scale at first)');
     const shown = await pickFiles(page, [SAMPLE]);
     check(!shown.status.includes('\n') && shown.status.length < 80,
