@@ -5,13 +5,15 @@
 // width. How the picture is shown is view.js's.
 
 import {announce, elements} from './elements.js';
-import {readBitmap, rgbaOf} from './picture.js';
+import {rgbaOf} from './picture.js';
 import {shownColours} from './settings.js';
 import {place, showCells, watchRoom, zoomAndPan} from './view.js';
 
 const {gallery, zipLine, summary, versionFix, copyButton, cardTemplate} = elements;
 
-// The latest draw's: {element, name, stem, picture, bmp, png, found}
+// The latest draw's: {element, name, stem, picture, bmp, png, found}, the
+// picture as the worker gave it: {width, height, codes, palette}, one
+// colour code a pixel and the bitmap's 16 colours.
 export let cards = [];
 let selected = null;  // the card whose picture #copy copies
 let objectUrls = [];
@@ -111,15 +113,6 @@ export function showRefusal(card, lines, words, title = 'Could not draw this fil
   card.element.querySelector('.plain').textContent = words;
 }
 
-// The card's picture as colour codes, read from its bitmap when first
-// asked for (the first paint comes from the worker's pixels).
-export function codesOf(card) {
-  if (!card.picture.codes) {
-    card.picture = readBitmap(card.bmp);
-  }
-  return card.picture;
-}
-
 // Paints the card's canvas in the chosen palette; rgba: its pixels in that
 // palette, when the worker made them already.
 export function paint(card, rgba) {
@@ -129,11 +122,8 @@ export function paint(card, rgba) {
     canvas.width = width;
     canvas.height = height;
   }
-  let pixels = rgba;
-  if (!pixels) {
-    const {codes, palette} = codesOf(card);
-    pixels = rgbaOf(codes, shownColours(palette));
-  }
+  const {codes, palette} = card.picture;
+  const pixels = rgba || rgbaOf(codes, shownColours(palette));
   canvas.getContext('2d').putImageData(new ImageData(pixels, width, height), 0, 0);
   place(card, cards.length === 1);
   canvas.hidden = false;

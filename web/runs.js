@@ -50,6 +50,9 @@ class Worker {
     this.module = null;
     this.nextJob = 0;
     this.pending = new Map();  // job -> {resolve, reject, onProgress}
+    // One more for every worker started: a card's number means something
+    // only to the worker that drew it.
+    this.generation = 0;
   }
 
   get busy() {
@@ -67,6 +70,7 @@ class Worker {
     }
     this.pending.clear();
     const worker = new self.Worker('worker.js', {type: 'module'});
+    ++this.generation;
     worker.onmessage = (event) => {
       const answer = event.data;
       const waiting = this.pending.get(answer.job);
@@ -78,11 +82,6 @@ class Worker {
         return;
       }
       this.pending.delete(answer.job);
-      if (answer.ending && this.worker === worker) {
-        // It closed itself: the next job goes to a new one.
-        this.worker = null;
-        this.start(this.module);
-      }
       if (answer.type === 'error') {
         const failure = new Error(answer.message);
         failure.name = answer.name;
@@ -107,6 +106,11 @@ class Worker {
     this.start(this.module);
   }
 
+  // A message that has no answer.
+  tell(message) {
+    this.worker.postMessage(message);
+  }
+
   ask(message, onProgress, transfer) {
     const job = ++this.nextJob;
     return new Promise((resolve, reject) => {
@@ -124,6 +128,7 @@ export class Runs {
     this.compiled = compiled;
     this.worker = new Worker();
     this.draw = null;  // the latest draw: {cancelled}
+    this.cards = 0;    // the number of the latest card drawn
     compiled.then((module) => {
       if (!this.worker.worker) {
         this.worker.start(module);
@@ -145,31 +150,55 @@ export class Runs {
     return true;
   }
 
-  // Asks the worker to make something for the latest draw (a PNG, a zip).
-  ask(message, transfer) {
-    return this.worker.ask(message, null, transfer);
+  // Whether the worker still keeps the card that found (a file drawn)
+  // stands for: a cancel ends the worker with what it kept.
+  keeps(found) {
+    return found.generation === this.worker.generation;
   }
 
-  // The cave's data files for a drawn file: quorvex run again with those
-  // output names; argsFor: {name: args} for the outputs whose runs take
-  // other arguments (the companion's). Resolves to {name: {status, lines,
-  // written}}.
-  caveData(found, names, argsFor = {}) {
-    const message = {type: 'data', args: found.args, inputPath: found.inputPath,
-                     outputPaths: names.map((name) => '/output/' + name), argsFor: {}};
-    for (const [name, args] of Object.entries(argsFor)) {
-      message.argsFor['/output/' + name] = args;
-    }
-    const source = found.kept;
-    const asked = source instanceof ArrayBuffer ?
-        this.worker.ask({...message, bytes: source}) : this.worker.ask({...message, file: source});
-    return asked.then((answer) => {
+  // The card's PNG, every pixel a scale x scale square, in `colours` (16
+  // [r, g, b]; null for the bitmap's own).
+  png(found, colours, scale) {
+    return this.worker.ask({type: 'png', card: found.card, colours, scale})
+        .then((answer) => answer.png);
+  }
+
+  // The cave's data files of a drawn file, which the worker made with those
+  // output names from the bytes it drew, and the companion's of the whole
+  // game where the dump holds its cave table. Resolves to {name: {status,
+  // lines, written}}, without the companion's names where it did not run.
+  caveData(found) {
+    return this.worker.ask({type: 'data', card: found.card}).then((answer) => {
       const outputs = {};
-      for (const name of names) {
-        outputs[name] = answer.outputs['/output/' + name];
+      for (const name of DATA_NAMES.concat(Object.keys(GAME_NAMES))) {
+        if (answer.outputs['/output/' + name]) {
+          outputs[name] = answer.outputs['/output/' + name];
+        }
       }
       return outputs;
     });
+  }
+
+  // A sheet of the game's caves that the companion draws from the card's
+  // dump: args, its options (--level, --cave). Resolves to the PNG's bytes,
+  // or null when it refused.
+  sheet(found, args) {
+    return this.worker.ask({type: 'sheet', card: found.card, args})
+        .then((answer) => answer.png);
+  }
+
+  // One zip of the cards' pictures and data: entries [[found, stem], ...].
+  zip(entries) {
+    const dataNames = {};
+    for (const name of DATA_NAMES) {
+      dataNames['/output/' + name] = name.slice(name.lastIndexOf('.'));
+    }
+    for (const [name, suffix] of Object.entries(GAME_NAMES)) {
+      dataNames['/output/' + name] = suffix;
+    }
+    return this.worker.ask({type: 'zip', dataNames,
+                            entries: entries.map(([found, stem]) => [found.card, stem])})
+        .then((answer) => answer.zip);
   }
 
   // Draws `sources` ({name, file, handle, bytes}: a File, a file handle to
@@ -178,8 +207,9 @@ export class Runs {
   //   started()                   once, with the first answer or after a moment
   //   progress(name, update)      a large file being read or drawn
   //   found(found)                a file's outcome (below)
-  // found: {name, stem, args, inputPath, size, kept, run} for a run of
-  // quorvex ({status, lines, bmp, width, height, rgba}), or {name, unread}
+  // found: {name, stem, args, inputPath, size, card, generation, run} for a
+  // run of quorvex ({status, lines, bmp, width, height, rgba, codes,
+  // palette}; card: its number in the worker, which keeps it), or {name, unread}
   // (the browser's failure), or {name, size, tooLarge: true}.
   // Resolves to 'done', 'cancelled' or 'replaced'.
   async drawAll(sources, args, colours, handlers) {
@@ -193,6 +223,9 @@ export class Runs {
     if (this.worker.busy || !this.worker.worker) {
       // A run still going is for files no longer asked for: it ends here.
       this.worker.start(module);
+    } else {
+      // The cards of the draw before go.
+      this.worker.tell({type: 'forget'});
     }
     const queue = sources.slice();
     const stems = new Set();
@@ -257,14 +290,16 @@ export class Runs {
     }
   }
 
-  // Reads a source and hands it to the worker. A small file is read here
-  // and its bytes handed over (a copy kept for the cave's data); a large
-  // one is read by the worker, which tells how far it got.
+  // Reads a source and hands it to the worker: a file, which the worker
+  // reads itself (a large one telling how far it got), or a copy of bytes
+  // of no file, which a draw again needs too. The worker makes the cave's
+  // data from what it read, and keeps the card.
   launch(source, args, colours, stems, live, handlers) {
     const askedAt = performance.now();
     const inputPath = '/input/' + inputFileName(source.name);
     const found = {name: source.name, folder: source.folder || '', inZip: source.inZip === true,
-                   stem: null, args, inputPath, size: 0, kept: null};
+                   stem: null, args, inputPath, size: 0, card: ++this.cards,
+                   generation: this.worker.generation};
     const job = (async () => {
       let file = null;
       try {
@@ -279,11 +314,10 @@ export class Runs {
       if (!live()) {
         throw new Cancelled('replaced');
       }
-      // The worker reads a file itself (a large one in slices, telling how
-      // far it got); bytes of no file, which a draw again needs too, go as
-      // a copy. The cave's data reads the same again.
-      found.kept = file || source.bytes;
-      const message = {type: 'run', args, inputPath, colours, outputPath: '/output/picture.bmp'};
+      const message = {type: 'run', card: found.card, args, inputPath, colours,
+                       outputPath: '/output/picture.bmp',
+                       dataPaths: DATA_NAMES.map((name) => '/output/' + name),
+                       gamePaths: Object.keys(GAME_NAMES).map((name) => '/output/' + name)};
       let answer;
       try {
         if (file) {
@@ -313,6 +347,12 @@ export class Runs {
     return job;
   }
 }
+
+// The cave's data outputs, each made by quorvex from its name.
+export const DATA_NAMES = ['cave.txt', 'cave.json', 'cave.bd'];
+// The whole game's, each made by the companion where the dump holds the
+// game's cave table, and the suffix of its download after the file's stem.
+export const GAME_NAMES = {'game.bd': '-game.bd', 'caves.json': '-caves.json'};
 
 // How long a draw may take before the page shows that it is busy.
 const BUSY_AFTER_MS = 100;

@@ -165,7 +165,7 @@ export function showFound(file, tally) {
   card.stem = file.stem;
   card.found = file;
   card.bmp = run.bmp;
-  card.picture = {width: run.width, height: run.height, codes: null, palette: null};
+  card.picture = {width: run.width, height: run.height, codes: run.codes, palette: run.palette};
   paint(card, run.rgba);
   if (++tally.drawn === 1) {
     const askedAt = tally.askedAt;

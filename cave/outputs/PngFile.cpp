@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 namespace {
 
@@ -81,10 +82,40 @@ std::string DeflatedRows(const std::uint8_t* pixels, std::uint32_t stride, std::
     return std::string(reinterpret_cast<const char*>(deflated.get()), size);
 }
 
+// The pixels with every one a scale x scale square: each row widened once,
+// then repeated.
+std::vector<std::uint8_t> ScaledPixels(const std::uint8_t* pixels, std::uint32_t width,
+                                       std::uint32_t height, std::uint32_t scale) {
+    const std::size_t stride = (width + 1) / 2;
+    const std::size_t wideStride = (static_cast<std::size_t>(width) * scale + 1) / 2;
+    std::vector<std::uint8_t> wide(wideStride * height * scale, 0);
+    for (std::uint32_t row = 0; row < height; ++row) {
+        const std::uint8_t* line = pixels + row * stride;
+        std::uint8_t* out = &wide[static_cast<std::size_t>(row) * scale * wideStride];
+        for (std::size_t x = 0; x < static_cast<std::size_t>(width) * scale; ++x) {
+            const std::size_t source = x / scale;
+            const std::uint8_t code =
+                (source & 1) != 0 ? line[source / 2] & 0x0F : line[source / 2] >> 4;
+            out[x / 2] |= static_cast<std::uint8_t>((x & 1) != 0 ? code : code << 4);
+        }
+        for (std::uint32_t copy = 1; copy < scale; ++copy) {
+            std::copy(out, out + wideStride, out + copy * wideStride);
+        }
+    }
+    return wide;
+}
+
 }  // namespace
 
 std::string EncodePng(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
-                      const std::uint32_t (&palette)[16]) {
+                      const std::uint32_t (&palette)[16], std::uint32_t scale) {
+    std::vector<std::uint8_t> scaled;
+    if (scale > 1) {
+        scaled = ScaledPixels(pixels, width, height, scale);
+        pixels = scaled.data();
+        width *= scale;
+        height *= scale;
+    }
     std::string png("\x89PNG\r\n\x1a\n", 8);
 
     std::string header;

@@ -9,6 +9,9 @@
 
 // pixels: height rows of (width + 1) / 2 bytes, top row first, the left
 // pixel in the high four bits, as in the BMP's pixel area. palette: 16
-// colours as 0x00RRGGBB.
+// colours as 0x00RRGGBB. scale (1 to kMaxPngScale; 0 counts as 1): every
+// pixel a scale x scale square of the PNG, whose size is then width * scale
+// by height * scale (the page's larger PNGs; the program writes scale 1).
+constexpr std::uint32_t kMaxPngScale = 32;
 std::string EncodePng(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
-                      const std::uint32_t (&palette)[16]);
+                      const std::uint32_t (&palette)[16], std::uint32_t scale = 1);

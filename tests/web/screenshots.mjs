@@ -5,8 +5,10 @@
 //
 //   node tests/web/screenshots.mjs SITE NODE_MODULES OUTPUT_FOLDER
 //
-// Writes page-desktop-sample.png ... page-phone-version.png there. Not a
-// test: a person looks at the pictures.
+// Writes page-desktop-sample.png ... page-phone-version.png there, each in
+// 16 colours by the program's PNG encoder, the node build beside the site's
+// folder (SITE/../web/quorvex-encode-png.js). Not a test: a person looks at
+// the pictures.
 
 import fs from 'node:fs';
 import {createRequire} from 'node:module';
@@ -15,7 +17,7 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import zlib from 'node:zlib';
 
-import {encodePng} from '../../web/picture.js';
+import {encodePng} from '../../web/encode_png.mjs';
 import {decodePng, findBrowser, launchBrowser, serveSite} from './page_support.mjs';
 
 // The screenshot in its 16 most common colours (the cave's, the page's ink
@@ -52,12 +54,13 @@ function sixteenColours(png) {
   while (palette.length < 16) {
     palette.push([0, 0, 0]);
   }
-  return encodePng({width, height, codes}, palette, 1, (raw) => zlib.deflateSync(raw, {level: 9}));
+  return encodePng(encoder, {width, height, codes}, palette, 1);
 }
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..', '..');
 const [site, modules, output] = process.argv.slice(2).map((p) => path.resolve(p));
+const encoder = site && path.join(site, '..', 'web', 'quorvex-encode-png.js');
 if (!output) {
   console.error('usage: node screenshots.mjs SITE NODE_MODULES OUTPUT_FOLDER');
   process.exit(2);

@@ -13,6 +13,20 @@ import {BOTH, CHROMIUM, MiB, SAMPLE, browser, check, checkBytes, checkEqual, dra
         testCase, work} from './page_harness.mjs';
 import {treeMemory} from './page_support.mjs';
 
+// count copies of the sample, cave00.bin ...: a draw that takes a while
+// (a large dump no longer does, as the worker reads only the blocks the
+// program draws from).
+function manyFiles(count) {
+  const files = [];
+  for (let i = 0; i < count; ++i) {
+    const file = path.join(work, 'many', 'cave' + String(i).padStart(2, '0') + '.bin');
+    fs.mkdirSync(path.dirname(file), {recursive: true});
+    fs.copyFileSync(SAMPLE, file);
+    files.push(file);
+  }
+  return files;
+}
+
 // A draw on a fresh page, with every long task of its main thread noted:
 // draw(page) draws and checks what it shows. The page keeps the thread free
 // all the time; a machine busy with other work can still stretch a short
@@ -104,7 +118,7 @@ testCase('a 600 MiB dump: drawn, and its memory given back once the picture is s
 
 testCase('a new pick cancels the draw before it: only the latest pick is shown', CHROMIUM,
          async () => {
-  const large = largeDump('first.bin', 300 * MiB);
+  const files = manyFiles(50);
   // Counts the workers ended: a cancelled draw ends the worker that runs it.
   const {page, close} = await openPage(undefined, {
     beforeLoad: () => {
@@ -119,9 +133,9 @@ testCase('a new pick cancels the draw before it: only the latest pick is shown',
   try {
     const count = await renders(page);
     const input = await page.$('#dump');
-    await input.uploadFile(large);
-    await page.waitForSelector('#progress:not([hidden])', {timeout: 20000});
-    // From here on, every card title the page shows is noted.
+    await input.uploadFile(...files);
+    await page.waitForSelector('#cancel:not([hidden])', {timeout: 20000});
+    // From here on, the card titles the page shows at every change are noted.
     await page.evaluate(() => {
       window.quorvexTitles = [];
       new MutationObserver(() => {
@@ -139,8 +153,9 @@ testCase('a new pick cancels the draw before it: only the latest pick is shown',
     // Time enough for the first draw to have ended, had it gone on.
     await new Promise((resolve) => setTimeout(resolve, 1500));
     const titles = await page.evaluate(() => window.quorvexTitles);
-    check(!titles.some((title) => title.startsWith('first.bin')),
-          'the cancelled file was shown: ' + titles.join(', '));
+    const after = titles.slice(titles.indexOf('sample.bin'));
+    check(titles.includes('sample.bin') && !after.some((title) => title.startsWith('cave')),
+          'a file of the cancelled draw was shown after the new pick: ' + after.join(', '));
     checkEqual(await renders(page), count + 1, 'draws finished');
     checkEqual((await shownNow(page)).cards.map((card) => card.title).join(), 'sample.bin',
                'cards after a while');
@@ -166,17 +181,15 @@ testCase('a file over 2 GiB is refused by its size at once, unread', BOTH, async
   }
 });
 
-testCase('Esc and Cancel end a running read; the page is ready for the next pick', CHROMIUM,
+testCase('Esc and Cancel end a running draw; the page is ready for the next pick', CHROMIUM,
          async () => {
-  const large = largeDump('slow.bin', 300 * MiB);
+  const files = manyFiles(50);
   const {page, close} = await openPage();
   try {
     for (const how of ['Escape', '#cancel']) {
       const count = await renders(page);
-      await (await page.$('#dump')).uploadFile(large);
-      await page.waitForSelector('#progress:not([hidden])', {timeout: 20000});
-      checkEqual(await page.$eval('#cancel', (button) => button.hidden), false,
-                 how + ': #cancel while reading');
+      await (await page.$('#dump')).uploadFile(...files);
+      await page.waitForSelector('#cancel:not([hidden])', {timeout: 20000});
       if (how === 'Escape') {
         await page.keyboard.press('Escape');
       } else {
@@ -185,6 +198,7 @@ testCase('Esc and Cancel end a running read; the page is ready for the next pick
       const shown = await drawDone(page, count, 5000);
       checkEqual(shown.state, 'cancelled', how + ': state');
       check(/^Cancelled/.test(shown.status), how + ': the live line: ' + shown.status);
+      check(shown.cards.length < files.length, how + ': all ' + files.length + ' drawn');
       checkEqual(await page.$eval('#cancel', (button) => button.hidden), true,
                  how + ': #cancel after');
       checkEqual(await page.$eval('#progress', (bar) => bar.hidden), true, how + ': progress');
@@ -197,13 +211,7 @@ testCase('Esc and Cancel end a running read; the page is ready for the next pick
 
 testCase('50 files: all drawn in a grid, the main thread never busy 50 ms', CHROMIUM,
          async () => {
-  const files = [];
-  for (let i = 0; i < 50; ++i) {
-    const file = path.join(work, 'many', 'cave' + String(i).padStart(2, '0') + '.bin');
-    fs.mkdirSync(path.dirname(file), {recursive: true});
-    fs.copyFileSync(SAMPLE, file);
-    files.push(file);
-  }
+  const files = manyFiles(50);
   await drawWithoutLongTasks(async (page) => {
     const count = await renders(page);
     await (await page.$('#dump')).uploadFile(...files);
