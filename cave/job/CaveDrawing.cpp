@@ -57,6 +57,9 @@ void TakeCopy(void* context) noexcept {
     if (drawing.otherCave != nullptr) {
         drawing.caveShowsFrame = ShowsCaveFrame(drawing.blocks.cave);
         drawing.otherShowsFrame = !drawing.caveShowsFrame && ShowsCaveFrame(drawing.otherCave);
+        if (!drawing.caveShowsFrame && !drawing.otherShowsFrame && drawing.fileHead != nullptr) {
+            std::memcpy(drawing.head, drawing.fileHead, drawing.fileHeadLength);
+        }
     }
 }
 
@@ -137,7 +140,11 @@ CaveFacts FactsOf(const Drawing& drawing, const char* inputName) {
 }
 
 const char* HintOf(const Drawing& drawing, const DumpLayout& layout) {
-    return drawing.otherCave == nullptr
-               ? nullptr
-               : VersionHint(layout.version_no, drawing.caveShowsFrame, drawing.otherShowsFrame);
+    if (drawing.otherCave == nullptr || drawing.caveShowsFrame) {
+        return nullptr;
+    }
+    if (drawing.otherShowsFrame) {
+        return VersionHint(layout.version_no, false, true);
+    }
+    return NoCaveHint(drawing.head, drawing.fileHead != nullptr ? drawing.fileHeadLength : 0);
 }

@@ -8,6 +8,7 @@
 
 #include "CaveRun.h"
 #include "outputs/LiveCaveName.h"
+#include "VersionHint.h"
 #include "outputs/CaveFacts.h"
 
 class cBitmapFile;
@@ -44,6 +45,11 @@ struct Drawing {
     // text map, the JSON, the cave file); null for the pictures, whose runs
     // never read the cave table.
     LiveCaveName* naming = nullptr;
+    // The file's first bytes, for the hint when neither cave shows a frame:
+    // where they lie in the mapped dump (a raw dump only), and the copy.
+    const std::uint8_t* fileHead = nullptr;
+    std::size_t fileHeadLength = 0;
+    std::uint8_t head[kFileHeadBytes] = {};
 };
 
 // Copies the blocks under the guard of the dump's view, compares the mapped
@@ -64,5 +70,6 @@ void DrawPicture(const Drawing& drawing, cCanvas& canvas);
 // colours. Only for a drawing that copied the lattice (markBoxes).
 CaveFacts FactsOf(const Drawing& drawing, const char* inputName);
 
-// The hint at the other game version for the cave drawn, or null.
+// The hint for the cave drawn: at the other game version, or, where neither
+// version's cave shows a frame, the kind of file the head shows; or null.
 const char* HintOf(const Drawing& drawing, const DumpLayout& layout);

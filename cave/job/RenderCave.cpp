@@ -1,5 +1,6 @@
 #include "RenderCave.h"
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -46,6 +47,11 @@ bool CopyAndCheckDump(CaveRun& run, Drawing& drawing) {
         return false;
     }
     drawing.otherCave = OtherVersionCave(run);
+    if (run.contents.kind == RamLocation::rawDump) {
+        // A raw dump's first bytes may tell what else the file is.
+        drawing.fileHead = static_cast<const std::uint8_t*>(inputView.GetBase());
+        drawing.fileHeadLength = std::min<std::size_t>(kFileHeadBytes, run.length);
+    }
     return CopyBlocks(drawing, inputView) &&
            (drawing.naming == nullptr || NameFromDump(run.window, inputView, drawing.blocks.lattice,
                                                       *drawing.naming, drawing.unchanged)) &&
