@@ -24,6 +24,8 @@
 // Messages out:
 //   {type: 'progress', job, phase, done, total}   for large files
 //   {type: 'ran', job, status, lines, bmp, width, height, rgba, codes, palette}
+//                                      a refusal: bmp null, hint: the program's
+//                                      recogniser's line for the file, or null
 //   {type: 'unzipped', job, entries}              a zip's files, not run
 //   {type: 'data', job, outputs}                  {path: {status, lines, written}}
 //   {type: 'png', job, png} / {type: 'zip', job, zip}   a sheet too: png
@@ -203,7 +205,9 @@ async function draw(message) {
   }
   const {status, lines, written} = await runOnce(message, input, message.outputPath);
   if (!written) {
-    postMessage({type: 'ran', job, status, lines, bmp: null});
+    // A refused file: the program's recogniser says what it looks like.
+    const hint = status !== 0 ? await fileHint(input) : null;
+    postMessage({type: 'ran', job, status, lines, bmp: null, hint});
     spare = freshInstance();
     return;
   }
@@ -222,6 +226,31 @@ async function draw(message) {
 // The companion's arguments before its options: the module is quorvex-caves
 // with that name first, and takes quorvex's switches with their meanings.
 const companionArgs = (run) => ['quorvex-caves'].concat(run.args);
+
+// The first bytes of a file that the program's recogniser looks at.
+const HEAD_BYTES = 512;
+
+// The program's hint for a file by its first bytes (PageHint.cpp): "quorvex:
+// hint: this does not look like a BoulderDash dump (it looks like ...)", or
+// null for a file it does not recognise.
+async function fileHint(input) {
+  const head = input instanceof Blob ?
+      new Uint8Array(await input.slice(0, HEAD_BYTES).arrayBuffer()) :
+      input.subarray(0, HEAD_BYTES);
+  const program = await encoderInstance();
+  const at = program._malloc(Math.max(1, head.length));
+  try {
+    program.HEAPU8.set(head, at);
+    const text = program._quorvex_page_file_hint(at, head.length);
+    if (!text) {
+      return null;
+    }
+    const end = program.HEAPU8.indexOf(0, text);
+    return new TextDecoder().decode(program.HEAPU8.subarray(text, end));
+  } finally {
+    program._free(at);
+  }
+}
 
 // Whether quorvex's text map of the cave found the game's cave table: its
 // "Cave:" line says "not named (No cave table ...)" where it did not.
