@@ -19,8 +19,8 @@ const {gallery, scaleSelect} = elements;
 // style sheet's.
 const wide = window.matchMedia('(min-width: 56rem) and (min-height: 30rem)');
 // The facts' narrowest column and the gap before it (the style sheet's
-// 17rem and 1.25rem), in rem.
-const FACTS_REM = 17 + 1.25;
+// 22rem and 1.25rem), in rem.
+const FACTS_REM = 22 + 1.25;
 const ZOOMS = {least: 1, most: 16, step: 1.25};
 // A tile of the lattice: 2 x 2 character cells of 8 x 8 pixels.
 const TILE = 16;

@@ -125,18 +125,20 @@ bool DrawPicture(const Drawing& drawing, cBitmapFile& bitmap) {
            Refuse(kOutputFault);
 }
 
-void DrawPicture(const Drawing& drawing, cCanvas& canvas) {
-    CellJob<cCanvas> job{&drawing, &canvas};
-    DrawCells<cCanvas>(&job);
-}
-
-CaveFacts FactsOf(const Drawing& drawing, const char* inputName) {
+CaveFacts cDrawingSource::Facts() const {
     const Blocks& blocks = drawing.blocks;
     return {blocks.lattice,
             {blocks.colours[0], blocks.colours[1], blocks.colours[2]},
             drawing.layout->version_no,
             inputName,
             drawing.naming};
+}
+
+cCanvas cDrawingSource::Picture() const {
+    cCanvas canvas(kCaveWidth, kCaveHeight);
+    CellJob<cCanvas> job{&drawing, &canvas};
+    DrawCells<cCanvas>(&job);
+    return canvas;
 }
 
 const char* HintOf(const Drawing& drawing, const DumpLayout& layout) {

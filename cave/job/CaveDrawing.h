@@ -7,9 +7,10 @@
 #include <cstdint>
 
 #include "CaveRun.h"
-#include "outputs/LiveCaveName.h"
 #include "VersionHint.h"
 #include "outputs/CaveFacts.h"
+#include "outputs/LiveCaveName.h"
+#include "outputs/OutputSource.h"
 
 class cBitmapFile;
 class cCanvas;
@@ -63,12 +64,21 @@ bool CopyBlocks(Drawing& drawing, const cMappedView& inputView);
 // false after the refusal when a page of the new file faults.
 bool DrawPicture(const Drawing& drawing, cBitmapFile& bitmap);
 
-// The same into the picture in memory.
-void DrawPicture(const Drawing& drawing, cCanvas& canvas);
+// The drawing as the source of an encoded output: the copy's lattice and
+// colours as the cave's facts (only for a drawing that copied the lattice,
+// markBoxes), and the picture drawn from the copy into memory.
+class cDrawingSource final : public cOutputSource {
+public:
+    cDrawingSource(const Drawing& drawing, const char* inputName)
+        : drawing(drawing), inputName(inputName) {}
 
-// What the cave's data outputs are made from: the copy's lattice and
-// colours. Only for a drawing that copied the lattice (markBoxes).
-CaveFacts FactsOf(const Drawing& drawing, const char* inputName);
+    CaveFacts Facts() const override;
+    cCanvas Picture() const override;
+
+private:
+    const Drawing& drawing;
+    const char* inputName;
+};
 
 // The hint for the cave drawn: at the other game version, or, where neither
 // version's cave shows a frame, the kind of file the head shows; or null.

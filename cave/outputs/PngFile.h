@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include "OutputSource.h"
 
 // pixels: height rows of (width + 1) / 2 bytes, top row first, the left
 // pixel in the high four bits, as in the BMP's pixel area. palette: 16
@@ -15,3 +16,7 @@
 constexpr std::uint32_t kMaxPngScale = 32;
 std::string EncodePng(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
                       const std::uint32_t (&palette)[16], std::uint32_t scale = 1);
+
+// The PNG as an output of the table: the picture drawn in memory, in the
+// C64's palette.
+EncodedOutput EncodePngOutput(const cOutputSource& source);

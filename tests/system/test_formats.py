@@ -27,7 +27,7 @@ import zlib
 from quorvex_e2e import (COLOUR_FAIL, CREATING, EXCAVE_FAIL, ON_NODE, ROOT, SUCCESS,
                          DumpTestCase, emulator_prefix, exe_path, layout, mapping_line,
                          opened_lines, posix_only, program_command, program_environment,
-                         reference_bmp, sample_bytes)
+                         reference_bmp, sample_bytes, earlier_sample_bytes)
 
 FAN = os.path.join(ROOT, "tests", "fixtures", "fan")
 VICE = os.path.join(ROOT, "tests", "fixtures", "vice")
@@ -108,9 +108,11 @@ def refusal(name, reason):
 
 
 class FormatTestCase(DumpTestCase):
-    """The sample is the dump, and its picture the one every file must give."""
+    """The earlier sample, which the fans' and VICE's files hold
+    (tests/fixtures/earlier-sample), is the dump, and its picture the one
+    every file must give."""
 
-    DUMP = sample_bytes()
+    DUMP = earlier_sample_bytes()
 
     def setUp(self):
         super().setUp()
@@ -168,9 +170,11 @@ class FilesFansHave(FormatTestCase):
         # every other byte as VICE wrote it.
         data = read(ROOT, "samples", "sample.vsf.gz")
         snapshot = gzip.decompress(data)
-        self.assertEqual(snapshot[0xD1:0xD1 + 0x10000], self.DUMP)
+        sample = sample_bytes()
+        self.assertEqual(snapshot[0xD1:0xD1 + 0x10000], sample)
         self.assertEqual(snapshot[:0xD1] + snapshot[0xD1 + 0x10000:],
                          X64SC[:0xD1] + X64SC[0xD1 + 0x10000:])
+        self.picture = reference_bmp(sample, layout())
         self.assertRenders(data, vice_line("gzip-compressed VICE snapshot", "C64SC", 0xD1,
                                            len(X64SC)), "sample.vsf.gz")
 

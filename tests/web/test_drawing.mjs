@@ -10,7 +10,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 import {BOTH, BROWSER, CHROMIUM, DATA_EXTENSIONS, FAN_FIXTURES, FIXTURES, SAMPLE, canvasPixels,
-        check, checkBytes, checkEqual, drawDone, dropFiles, endOfCases, fakePicker, gunzipFixture,
+        check, checkBytes, checkEqual, drawDone, dropFiles, earlierSample, endOfCases, fakePicker, gunzipFixture,
         linkBytes, nativeRun, openPage, options, pickFiles, pictureLinks, renders, testCase,
         typeSwitches, workFile, writeOpfs} from './page_harness.mjs';
 import {decodePng, pixelsOfBmp} from './page_support.mjs';
@@ -74,9 +74,9 @@ testCase('the sample, picked with the keyboard: the native report, BMP and pixel
   }
 });
 
-testCase('a VICE snapshot with no switch gives the sample\'s picture, named after it', BOTH,
-         async () => {
-  const reference = nativeRun(SAMPLE, 'sample.bin', []).bmp;
+testCase('a VICE snapshot with no switch gives the earlier sample\'s picture, named after it',
+         BOTH, async () => {
+  const reference = nativeRun(earlierSample(), 'sample.bin', []).bmp;
   const fixtures = ['3.10-x64sc.vsf.gz', '3.8-x64.vsf.gz'];
   const {page, close} = await openPage();
   try {
@@ -86,7 +86,8 @@ testCase('a VICE snapshot with no switch gives the sample\'s picture, named afte
       const shown = await pickFiles(page, [snapshot]);
       checkEqual(shown.state, 'drawn', fixture + ': page state');
       checkEqual(shown.cards[0].report, native.report, fixture + ': report');
-      checkEqual(shown.cards[0].links.join(' '), pictureLinks('cave'), fixture + ': links');
+      checkEqual(shown.cards[0].links.join(' '), pictureLinks('cave', snapshot),
+                 fixture + ': links');
       checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), reference, fixture + ': BMP');
     }
     // A fan's compressed files as they are: the picture is named after the
@@ -96,7 +97,7 @@ testCase('a VICE snapshot with no switch gives the sample\'s picture, named afte
       const shown = await pickFiles(page, [file]);
       checkEqual(shown.state, 'drawn', fixture + ': page state');
       checkEqual(shown.cards[0].report, nativeRun(file, fixture, []).report, fixture + ': report');
-      checkEqual(shown.cards[0].links.join(' '), pictureLinks(stem), fixture + ': links');
+      checkEqual(shown.cards[0].links.join(' '), pictureLinks(stem, file), fixture + ': links');
       checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), reference, fixture + ': BMP');
     }
   } finally {
@@ -220,7 +221,8 @@ testCase('switches: the native report, and one plain sentence for each refusal',
       const card = shown.cards[0];
       checkEqual(card.report, native.report, text + ': report');
       checkEqual(shown.state, status === 0 ? 'drawn' : 'refused', text + ': page state');
-      checkEqual(card.links.join(' '), status === 0 ? pictureLinks(path.parse(name).name) : '',
+      checkEqual(card.links.join(' '),
+                 status === 0 ? pictureLinks(path.parse(name).name, file) : '',
                  text + ': download links');
       if (words) {
         check(words.test(card.plain), text + ': plain words: ' + card.plain);
