@@ -52,6 +52,7 @@ export function watchRoom(shownCards) {
       return;
     }
     room = {width: box.width, height: box.height};
+    rem = askRem();
     for (const card of shown()) {
       place(card);
     }
@@ -59,9 +60,12 @@ export function watchRoom(shownCards) {
   wide.addEventListener('change', () => shown().forEach(place));
 }
 
-function remPixels() {
-  return parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
-}
+// The root's font size in pixels, asked for when the room changes, not
+// while a card is being built (it would make the browser work out the
+// page's style there and then).
+const askRem = () => parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+let rem = askRem();
+const remPixels = () => rem;
 
 // The scale of the picture before any zoom: the chosen whole scale, or at
 // fit the largest that the room holds; null in a grid, whose cells size it.
@@ -84,7 +88,8 @@ function baseScale(card, alone) {
 }
 
 // Sizes the card's canvas and says in its text at what scale it is shown.
-export function place(card, alone = shown().length === 1) {
+// alone: the card is the gallery's only one (else a grid's, refusals too).
+export function place(card, alone = !gallery.classList.contains('grid')) {
   const canvas = card.element.querySelector('.picture');
   const {width, height} = card.picture;
   const base = baseScale(card, alone);
@@ -143,7 +148,7 @@ export function zoomAndPan(card) {
   const view = card.element.querySelector('.view');
   view.addEventListener('wheel', (event) => {
     // In a grid the wheel scrolls the page, until the card is opened.
-    if (shown().length > 1 && !card.opened) {
+    if (gallery.classList.contains('grid') && !card.opened) {
       return;
     }
     event.preventDefault();
