@@ -21,7 +21,7 @@ import sys
 import tarfile
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
-PROGRAMS = ["quorvex", "quorvex-origin"]
+PROGRAMS = ["quorvex", "quorvex-origin", "quorvex-caves"]
 # Mach-O: the processor types and the load commands read here.
 CPU_X86_64 = 0x01000007
 CPU_ARM64 = 0x0100000C

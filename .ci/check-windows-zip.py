@@ -9,7 +9,7 @@ beyond the system's (none of the compiler's, no zlib1.dll: zlib is linked in);
 that the texts have CR LF line ends and README.txt and
 LICENSE.txt are README.md and LICENSE; and that the unpacked quorvex.exe and
 quorvex-origin.exe, run under Wine (cmake/wine-run.sh, with its own prefix
-WINE_PREFIX), draw from samples/sample.bin and from a VICE snapshot the same
+WINE_PREFIX), draw from samples/sample.bin and from its VICE snapshot the same
 bitmap, byte for byte, as NATIVE_QUORVEX draws from the sample.
 """
 
@@ -26,9 +26,10 @@ import zipfile
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), ".."))
 LAUNCHER = os.path.join(ROOT, "cmake", "wine-run.sh")
 SAMPLE = os.path.join(ROOT, "samples", "sample.bin")
-SNAPSHOT = os.path.join(ROOT, "tests", "fixtures", "vice", "3.10-x64sc.vsf.gz")
-PROGRAMS = ["quorvex.exe", "quorvex-origin.exe"]
-TEXTS = ["README.txt", "LICENSE.txt", "quorvex.txt", "quorvex-origin.txt"]
+# VICE 3.10's snapshot with the current sample as its RAM (samples/README.md).
+SNAPSHOT = os.path.join(ROOT, "samples", "sample.vsf.gz")
+PROGRAMS = ["quorvex.exe", "quorvex-origin.exe", "quorvex-caves.exe"]
+TEXTS = ["README.txt", "LICENSE.txt", "quorvex.txt", "quorvex-origin.txt", "quorvex-caves.txt"]
 # The DLLs that every Windows system has, which a program may import.
 SYSTEM_DLLS = {"kernel32.dll", "user32.dll", "shlwapi.dll", "comdlg32.dll", "msvcrt.dll",
                "advapi32.dll", "shell32.dll", "ole32.dll", "gdi32.dll", "ntdll.dll",

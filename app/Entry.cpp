@@ -3,6 +3,8 @@
 #include <cstdio>
 #include <iostream>
 #include <new>
+#include <sstream>
+#include <string>
 
 #include "LayoutSwitches.h"
 #include "ReportLine.h"
@@ -25,7 +27,7 @@ int Run(std::int32_t argc, const char* const* argv) {
         return 1;
     }
     if (commandLine.GetArgCount() > 2) {
-        std::cout << "!Parsing error ('" << commandLine.GetArg(0) << "')!" << std::endl;
+        Say(("!Parsing error ('" + std::string(commandLine.GetArg(0)) + "')!").c_str());
         PrintUsage();
         return 1;
     }
@@ -43,8 +45,9 @@ int Run(std::int32_t argc, const char* const* argv) {
         DumpLayout layout;
         const bool accepted = ReadSwitches(commandLine, layout);
         if (accepted && commandLine.HasSwitchWarnings()) {
-            commandLine.ReportSwitchWarnings(std::cout);
-            std::cout << std::endl;
+            std::ostringstream warnings;
+            commandLine.ReportSwitchWarnings(warnings);
+            Say(warnings.str().c_str());
         }
         if (!accepted) {
             // Refused before the dump is opened: the names alone tell
@@ -111,7 +114,7 @@ int RunQuorvex(std::int32_t argc, const char* const* argv) {
     } catch (const std::bad_alloc&) {
         // Out of memory ends the run like any other failure rather than
         // abnormally.
-        std::cout << "!Out of memory!" << std::endl;
+        Say("!Out of memory!");
         return 1;
     }
 }

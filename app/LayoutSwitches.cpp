@@ -1,7 +1,7 @@
 #include "LayoutSwitches.h"
 
 #include <cstdio>
-#include <iostream>
+#include <string>
 
 #include "ReportLine.h"
 #include "cCommandLine.h"
@@ -87,7 +87,7 @@ bool ApplyVersion(const SwitchRule& rule, std::uint16_t version, DumpLayout& lay
         return false;
     }
     layout.*rule.field = version;
-    std::cout << "Parsed option /v " << version << " as the version" << std::endl;
+    Say(("Parsed option /v " + std::to_string(version) + " as the version").c_str());
     if (version == 2) {
         Say("Re-tooling for BoulderDash 2.");
         layout.excave = kVersion2Excave;

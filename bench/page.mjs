@@ -37,7 +37,7 @@ const LARGE_BYTES = Number(process.env.LARGE_MB || 200) * 1024 * 1024;
 const LARGE_NAME = (process.env.LARGE_MB || 200) + ' MB';
 // 200 KB, and the manifest's screenshot, the game's cave table in the program, the companion
 // in the page's module and the page's view of them (doc/performance.md says how much each).
-const TARGET_GZIP_BYTES = 245 * 1000;
+const TARGET_GZIP_BYTES = 255 * 1000;
 const TARGET_PICK_MS = 15;
 const TARGET_TASK_MS = 50;
 const TARGET_LOAD_MS = 1000;

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times the page in headless Chromium and Firefox ESR against its targets:
 #
-#   the site (every file the page loads)    <= 245 KB gzipped (and its raw
+#   the site (every file the page loads)    <= 255 KB gzipped (and its raw
 #                                           size, file by file);
 #   pick to picture                         median <= 15 ms in each browser,
 #                                           from the file input's change

@@ -161,7 +161,11 @@ the way the C64 draws multicolour characters, with the out-boxes that lie on
 the cave's border outlined in white.
 
 quorvex-origin reads a snapshot of the VICE emulator and prints the switch
-that makes quorvex read the C64's memory in it.")
+that makes quorvex read the C64's memory in it.
+
+quorvex-caves reads the game's table of cave definitions from the same dumps
+and writes every cave and level as a BDCFF game file, as text or JSON, or as a
+sheet of one level drawn in the graphics the dump's live cave shows.")
 set(CPACK_STRIP_FILES ON)
 
 if(APPLE)

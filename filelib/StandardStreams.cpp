@@ -21,3 +21,11 @@ std::uint32_t StandardStreamsNamed(const char* name) {
 }
 
 std::uint32_t NamedStandardStreams() { return os::NamedStandardStreams(); }
+
+std::unique_ptr<cFile> StandardOutputFile() {
+    const os::FileHandle handle = os::StandardOutputHandle();
+    if (handle == os::kInvalidFileHandle) {
+        ThrowFileText("standard output", "The process has no standard output.");
+    }
+    return std::make_unique<cFile>(handle);
+}

@@ -6,6 +6,7 @@
 // refuses such a file.
 
 #include <cstdint>
+#include <memory>
 
 #include "StandardStreamBits.h"
 
@@ -23,6 +24,11 @@ std::uint32_t StandardStreamsOf(const cFile& file);
 // the name leads to no file or cannot be examined (the open that follows
 // reports that).
 std::uint32_t StandardStreamsNamed(const char* name);
+
+// The process's standard output as a file to write to, not owned: the file
+// library writes the bytes as given (no line ends translated on Windows).
+// Raises cFileException when the process has no standard output.
+std::unique_ptr<cFile> StandardOutputFile();
 
 // The standard streams that a file name can lead to, as bits, and so may be
 // one of the files a run names: on POSIX every open one but a socket (a

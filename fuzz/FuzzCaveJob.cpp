@@ -277,7 +277,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const std::filesystem::path input = fuzz::ScratchDir() / "dump.bin";
     const bool madeDump = !StartsWithSignature(data, size) && !StartsWithOtherFormat(data, size);
     const char* outputName = madeDump ? OutputNameOf(data, size) : "cave.bmp";
-    const OutputFormat format = OutputFormatOf(outputName);
+    const OutputFormatRow& row = OutputFormatOf(outputName);
+    const OutputFormat format = row.format;
     const std::filesystem::path output = fuzz::ScratchDir() / outputName;
     fuzz::WriteAll(input, dump);
     std::error_code ignored;
@@ -370,7 +371,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
             refusal = "!Character set not in mapping!";
         } else if (!model.Covers(read.excave, 3520)) {
             refusal = "!Expanded cave not in mapping!";
-        } else if (NeedsLattice(format) && !model.Covers(read.lattice, 880)) {
+        } else if (row.needsLattice && !model.Covers(read.lattice, 880)) {
             refusal = "!Lattice not in mapping!";
         }
     }

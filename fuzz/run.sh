@@ -48,11 +48,11 @@ trap cleanup EXIT
 trap 'exit 130' INT TERM
 
 failed=0
-for target in command_line cave_job snapshot_origin input_reader cave_data; do
+for target in command_line cave_job snapshot_origin input_reader cave_data cave_table; do
     work=$run/$target
     mkdir -p "$work/corpus" "$work/findings"
     cp "$root/fuzz/corpus/$target/"* "$work/corpus/"
-    if [ "$target" != command_line ] && [ "$target" != cave_data ]; then
+    if [ "$target" != command_line ] && [ "$target" != cave_data ] && [ "$target" != cave_table ]; then
         # The snapshots and the save file that real VICE builds wrote, and
         # the fan files of other emulators, unpacked (the cave job reads an
         # input that begins with a format's signature as that format, run

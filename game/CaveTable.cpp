@@ -40,14 +40,12 @@ const char* KindName(ObjectKind kind) {
 // (its one note added).
 class cDefinitionReader {
 public:
-    cDefinitionReader(const C64Memory& memory, CaveDefinition& cave,
-                      std::vector<TableNote>& notes)
+    cDefinitionReader(const C64Memory& memory, CaveDefinition& cave, std::vector<TableNote>& notes)
         : memory(memory), cave(cave), notes(notes) {}
 
     bool Read() {
         if (!memory.Covers(cave.address, kHeaderSize + 1)) {
-            return LeaveOut("its definition at " + Hex(cave.address, 4) +
-                            " lies outside the dump");
+            return LeaveOut("its definition at " + Hex(cave.address, 4) + " lies outside the dump");
         }
         for (unsigned i = 0; i < kHeaderSize; ++i) {
             cave.header[i] = Byte(i);
@@ -184,7 +182,9 @@ private:
         }
     }
 
-    void Note(const std::string& text) { oddBytes.push_back({TableNote::oddByte, cave.name, text}); }
+    void Note(const std::string& text) {
+        oddBytes.push_back({TableNote::oddByte, cave.name, text});
+    }
 
     bool TooLong() {
         return LeaveOut("its definition at " + Hex(cave.address, 4) + " has no end byte within " +
@@ -192,8 +192,7 @@ private:
     }
 
     bool LeaveOut(const std::string& why) {
-        notes.push_back(
-            {TableNote::caveLeftOut, cave.name, cave.name + " is left out: " + why});
+        notes.push_back({TableNote::caveLeftOut, cave.name, cave.name + " is left out: " + why});
         return false;
     }
 };
@@ -293,8 +292,7 @@ CaveTable ReadCaveTable(const C64Memory& memory) {
         if (start > kLastDefinitionStart) {
             table.notes.push_back({TableNote::caveLeftOut, cave.name,
                                    cave.name + " is left out: its definition starts at " +
-                                       Hex(start, 4) + ", above " +
-                                       Hex(kLastDefinitionStart, 4)});
+                                       Hex(start, 4) + ", above " + Hex(kLastDefinitionStart, 4)});
             continue;
         }
         if (!shared.empty()) {

@@ -57,9 +57,8 @@ std::string ObjectLine(const CaveObject& object) {
             }
             const LineStep step = LineStepOf(object.direction);
             const int steps = object.length - 1;
-            return "Line=" +
-                   Numbers({x, row, x + steps * step.columns, row + steps * step.rows}) + " " +
-                   NameOf(object.element) + "\n";
+            return "Line=" + Numbers({x, row, x + steps * step.columns, row + steps * step.rows}) +
+                   " " + NameOf(object.element) + "\n";
         }
         case ObjectKind::filledRectangle:
         case ObjectKind::rectangle: {
@@ -91,14 +90,14 @@ std::string CaveText(const CaveDefinition& cave) {
     for (unsigned i = 0; i < cave.colours.size(); ++i) {
         text += std::string(i == 0 ? "" : " ") + kColourNames[cave.colours[i] & 0x0FU];
     }
-    text += "\nDiamondsRequired=" + Five(cave.diamondsNeeded) + "\nCaveTime=" + Five(cave.time) +
-            "\nDiamondValue=" +
-            Numbers({static_cast<int>(cave.diamondValue), static_cast<int>(cave.extraDiamondValue)});
+    text +=
+        "\nDiamondsRequired=" + Five(cave.diamondsNeeded) + "\nCaveTime=" + Five(cave.time) +
+        "\nDiamondValue=" +
+        Numbers({static_cast<int>(cave.diamondValue), static_cast<int>(cave.extraDiamondValue)});
     const unsigned amoeba[kLevelCount] = {cave.amoebaTime, cave.amoebaTime, cave.amoebaTime,
                                           cave.amoebaTime, cave.amoebaTime};
-    const unsigned magic[kLevelCount] = {cave.magicWallTime, cave.magicWallTime,
-                                         cave.magicWallTime, cave.magicWallTime,
-                                         cave.magicWallTime};
+    const unsigned magic[kLevelCount] = {cave.magicWallTime, cave.magicWallTime, cave.magicWallTime,
+                                         cave.magicWallTime, cave.magicWallTime};
     text += "\nAmoebaTime=" + Five(amoeba) + "\nMagicWallTime=" + Five(magic) +
             "\nRandSeed=" + Five(cave.seeds) + "\nRandomFill=";
     for (unsigned k = 0; k < 4; ++k) {
@@ -107,8 +106,8 @@ std::string CaveText(const CaveDefinition& cave) {
             cave.fillProbabilities[k] == 0 && GameElementName(cave.fillElements[k]) == nullptr
                 ? kDirtCode
                 : cave.fillElements[k];
-        text += (k == 0 ? "" : " ") + NameOf(element) + " " +
-                std::to_string(cave.fillProbabilities[k]);
+        text +=
+            (k == 0 ? "" : " ") + NameOf(element) + " " + std::to_string(cave.fillProbabilities[k]);
     }
     text +=
         "\nBorderProperties.objectwraparound=true\nBorderProperties.lineshift=true\n[objects]\n";

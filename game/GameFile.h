@@ -14,5 +14,4 @@
 // with its corners in order, a direction of 8 or more as the cells it paints.
 // playIndex selects one cave (its play index), or -1 writes every cave the
 // table holds. gameName is the [game]'s Name (control characters become '_').
-std::string MakeGameFile(const CaveTable& table, const std::string& gameName,
-                         int playIndex = -1);
+std::string MakeGameFile(const CaveTable& table, const std::string& gameName, int playIndex = -1);

@@ -2,15 +2,15 @@
 
 #include <cstring>
 
-#include "picture/C64Palette.h"
-#include "outputs/CaveElements.h"
-#include "picture/CellDrawing.h"
 #include "PixelFont.h"
+#include "outputs/CaveElements.h"
 #include "outputs/PngFile.h"
+#include "picture/C64Palette.h"
+#include "picture/CellDrawing.h"
 
 namespace {
 
-constexpr std::uint32_t kTilePixels = 16;  // a tile is 2 x 2 cells of 8 x 8
+constexpr std::uint32_t kTilePixels = 16;              // a tile is 2 x 2 cells of 8 x 8
 constexpr std::uint32_t kTileBytes = kTilePixels / 2;  // a tile row, 2 pixels a byte
 constexpr std::uint32_t kMapColumns = 40;
 constexpr std::uint32_t kMapRows = 22;
@@ -171,9 +171,8 @@ SheetPixels DrawSheet(const std::vector<SheetCave>& caves, const LearnedTiles& t
     const std::uint32_t width = kMargin + across * (kPanelWidth + kMargin);
     const std::vector<std::string> lines =
         WrapLines(legend, (width - 2 * kMargin) / ((kGlyphWidth + 1) * kTextScale));
-    const std::uint32_t height =
-        kMargin + down * kPanelHeight + static_cast<std::uint32_t>(lines.size()) * kLineHeight +
-        kMargin;
+    const std::uint32_t height = kMargin + down * kPanelHeight +
+                                 static_cast<std::uint32_t>(lines.size()) * kLineHeight + kMargin;
 
     cPixels sheet(width, height);
     for (std::uint32_t i = 0; i < count; ++i) {

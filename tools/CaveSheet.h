@@ -15,8 +15,8 @@
 struct SheetCave {
     std::string heading;
     bool intermission;
-    std::uint8_t colours[3];   // the C64 colour codes of colours 1 to 3
-    const std::uint8_t* map;   // 880 element codes, row after row
+    std::uint8_t colours[3];  // the C64 colour codes of colours 1 to 3
+    const std::uint8_t* map;  // 880 element codes, row after row
 };
 
 // The sheet's pixels: height rows of width / 2 bytes, top first, the left

@@ -3,18 +3,19 @@
 #include <cstring>
 #include <iostream>
 #include <new>
+#include <sstream>
 #include <string>
 #include <vector>
 
 #include "CavesJob.h"
 #include "CavesOptions.h"
 #include "LayoutSwitches.h"
-#include "job/CaveStreams.h"
 #include "ReportLine.h"
 #include "StandardStreams.h"
 #include "cCommandLine.h"
 #include "cFileException.h"
 #include "cHeldOutput.h"
+#include "job/CaveStreams.h"
 
 #ifndef QUORVEX_VERSION
 #error "QUORVEX_VERSION is defined by the build"
@@ -67,7 +68,8 @@ void PrintLines(const char* const* lines, std::size_t count) {
 }
 
 // The report goes to standard error while standard output takes the
-// output; the stream's own buffer comes back on every path.
+// output (written through the file library, not the stream); the stream's
+// own buffer comes back on every path.
 class cReportOnError {
 public:
     explicit cReportOnError(bool swap)
@@ -79,7 +81,6 @@ public:
             std::cout.rdbuf(saved);
         }
     }
-    std::streambuf* StandardOutput() const { return saved; }
 
 private:
     std::streambuf* saved;
@@ -155,8 +156,9 @@ int Run(std::int32_t argc, const char* const* argv) {
         DumpLayout layout;
         const bool accepted = ReadSwitches(commandLine, layout);
         if (accepted && commandLine.HasSwitchWarnings()) {
-            commandLine.ReportSwitchWarnings(std::cout);
-            std::cout << std::endl;
+            std::ostringstream warnings;
+            commandLine.ReportSwitchWarnings(warnings);
+            Say(warnings.str().c_str());
         }
         if (!accepted) {
             if (report.IsHolding() &&
@@ -171,8 +173,7 @@ int Run(std::int32_t argc, const char* const* argv) {
                                  format,
                                  level,
                                  options.level != 0,
-                                 options.cave,
-                                 reportOnError.StandardOutput()};
+                                 options.cave};
         return MakeCaves(layout, target, report);
     } catch (const cFileException& failure) {
         if (std::ostream* stream = report.ReportStream()) {
@@ -192,7 +193,7 @@ int RunQuorvexCaves(std::int32_t argc, const char* const* argv) {
     try {
         return Run(argc, argv);
     } catch (const std::bad_alloc&) {
-        std::cout << "!Out of memory!" << std::endl;
+        Say("!Out of memory!");
         return 1;
     }
 }

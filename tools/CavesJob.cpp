@@ -5,23 +5,23 @@
 #include <string>
 #include <vector>
 
-#include "job/CaveDrawing.h"
-#include "job/CaveInput.h"
-#include "job/CaveRun.h"
 #include "CaveSheet.h"
-#include "job/CaveStreams.h"
-#include "job/CaveTableRead.h"
 #include "CavesJson.h"
 #include "CavesText.h"
 #include "GameTable.h"
 #include "LearnedTiles.h"
 #include "StandardStreams.h"
-#include "outputs/cEncodedFile.h"
 #include "cFile.h"
 #include "cFileMapping.h"
 #include "cFileStamp.h"
 #include "cHeldOutput.h"
 #include "cMappedView.h"
+#include "job/CaveDrawing.h"
+#include "job/CaveInput.h"
+#include "job/CaveRun.h"
+#include "job/CaveStreams.h"
+#include "job/CaveTableRead.h"
+#include "outputs/cEncodedFile.h"
 
 namespace {
 
@@ -29,7 +29,6 @@ constexpr std::uint32_t kInputFlags =
     cFile::openRead | cFile::openShareRead | cFile::openKeepExisting;
 
 constexpr const char* kOutputGone = "!Output file was removed or replaced during the run!";
-constexpr const char* kStandardOutputFailed = "!Could not write the output to standard output!";
 
 // The blocks of the live cave and the RAM, copied out of the dump, and every
 // check on the dump made; nothing of the output exists yet.
@@ -44,25 +43,15 @@ bool CopyAndCheckDump(CaveRun& run, Drawing& drawing, DumpRam& ram) {
     return CopyDumpRam(run.window, inputView, ram, unchanged) && InputUnchanged(run, unchanged);
 }
 
-// The caves an output holds: the one of --cave or all, with the level of
-// --level or all five.
+// The caves an output holds, their maps built: the one of --cave or all,
+// with the level of --level or all five.
 std::vector<GameCave> Chosen(const std::vector<GameCave>& caves, const CavesTarget& target,
                              bool oneLevel) {
     std::vector<GameCave> chosen;
     for (const GameCave& cave : caves) {
-        if (target.cave >= 0 && static_cast<int>(cave.playIndex) != target.cave) {
-            continue;
-        }
-        chosen.push_back(cave);
-        if (oneLevel) {
-            std::vector<GameLevel>& levels = chosen.back().levels;
-            std::vector<GameLevel> kept;
-            for (const GameLevel& level : levels) {
-                if (level.level == target.level) {
-                    kept.push_back(level);
-                }
-            }
-            levels = kept;
+        if (target.cave < 0 || static_cast<int>(cave.playIndex) == target.cave) {
+            chosen.push_back(oneLevel ? WithLevels(cave, target.level, target.level)
+                                      : WithLevels(cave, 1, kGameLevels));
         }
     }
     return chosen;
@@ -154,10 +143,10 @@ bool WriteFile(CaveRun& run, const char* outputName, const std::string& bytes) {
            (encoded.Store(bytes) || Refuse(kOutputFault)) && OutputStillNamed(encoded.GetFile());
 }
 
-bool WriteStandardOutput(std::streambuf* out, const std::string& bytes) {
-    const auto size = static_cast<std::streamsize>(bytes.size());
-    return (out->sputn(bytes.data(), size) == size && out->pubsync() == 0) ||
-           Refuse(kStandardOutputFailed);
+// The output written to standard output through the file library, the
+// bytes as they are; a failed write raises as any file's.
+void WriteStandardOutput(const std::string& bytes) {
+    StandardOutputFile()->Write(bytes.data(), static_cast<std::uint32_t>(bytes.size()));
 }
 
 }  // namespace
@@ -199,8 +188,9 @@ int MakeCaves(const DumpLayout& layout, const CavesTarget& target, cHeldOutput& 
     if (!MakeOutput(drawing, game, target, bytes)) {
         return 1;
     }
-    if (target.outputName == nullptr ? !WriteStandardOutput(target.standardOutput, bytes)
-                                     : !WriteFile(run, target.outputName, bytes)) {
+    if (target.outputName == nullptr) {
+        WriteStandardOutput(bytes);
+    } else if (!WriteFile(run, target.outputName, bytes)) {
         return 1;
     }
     Say("Output created successfully.");

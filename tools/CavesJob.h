@@ -6,7 +6,6 @@
 // output file or to standard output.
 
 #include <cstdint>
-#include <streambuf>
 
 #include "CavesOptions.h"
 #include "job/DumpLayout.h"
@@ -15,14 +14,11 @@ class cHeldOutput;
 
 struct CavesTarget {
     const char* inputName;
-    const char* outputName;  // null: standard output
+    const char* outputName;  // null: standard output, the report then on standard error
     CavesFormat format;
     unsigned level;  // the sheet's level and, when given, the only level of the text and JSON
     bool levelGiven;
-    int cave;  // the one cave kept, or -1
-    // Standard output's own buffer, which the output goes to when outputName
-    // is null (the report then writing to standard error).
-    std::streambuf* standardOutput;
+    int cave;  // the play index of the one cave kept, or -1
 };
 
 int MakeCaves(const DumpLayout& layout, const CavesTarget& target, cHeldOutput& report);

@@ -30,8 +30,8 @@ struct FormatWord {
     CavesFormat format;
 };
 constexpr FormatWord kFormatWords[] = {
-    {"bd", CavesFormat::game},    {"txt", CavesFormat::text},   {"text", CavesFormat::text},
-    {"json", CavesFormat::json},  {"png", CavesFormat::sheet},
+    {"bd", CavesFormat::game},   {"txt", CavesFormat::text},  {"text", CavesFormat::text},
+    {"json", CavesFormat::json}, {"png", CavesFormat::sheet},
 };
 
 CavesFormat FormatOfWord(const char* word) {
@@ -45,8 +45,8 @@ CavesFormat FormatOfWord(const char* word) {
 
 // An option's value: "--name=value" or the next argument. Null when there
 // is none.
-const char* ValueOf(const char* arg, const char* name, std::int32_t argc,
-                    const char* const* argv, std::int32_t& i) {
+const char* ValueOf(const char* arg, const char* name, std::int32_t argc, const char* const* argv,
+                    std::int32_t& i) {
     const std::size_t length = std::strlen(name);
     if (arg[length] == '=') {
         return arg + length + 1;

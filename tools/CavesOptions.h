@@ -20,8 +20,8 @@ struct CavesOptions {
     // cCommandLine reads (with a program name in front).
     std::vector<const char*> switchArgs;
     std::vector<const char*> names;
-    unsigned level = 0;  // 1 to 5; 0 when --level was not given
-    int cave = -1;       // the play index of --cave's cave; -1: all
+    unsigned level = 0;                      // 1 to 5; 0 when --level was not given
+    int cave = -1;                           // the play index of --cave's cave; -1: all
     CavesFormat format = CavesFormat::none;  // from --format
     // A refusal of the command line, without its "!" marks; empty when none.
     std::string refusal;

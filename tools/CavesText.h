@@ -13,3 +13,7 @@
 std::string LevelHeading(const GameCave& cave, const GameLevel& level);
 
 std::string CavesTextFile(const std::vector<GameCave>& caves);
+
+// The text map's character of every code 0 to 255, made once from the
+// element table: the maps of a whole game are 88,000 tiles.
+const char* TextMapChars();

@@ -2,31 +2,25 @@
 
 #include <cstring>
 
-#include "outputs/BdcffFile.h"
 #include "CaveMap.h"
-#include "job/CaveRun.h"
 #include "GameFile.h"
 #include "ReportLine.h"
+#include "job/CaveRun.h"
+#include "outputs/BdcffFile.h"
 
 namespace {
 
 GameCave CaveOf(const CaveDefinition& definition) {
-    GameCave cave{definition.playIndex,
-                  definition.name,
-                  definition.intermission,
-                  definition.diamondValue,
-                  definition.extraDiamondValue,
-                  {definition.colours[0], definition.colours[1], definition.colours[2]},
-                  definition.amoebaTime,
-                  definition.magicWallTime,
-                  {}};
-    for (unsigned level = 1; level <= kGameLevels; ++level) {
-        GameLevel built{level, definition.diamondsNeeded[level - 1], definition.time[level - 1], {}};
-        const CaveMap map = BuildCaveMap(definition, level);
-        std::memcpy(built.map, map.data(), sizeof built.map);
-        cave.levels.push_back(built);
-    }
-    return cave;
+    return {definition.playIndex,
+            definition.name,
+            definition.intermission,
+            definition.diamondValue,
+            definition.extraDiamondValue,
+            {definition.colours[0], definition.colours[1], definition.colours[2]},
+            definition.amoebaTime,
+            definition.magicWallTime,
+            {},
+            &definition};
 }
 
 }  // namespace
@@ -45,6 +39,19 @@ bool ReadGameTable(const DumpRam& ram, GameRead& game) {
     }
     game.table = std::move(table);
     return true;
+}
+
+GameCave WithLevels(const GameCave& cave, unsigned firstLevel, unsigned lastLevel) {
+    GameCave built = cave;
+    built.levels.reserve(lastLevel - firstLevel + 1);
+    const CaveDefinition& definition = *cave.definition;
+    for (unsigned level = firstLevel; level <= lastLevel; ++level) {
+        GameLevel made{level, definition.diamondsNeeded[level - 1], definition.time[level - 1], {}};
+        const CaveMap map = BuildCaveMap(definition, level);
+        std::memcpy(made.map, map.data(), sizeof made.map);
+        built.levels.push_back(made);
+    }
+    return built;
 }
 
 std::string GameBdFile(const GameRead& game, const char* inputName, int cave) {

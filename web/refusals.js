@@ -38,7 +38,7 @@ function outOfFile(run) {
   const size = sizeOf(run);
   // What quorvex's hint says the file looks like (a picture, a text): said
   // instead of its size, which is then beside the point.
-  const looks = lookalike(run.lines);
+  const looks = lookalike(run);
   if (looks) {
     return 'This is not a C64 memory dump: it looks like ' + looks + '.';
   }
@@ -114,8 +114,8 @@ export function refusalOf(line) {
   return REFUSALS.find((row) => matches(row, line)) || null;
 }
 
-// One sentence for a refused run: {lines, args, size} (the report's lines,
-// the switches, the file's length).
+// One sentence for a refused run: {lines, args, size, hint} (the report's
+// lines, the switches, the file's length, the recogniser's line or null).
 export function plainWords(run) {
   for (const line of run.lines) {
     const row = refusalOf(line);
@@ -126,9 +126,11 @@ export function plainWords(run) {
   return 'quorvex refused the file; its report says why.';
 }
 
-// What quorvex's hint says a file that is no dump looks like, or null.
-function lookalike(lines) {
-  for (const hint of fileHints(lines)) {
+// What quorvex's hint says a file that is no dump looks like, or null: the
+// program's own line, or the line its recogniser gave the page for a file
+// it refused before it could look (run.hint).
+function lookalike(run) {
+  for (const hint of fileHints(run.lines.concat(run.hint ? [run.hint] : []))) {
     const looks = /\(it looks like ([^)]+)\)/.exec(hint);
     if (looks) {
       return looks[1];

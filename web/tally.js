@@ -141,7 +141,7 @@ export function showFound(file, tally) {
     tally.refused.push(card);
     // A file refused for a wrong switch is fine: the title says so.
     showRefusal(card, run.lines, plainWords({lines: run.lines, args: tally.args,
-                                             size: file.size}),
+                                             size: file.size, hint: run.hint}),
                 refusedForSwitches(run.lines) ? 'Not drawn: a switch is wrong' : undefined);
     return;
   }

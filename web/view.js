@@ -19,8 +19,8 @@ const {gallery, scaleSelect} = elements;
 // style sheet's.
 const wide = window.matchMedia('(min-width: 56rem) and (min-height: 30rem)');
 // The facts' narrowest column and the gap before it (the style sheet's
-// 17rem and 1.25rem), in rem.
-const FACTS_REM = 17 + 1.25;
+// 22rem and 1.25rem), in rem.
+const FACTS_REM = 22 + 1.25;
 const ZOOMS = {least: 1, most: 16, step: 1.25};
 // A tile of the lattice: 2 x 2 character cells of 8 x 8 pixels.
 const TILE = 16;
@@ -52,6 +52,7 @@ export function watchRoom(shownCards) {
       return;
     }
     room = {width: box.width, height: box.height};
+    rem = askRem();
     for (const card of shown()) {
       place(card);
     }
@@ -59,9 +60,12 @@ export function watchRoom(shownCards) {
   wide.addEventListener('change', () => shown().forEach(place));
 }
 
-function remPixels() {
-  return parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
-}
+// The root's font size in pixels, asked for when the room changes, not
+// while a card is being built (it would make the browser work out the
+// page's style there and then).
+const askRem = () => parseFloat(getComputedStyle(document.documentElement).fontSize) || 16;
+let rem = askRem();
+const remPixels = () => rem;
 
 // The scale of the picture before any zoom: the chosen whole scale, or at
 // fit the largest that the room holds; null in a grid, whose cells size it.
@@ -84,7 +88,8 @@ function baseScale(card, alone) {
 }
 
 // Sizes the card's canvas and says in its text at what scale it is shown.
-export function place(card, alone = shown().length === 1) {
+// alone: the card is the gallery's only one (else a grid's, refusals too).
+export function place(card, alone = !gallery.classList.contains('grid')) {
   const canvas = card.element.querySelector('.picture');
   const {width, height} = card.picture;
   const base = baseScale(card, alone);
@@ -143,7 +148,7 @@ export function zoomAndPan(card) {
   const view = card.element.querySelector('.view');
   view.addEventListener('wheel', (event) => {
     // In a grid the wheel scrolls the page, until the card is opened.
-    if (shown().length > 1 && !card.opened) {
+    if (gallery.classList.contains('grid') && !card.opened) {
       return;
     }
     event.preventDefault();

@@ -57,6 +57,9 @@ void TakeCopy(void* context) noexcept {
     if (drawing.otherCave != nullptr) {
         drawing.caveShowsFrame = ShowsCaveFrame(drawing.blocks.cave);
         drawing.otherShowsFrame = !drawing.caveShowsFrame && ShowsCaveFrame(drawing.otherCave);
+        if (!drawing.caveShowsFrame && !drawing.otherShowsFrame && drawing.fileHead != nullptr) {
+            std::memcpy(drawing.head, drawing.fileHead, drawing.fileHeadLength);
+        }
     }
 }
 
@@ -122,12 +125,7 @@ bool DrawPicture(const Drawing& drawing, cBitmapFile& bitmap) {
            Refuse(kOutputFault);
 }
 
-void DrawPicture(const Drawing& drawing, cCanvas& canvas) {
-    CellJob<cCanvas> job{&drawing, &canvas};
-    DrawCells<cCanvas>(&job);
-}
-
-CaveFacts FactsOf(const Drawing& drawing, const char* inputName) {
+CaveFacts cDrawingSource::Facts() const {
     const Blocks& blocks = drawing.blocks;
     return {blocks.lattice,
             {blocks.colours[0], blocks.colours[1], blocks.colours[2]},
@@ -136,8 +134,19 @@ CaveFacts FactsOf(const Drawing& drawing, const char* inputName) {
             drawing.naming};
 }
 
+cCanvas cDrawingSource::Picture() const {
+    cCanvas canvas(kCaveWidth, kCaveHeight);
+    CellJob<cCanvas> job{&drawing, &canvas};
+    DrawCells<cCanvas>(&job);
+    return canvas;
+}
+
 const char* HintOf(const Drawing& drawing, const DumpLayout& layout) {
-    return drawing.otherCave == nullptr
-               ? nullptr
-               : VersionHint(layout.version_no, drawing.caveShowsFrame, drawing.otherShowsFrame);
+    if (drawing.otherCave == nullptr || drawing.caveShowsFrame) {
+        return nullptr;
+    }
+    if (drawing.otherShowsFrame) {
+        return VersionHint(layout.version_no, false, true);
+    }
+    return NoCaveHint(drawing.head, drawing.fileHead != nullptr ? drawing.fileHeadLength : 0);
 }

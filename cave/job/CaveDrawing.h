@@ -7,8 +7,10 @@
 #include <cstdint>
 
 #include "CaveRun.h"
-#include "outputs/LiveCaveName.h"
+#include "VersionHint.h"
 #include "outputs/CaveFacts.h"
+#include "outputs/LiveCaveName.h"
+#include "outputs/OutputSource.h"
 
 class cBitmapFile;
 class cCanvas;
@@ -44,6 +46,11 @@ struct Drawing {
     // text map, the JSON, the cave file); null for the pictures, whose runs
     // never read the cave table.
     LiveCaveName* naming = nullptr;
+    // The file's first bytes, for the hint when neither cave shows a frame:
+    // where they lie in the mapped dump (a raw dump only), and the copy.
+    const std::uint8_t* fileHead = nullptr;
+    std::size_t fileHeadLength = 0;
+    std::uint8_t head[kFileHeadBytes] = {};
 };
 
 // Copies the blocks under the guard of the dump's view, compares the mapped
@@ -57,12 +64,22 @@ bool CopyBlocks(Drawing& drawing, const cMappedView& inputView);
 // false after the refusal when a page of the new file faults.
 bool DrawPicture(const Drawing& drawing, cBitmapFile& bitmap);
 
-// The same into the picture in memory.
-void DrawPicture(const Drawing& drawing, cCanvas& canvas);
+// The drawing as the source of an encoded output: the copy's lattice and
+// colours as the cave's facts (only for a drawing that copied the lattice,
+// markBoxes), and the picture drawn from the copy into memory.
+class cDrawingSource final : public cOutputSource {
+public:
+    cDrawingSource(const Drawing& drawing, const char* inputName)
+        : drawing(drawing), inputName(inputName) {}
 
-// What the cave's data outputs are made from: the copy's lattice and
-// colours. Only for a drawing that copied the lattice (markBoxes).
-CaveFacts FactsOf(const Drawing& drawing, const char* inputName);
+    CaveFacts Facts() const override;
+    cCanvas Picture() const override;
 
-// The hint at the other game version for the cave drawn, or null.
+private:
+    const Drawing& drawing;
+    const char* inputName;
+};
+
+// The hint for the cave drawn: at the other game version, or, where neither
+// version's cave shows a frame, the kind of file the head shows; or null.
 const char* HintOf(const Drawing& drawing, const DumpLayout& layout);

@@ -36,8 +36,7 @@ C64Memory DumpRam::Memory() const {
     return memory;
 }
 
-bool CopyDumpRam(const DumpWindow& window, const cMappedView& view, DumpRam& ram,
-                 bool& unchanged) {
+bool CopyDumpRam(const DumpWindow& window, const cMappedView& view, DumpRam& ram, bool& unchanged) {
     ram.first = window.base_addr;
     ram.end = window.end < kRamEnd ? static_cast<std::uint32_t>(window.end) : kRamEnd;
     if (ram.end <= ram.first) {

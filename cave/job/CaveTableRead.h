@@ -23,8 +23,7 @@ struct DumpRam {
 
 // False after the refusal when a page of the dump faults. unchanged is
 // cleared when the mapped bytes differ from the copy.
-bool CopyDumpRam(const DumpWindow& window, const cMappedView& view, DumpRam& ram,
-                 bool& unchanged);
+bool CopyDumpRam(const DumpWindow& window, const cMappedView& view, DumpRam& ram, bool& unchanged);
 
 // The copy made, the table read from it and the lattice (880 codes) matched.
 bool NameFromDump(const DumpWindow& window, const cMappedView& view, const std::uint8_t* lattice,

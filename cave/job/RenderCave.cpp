@@ -1,5 +1,6 @@
 #include "RenderCave.h"
 
+#include <algorithm>
 #include <iostream>
 #include <string>
 
@@ -8,7 +9,6 @@
 #include "CaveRun.h"
 #include "CaveStreams.h"
 #include "CaveTableRead.h"
-#include "EncodeOutput.h"
 #include "StandardStreams.h"
 #include "cFile.h"
 #include "cFileMapping.h"
@@ -27,9 +27,10 @@ constexpr std::uint32_t kInputFlags =
 constexpr const char* kOutputGone = "!Output file was removed or replaced during the run!";
 constexpr const char* kLatticeMissing = "!Lattice not in mapping!";
 
-// The text map, the JSON and the cave file are made from the lattice.
-bool LatticeForFormat(const CaveRun& run, OutputFormat format) {
-    return !NeedsLattice(format) || run.window.Covers(run.layout.lattice, kLatticeBytes) ||
+// A format made from the lattice (the text map, the JSON, the cave file) is
+// refused when the window does not hold it.
+bool LatticeForFormat(const CaveRun& run, const OutputFormatRow& format) {
+    return !format.needsLattice || run.window.Covers(run.layout.lattice, kLatticeBytes) ||
            Refuse(kLatticeMissing);
 }
 
@@ -46,6 +47,11 @@ bool CopyAndCheckDump(CaveRun& run, Drawing& drawing) {
         return false;
     }
     drawing.otherCave = OtherVersionCave(run);
+    if (run.contents.kind == RamLocation::rawDump) {
+        // A raw dump's first bytes may tell what else the file is.
+        drawing.fileHead = static_cast<const std::uint8_t*>(inputView.GetBase());
+        drawing.fileHeadLength = std::min<std::size_t>(kFileHeadBytes, run.length);
+    }
     return CopyBlocks(drawing, inputView) &&
            (drawing.naming == nullptr || NameFromDump(run.window, inputView, drawing.blocks.lattice,
                                                       *drawing.naming, drawing.unchanged)) &&
@@ -83,7 +89,7 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
     if (!CheckStreamsByName(report, inputName, outputName)) {
         return 1;
     }
-    const OutputFormat format = OutputFormatOf(outputName);
+    const OutputFormatRow& format = OutputFormatOf(outputName);
     cFile input(inputName, kInputFlags);
     CaveRun run(layout, report, input);
     std::uint16_t origin = 0;
@@ -101,13 +107,13 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
     // Only the data outputs read the cave table: a picture's run is as it
     // was without it.
     LiveCaveName naming;
-    if (NeedsLattice(format)) {
+    if (format.needsLattice) {
         drawing.naming = &naming;
     }
     if (!CopyAndCheckDump(run, drawing)) {
         return 1;
     }
-    if (format == OutputFormat::bmp) {
+    if (format.encode == nullptr) {
         cBitmapFile bitmap(outputName, kCaveWidth, kCaveHeight);
         if (!Finish(run, bitmap,
                     [&drawing](cBitmapFile& out) { return DrawPicture(drawing, out); })) {
@@ -115,13 +121,14 @@ int RenderCave(const DumpLayout& layout, const char* inputName, const char* outp
         }
     } else {
         // An encoded output is made whole in memory before its file exists.
-        std::string bytes;
-        if (!EncodeOutput(format, drawing, inputName, bytes)) {
+        const EncodedOutput file = format.encode(cDrawingSource(drawing, inputName));
+        if (!file.made) {
+            Refuse(file.bytes.c_str());
             return 1;
         }
-        cEncodedFile encoded(outputName, static_cast<std::uint32_t>(bytes.size()));
-        if (!Finish(run, encoded, [&bytes](cEncodedFile& out) {
-                return out.Store(bytes) || Refuse(kOutputFault);
+        cEncodedFile encoded(outputName, static_cast<std::uint32_t>(file.bytes.size()));
+        if (!Finish(run, encoded, [&file](cEncodedFile& out) {
+                return out.Store(file.bytes) || Refuse(kOutputFault);
             })) {
             return 1;
         }

@@ -3,7 +3,8 @@
 // copies them out and makes every check on the dump, and only then replaces
 // the output: a BMP of the 80 x 44 cells of the cave with the out-boxes on
 // its border outlined, or by the output's name (.png, .txt, .json, .bd in
-// any case) the picture or the cave's data in that format (EncodeOutput.h).
+// any case) the picture or the cave's data in that format (the table of
+// outputs, outputs/OutputFormat.h).
 // Without /o, the input is told by its content: a snapshot (VICE, Frodo, a
 // RetroArch state, any of them gzip- or rzip-compressed) is read as its
 // 64 KiB of RAM, and one that cannot be read is refused; anything else is

@@ -76,6 +76,70 @@ const char* VersionHint(std::uint16_t version, bool usedShowsFrame, bool otherSh
                         : "quorvex: hint: this looks like a BoulderDash 2 dump; try /v:2";
 }
 
+namespace {
+
+// The kinds of file that people give by mistake, by their first bytes.
+struct FileKind {
+    const char* signature;
+    std::size_t length;
+    const char* hint;
+};
+
+constexpr FileKind kFileKinds[] = {
+    {"\x89PNG\r\n\x1a\n", 8,
+     "quorvex: hint: this does not look like a BoulderDash dump (it looks like a PNG picture)"},
+    {"\xff\xd8\xff", 3,
+     "quorvex: hint: this does not look like a BoulderDash dump (it looks like a JPEG picture)"},
+    {"GIF87a", 6,
+     "quorvex: hint: this does not look like a BoulderDash dump (it looks like a GIF picture)"},
+    {"GIF89a", 6,
+     "quorvex: hint: this does not look like a BoulderDash dump (it looks like a GIF picture)"},
+    {"PK\x03\x04", 4,
+     "quorvex: hint: this does not look like a BoulderDash dump (it looks like a zip archive)"},
+    {"%PDF-", 5,
+     "quorvex: hint: this does not look like a BoulderDash dump (it looks like a PDF document)"},
+};
+
+constexpr const char* kText =
+    "quorvex: hint: this does not look like a BoulderDash dump (it looks like text)";
+
+bool StartsWith(const std::uint8_t* head, std::size_t length, const FileKind& kind) {
+    if (length < kind.length) {
+        return false;
+    }
+    for (std::size_t i = 0; i < kind.length; ++i) {
+        if (head[i] != static_cast<std::uint8_t>(kind.signature[i])) {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Text: no control character but tab, line ends and form feed, no DEL.
+// Bytes from 0x80 up pass, as UTF-8 and the 8-bit code pages have letters
+// there. A C64 dump has zeros within its first bytes.
+bool IsText(const std::uint8_t* head, std::size_t length) {
+    for (std::size_t i = 0; i < length; ++i) {
+        const std::uint8_t byte = head[i];
+        const bool space = byte == '\t' || byte == '\n' || byte == '\r' || byte == '\f';
+        if ((byte < 0x20 && !space) || byte == 0x7F) {
+            return false;
+        }
+    }
+    return length != 0;
+}
+
+}  // namespace
+
+const char* NoCaveHint(const std::uint8_t* head, std::size_t length) noexcept {
+    for (const FileKind& kind : kFileKinds) {
+        if (StartsWith(head, length, kind)) {
+            return kind.hint;
+        }
+    }
+    return IsText(head, length) ? kText : nullptr;
+}
+
 std::uint16_t OtherVersionExcave(std::uint16_t version) {
     return version == 2 ? kExcave[0] : kExcave[1];
 }

@@ -1,6 +1,7 @@
 #include "BdcffFile.h"
 
 #include <cstring>
+#include <utility>
 
 #include "CaveElements.h"
 #include "LiveCaveName.h"
@@ -120,4 +121,9 @@ BdcffResult MakeBdcffFile(const CaveFacts& facts) {
     text += named ? NamedCaveKeys(*naming, DiamondsOf(facts.lattice)) : UnnamedRemark(naming);
     text += "[map]\n" + map + "[/map]\n[/cave]\n[/game]\n[/BDCFF]\n";
     return {true, text};
+}
+
+EncodedOutput EncodeBdcffOutput(const cOutputSource& source) {
+    BdcffResult cave = MakeBdcffFile(source.Facts());
+    return {cave.made, std::move(cave.text)};
 }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "CaveFacts.h"
+#include "OutputSource.h"
 
 struct BdcffResult {
     bool made;
@@ -20,3 +21,7 @@ BdcffResult MakeBdcffFile(const CaveFacts& facts);
 // ('/' and '\' separate folders on every system, so that every build writes
 // the same file), control characters made '_'.
 std::string CaveNameOf(const char* inputName);
+
+// The cave file as an output of the table: made from the cave's facts, or
+// refused as MakeBdcffFile refuses it.
+EncodedOutput EncodeBdcffOutput(const cOutputSource& source);

@@ -112,9 +112,10 @@ std::string PlaceList(const CaveFacts& facts, bool rockfords) {
                           : kind != ElementKind::inBox) {
                 continue;
             }
-            list += std::string(list.empty() ? "" : ", ") + "{" +
-                    PlaceFields({static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row)}) +
-                    (rockfords ? ", " + Field("appearing", Bool(appearing)) : std::string()) + "}";
+            list +=
+                std::string(list.empty() ? "" : ", ") + "{" +
+                PlaceFields({static_cast<std::uint8_t>(column), static_cast<std::uint8_t>(row)}) +
+                (rockfords ? ", " + Field("appearing", Bool(appearing)) : std::string()) + "}";
         }
     }
     return "[" + list + "]";
@@ -157,4 +158,8 @@ std::string CaveJsonFile(const CaveFacts& facts) {
            Field("rockfords", PlaceList(facts, true)) + sep +
            Field("inBoxes", PlaceList(facts, false)) + sep + Field("colours", ColourList(facts)) +
            sep + Field("definition", DefinitionObject(facts)) + "\n}\n";
+}
+
+EncodedOutput EncodeJsonOutput(const cOutputSource& source) {
+    return {true, CaveJsonFile(source.Facts())};
 }

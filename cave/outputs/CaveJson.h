@@ -8,5 +8,9 @@
 #include <string>
 
 #include "CaveFacts.h"
+#include "OutputSource.h"
 
 std::string CaveJsonFile(const CaveFacts& facts);
+
+// The JSON as an output of the table: made from the cave's facts.
+EncodedOutput EncodeJsonOutput(const cOutputSource& source);

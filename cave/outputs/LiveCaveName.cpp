@@ -18,8 +18,7 @@ unsigned TilesAsAtStart(const std::uint8_t* lattice, const CaveMap& start) {
 std::string LevelList(const std::vector<unsigned>& levels) {
     std::string list;
     for (std::size_t i = 0; i < levels.size(); ++i) {
-        list += (i == 0 ? "" : i + 1 == levels.size() ? " and " : ", ") +
-                std::to_string(levels[i]);
+        list += (i == 0 ? "" : i + 1 == levels.size() ? " and " : ", ") + std::to_string(levels[i]);
     }
     return list;
 }
@@ -91,8 +90,9 @@ LiveCaveName NameLiveCave(const CaveTable& table, const std::uint8_t* lattice) {
             naming.sameMapLevels.push_back(level);
         }
     }
-    naming.named = chosen.tiles >= kClearMatchTiles &&
-                   (naming.otherName.empty() || chosen.tiles >= naming.otherTiles + kClearMatchMargin);
+    naming.named =
+        chosen.tiles >= kClearMatchTiles &&
+        (naming.otherName.empty() || chosen.tiles >= naming.otherTiles + kClearMatchMargin);
     naming.diamondsNeeded = cave.diamondsNeeded[chosen.level - 1];
     naming.time = cave.time[chosen.level - 1];
     naming.diamondValue = cave.diamondValue;

@@ -2,6 +2,11 @@
 
 #include <cstring>
 
+#include "BdcffFile.h"
+#include "CaveJson.h"
+#include "PngFile.h"
+#include "TextMap.h"
+
 namespace {
 
 // Whether name ends in the extension (lower case, with its dot), in any case.
@@ -27,23 +32,19 @@ bool EndsWith(const char* name, const char* extension) {
 
 }  // namespace
 
-OutputFormat OutputFormatOf(const char* outputName) {
-    if (EndsWith(outputName, ".png")) {
-        return OutputFormat::png;
-    }
-    if (EndsWith(outputName, ".txt")) {
-        return OutputFormat::text;
-    }
-    if (EndsWith(outputName, ".json")) {
-        return OutputFormat::json;
-    }
-    if (EndsWith(outputName, ".bd")) {
-        return OutputFormat::bdcff;
-    }
-    return OutputFormat::bmp;
-}
+const OutputFormatRow kOutputFormats[] = {
+    {OutputFormat::png, ".png", false, EncodePngOutput},
+    {OutputFormat::text, ".txt", true, EncodeTextOutput},
+    {OutputFormat::json, ".json", true, EncodeJsonOutput},
+    {OutputFormat::bdcff, ".bd", true, EncodeBdcffOutput},
+    {OutputFormat::bmp, nullptr, false, nullptr},
+};
+const std::size_t kOutputFormatCount = sizeof kOutputFormats / sizeof kOutputFormats[0];
 
-bool NeedsLattice(OutputFormat format) {
-    return format == OutputFormat::text || format == OutputFormat::json ||
-           format == OutputFormat::bdcff;
+const OutputFormatRow& OutputFormatOf(const char* outputName) {
+    const OutputFormatRow* row = kOutputFormats;
+    while (row->extension != nullptr && !EndsWith(outputName, row->extension)) {
+        ++row;
+    }
+    return *row;
 }

@@ -8,6 +8,9 @@
 #include <new>
 #include <vector>
 
+#include "picture/C64Palette.h"
+#include "picture/cCanvas.h"
+
 namespace {
 
 void PutBigEndian(std::string& out, std::uint32_t value) {
@@ -134,4 +137,10 @@ std::string EncodePng(const std::uint8_t* pixels, std::uint32_t width, std::uint
     PutChunk(png, "IDAT", DeflatedRows(pixels, (width + 1) / 2, height, level));
     PutChunk(png, "IEND", std::string());
     return png;
+}
+
+EncodedOutput EncodePngOutput(const cOutputSource& source) {
+    const cCanvas picture = source.Picture();
+    return {true,
+            EncodePng(picture.Pixels(), 8u * picture.Width(), 8u * picture.Height(), kC64Palette)};
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 #include <string>
+#include "OutputSource.h"
 
 // pixels: height rows of (width + 1) / 2 bytes, top row first, the left
 // pixel in the high four bits, as in the BMP's pixel area. palette: 16
@@ -22,3 +23,7 @@ constexpr int kPngDeflateLevel = 1;
 std::string EncodePng(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
                       const std::uint32_t (&palette)[16], std::uint32_t scale = 1,
                       int level = kPngDeflateLevel);
+
+// The PNG as an output of the table: the picture drawn in memory, in the
+// C64's palette.
+EncodedOutput EncodePngOutput(const cOutputSource& source);

@@ -84,3 +84,7 @@ std::string CaveTextFile(const CaveFacts& facts) {
     text += "\n" + CountsText(CountCave(facts));
     return text;
 }
+
+EncodedOutput EncodeTextOutput(const cOutputSource& source) {
+    return {true, CaveTextFile(source.Facts())};
+}

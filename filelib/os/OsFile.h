@@ -204,6 +204,11 @@ bool StandardStreamsOfPath(const char* name, std::uint32_t* streams);
 // (a console or a pipe has no file identity to compare).
 std::uint32_t NamedStandardStreams();
 
+// The process's standard output as a handle for writing, not owned by the
+// caller; kInvalidFileHandle when there is none. On Windows its writes are
+// the bytes as given, whatever a console would translate.
+FileHandle StandardOutputHandle();
+
 // A range of mapped memory that RunGuarded watches.
 struct GuardedRange {
     const void* base;

@@ -40,6 +40,7 @@ QUORVEX_SEAMS_EXE, QUORVEX_NATIVE_EXE) are named where they are used.
 """
 
 import functools
+import gzip
 import ntpath
 import os
 import posixpath
@@ -55,6 +56,7 @@ import unittest
 
 ROOT = os.path.normpath(os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", ".."))
 SAMPLE = os.path.join(ROOT, "samples", "sample.bin")
+EARLIER_SAMPLE = os.path.join(ROOT, "tests", "fixtures", "earlier-sample", "sample.bin.gz")
 RUN_TIMEOUT = 60  # seconds; a run that takes longer hangs
 RACE_ROUNDS = int(os.environ.get("QUORVEX_RACE_ROUNDS", "50"))
 
@@ -89,6 +91,13 @@ def sample_bytes():
     """The bundled sample dump, samples/sample.bin."""
     with open(SAMPLE, "rb") as f:
         return f.read()
+
+
+def earlier_sample_bytes():
+    """The sample before it held a cave table (tests/fixtures/earlier-sample):
+    the dump whose picture the emulators' files in tests/fixtures give."""
+    with open(EARLIER_SAMPLE, "rb") as f:
+        return gzip.decompress(f.read())
 
 
 def emulator_prefix():

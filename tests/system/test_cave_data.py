@@ -13,7 +13,7 @@ import os
 import unittest
 
 from quorvex_e2e import CREATING, SUCCESS, DumpTestCase, ROOT, mapping_line, opened_lines, \
-    sample_bytes
+    earlier_sample_bytes, sample_bytes
 
 try:
     from PIL import Image
@@ -26,7 +26,7 @@ LATTICE = slice(0x0850, 0x0850 + 880)
 
 # The PNG of the sample: the same bytes from every build (zlib 1.2.13's
 # deflate everywhere).
-SAMPLE_PNG_SHA256 = "aa4f2f84aaddd542ebcff312c31e78cf8b2f2835b710ab8fec24646a943f7e05"
+SAMPLE_PNG_SHA256 = "07bcde5451404bc7534c8b080c4a62633edb6f57db94da3678e20e5b0a19ccff"
 
 # Every snapshot the fixtures' MANIFEST.md files list, read with no switch.
 FIXTURE_FILES = [
@@ -130,14 +130,17 @@ class SampleOutputs(DumpTestCase):
         text = read_expected("sample.txt").decode("ascii").split("\n")
         self.assertEqual(text[:22], model_map(lattice))
         self.assertEqual(text[22], "")
-        self.assertEqual(text[23], "Cave: not named (No cave table of the first game: the bytes "
-                                   "at $5f3a are 00 00 00 00, not 44 44 48 48)")
+        # The sample's live cave is its cave C, level 2, eight tiles on from
+        # its start (samples/make_sample.cpp): Rockford three tiles up from the
+        # in-box, digging, a firefly and a butterfly one tile on.
+        self.assertEqual(text[23], "Cave: Cave C, level 2 (872 of 880 tiles as at its start)")
         data = json.loads(read_expected("sample.json"))
         self.assertEqual((data["formatVersion"], data["width"], data["height"],
                           data["gameVersion"]), (2, 40, 22, 1))
         self.assertEqual(data["map"], model_map(lattice))
         self.assertEqual([c for row in data["codes"] for c in row], list(lattice))
-        self.assertIsNone(data["definition"])
+        self.assertEqual({k: data["definition"][k] for k in ("name", "level", "tilesAsAtStart")},
+                         {"name": "Cave C", "level": 2, "tilesAsAtStart": 872})
         self.assertEqual(data["counts"], model_counts(lattice))
         self.assertEqual(data["rockford"], {"column": 3, "row": 2, "appearing": False})
         self.assertEqual(data["rockfords"], [data["rockford"]])
@@ -195,10 +198,10 @@ class SampleOutputs(DumpTestCase):
 
 class FixtureOutputs(DumpTestCase):
     """The snapshots that real emulators wrote with the earlier sample in
-    their RAM: the same picture, so the same PNG, and the text map of the
-    lattice they hold."""
+    their RAM (tests/fixtures/earlier-sample): the same picture, so the same
+    PNG, and the text map of the lattice they hold."""
 
-    DUMP = sample_bytes()
+    DUMP = earlier_sample_bytes()
 
     def run_to(self, name, data, output):
         self.ws.write(name, data)

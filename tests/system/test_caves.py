@@ -190,9 +190,13 @@ class CompanionOutputsTest(CavesCase):
         res = self.caves(ws, "--format", "json", "--cave", "P", "d.bin", "-")
         self.assertEqual(res.status, 0)
         self.assertEqual(json.loads(res.stdout)["caves"][0]["name"], "Cave P")
-        res = self.caves(ws, "--format", "bd", "d.bin", "-")
-        self.assertEqual(res.status, 0)
-        self.assertTrue(res.stdout.startswith("[BDCFF]\n"))
+        # The bytes as a file holds them, line ends and a picture alike.
+        for fmt, name in [("bd", "game.bd"), ("png", "sheet.png")]:
+            res = self.caves(ws, "--format", fmt, "--cave", "A", "d.bin", "-")
+            self.assertEqual(res.status, 0)
+            self.assertEqual(self.caves(ws, "--cave", "A", "d.bin", name).status, 0)
+            self.assertEqual(res.raw, ws.read(name))
+            os.remove(ws.path(name))
         self.assertEqual(ws.listing(), ["d.bin"])
 
     def test_a_raw_dump_placed_by_the_switches_reads_as_the_image(self):
@@ -385,6 +389,14 @@ class SheetTest(CavesCase):
         # Cave A's top-left tile is steel wall, not learned: a grey box.
         pixels = picture.load()
         self.assertEqual([pixels[16 + x, 40] for x in range(16)], [12] * 16)
+        # Intermission 1, fifth in the first row, shows its 20 x 12 corner
+        # only: tiles there, none right of it or below it.
+        left, top = 16 + 4 * (640 + 16), 40
+        corner = {pixels[left + x, top + y] for x in range(320) for y in range(192)}
+        beside = {pixels[left + x, top + y] for x in range(320, 640) for y in range(352)}
+        below = {pixels[left + x, top + y] for x in range(320) for y in range(192, 352)}
+        self.assertIn(12, corner)
+        self.assertEqual((beside, below), ({0}, {0}))
 
 
 class LiveCaveNameTest(CavesCase):

@@ -16,6 +16,7 @@ hint at the other game version.
 
 import gzip
 import os
+import random
 import shutil
 import struct
 import subprocess
@@ -26,7 +27,7 @@ import zlib
 from quorvex_e2e import (COLOUR_FAIL, CREATING, EXCAVE_FAIL, ON_NODE, ROOT, SUCCESS,
                          DumpTestCase, emulator_prefix, exe_path, layout, mapping_line,
                          opened_lines, posix_only, program_command, program_environment,
-                         reference_bmp, sample_bytes)
+                         reference_bmp, sample_bytes, earlier_sample_bytes)
 
 FAN = os.path.join(ROOT, "tests", "fixtures", "fan")
 VICE = os.path.join(ROOT, "tests", "fixtures", "vice")
@@ -107,9 +108,11 @@ def refusal(name, reason):
 
 
 class FormatTestCase(DumpTestCase):
-    """The sample is the dump, and its picture the one every file must give."""
+    """The earlier sample, which the fans' and VICE's files hold
+    (tests/fixtures/earlier-sample), is the dump, and its picture the one
+    every file must give."""
 
-    DUMP = sample_bytes()
+    DUMP = earlier_sample_bytes()
 
     def setUp(self):
         super().setUp()
@@ -167,9 +170,11 @@ class FilesFansHave(FormatTestCase):
         # every other byte as VICE wrote it.
         data = read(ROOT, "samples", "sample.vsf.gz")
         snapshot = gzip.decompress(data)
-        self.assertEqual(snapshot[0xD1:0xD1 + 0x10000], self.DUMP)
+        sample = sample_bytes()
+        self.assertEqual(snapshot[0xD1:0xD1 + 0x10000], sample)
         self.assertEqual(snapshot[:0xD1] + snapshot[0xD1 + 0x10000:],
                          X64SC[:0xD1] + X64SC[0xD1 + 0x10000:])
+        self.picture = reference_bmp(sample, layout())
         self.assertRenders(data, vice_line("gzip-compressed VICE snapshot", "C64SC", 0xD1,
                                            len(X64SC)), "sample.vsf.gz")
 
@@ -509,6 +514,30 @@ class VersionHint(FormatTestCase):
                                  line + mapping_line(0, 0x10000) + CREATING + SUCCESS)
                 self.assertEqual(res.error_text, hint)
                 self.assertEqual(res.status, 0)
+
+    def test_a_file_that_looks_like_no_cave(self):
+        # Neither version's cave shows a frame, and the file's first bytes
+        # say what it is: a hint after the report; the picture, the report
+        # and the status are the plain run's.
+        png = b"\x89PNG\r\n\x1a\n" + random.Random(3).randbytes(70000)
+        text = b"".join(b"line %d of a long text file, nothing like a dump\n" % i
+                        for i in range(2800))
+        zip_file = b"PK\x03\x04" + random.Random(5).randbytes(66000)
+        prefix = "quorvex: hint: this does not look like a BoulderDash dump ("
+        cases = [
+            ("a PNG picture", png, [], prefix + "it looks like a PNG picture)\n"),
+            ("text", text, [], prefix + "it looks like text)\n"),
+            ("a zip archive", zip_file, ["/o:0"], prefix + "it looks like a zip archive)\n"),
+            ("text, compressed: its RAM is no file", packed(text[:0x10000]), [], ""),
+            ("noise", random.Random(7).randbytes(0x10000), [], ""),
+        ]
+        for what, data, args, hint in cases:
+            with self.subTest(what):
+                ws, res = self.run_hinted(data, args)
+                self.assertEqual((res.status, res.error_text), (0, hint))
+                self.assertTrue(res.stdout.endswith(CREATING + SUCCESS), res.stdout)
+                if data[:2] != b"\x1f\x8b":
+                    self.assertPicture(ws.read("cave.bmp"), reference_bmp(data, layout()))
 
     def test_no_hint_for_a_refused_run(self):
         ws, res = self.run_hinted(self.version_2_dump()[:0x3000], [])

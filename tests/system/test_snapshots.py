@@ -2,10 +2,11 @@
 doc/quorvex.1 that read them.
 
 tests/fixtures/vice/ holds three snapshots (VICE 3.10 x64sc, 3.8 x64, 2.4
-x64) and a monitor `save` file, each written with samples/sample.bin in the
-emulated RAM (see tests/fixtures/vice/MANIFEST.md). Each recipe, quorvex on a
-snapshot with no switch, and quorvex-origin must make quorvex draw exactly
-the picture of samples/sample.bin from them; quorvex-origin must refuse, with
+x64) and a monitor `save` file, each written with an earlier sample dump in
+the emulated RAM (see tests/fixtures/vice/MANIFEST.md; the dump is kept in
+tests/fixtures/earlier-sample). Each recipe, quorvex on a snapshot with no
+switch, and quorvex-origin must make quorvex draw exactly that dump's picture
+from them; quorvex-origin must refuse, with
 one line on the error stream and status 1, whatever it cannot use, and
 quorvex a snapshot it cannot read, with one "!" line, status 1 and no output
 file.
@@ -26,7 +27,7 @@ import unittest
 
 from quorvex_e2e import (CREATING, EMPTY_INPUT, IS_WINDOWS, ON_NODE, ROOT, SUCCESS, DumpTestCase,
                          emulator_prefix, exe_path, layout, mapping_line, opened_lines,
-                         origin_exe_path, reference_bmp, run_program, sample_bytes)
+                         earlier_sample_bytes, origin_exe_path, reference_bmp, run_program)
 
 FIXTURES = os.path.join(ROOT, "tests", "fixtures", "vice")
 
@@ -139,10 +140,11 @@ def groff_text(source):
 
 
 class ViceTestCase(DumpTestCase):
-    """The sample is the dump, and its picture the one every file and recipe
-    must give: computed pixel by pixel, independently of quorvex."""
+    """The earlier sample, which the files hold, is the dump, and its picture
+    the one every file and recipe must give: computed pixel by pixel,
+    independently of quorvex."""
 
-    DUMP = sample_bytes()
+    DUMP = earlier_sample_bytes()
 
     def setUp(self):
         super().setUp()
@@ -225,7 +227,8 @@ class OriginOfViceFiles(ViceTestCase):
         # The monitor's save: the load address $0000, then $0000 to $ffff
         # inclusive; without the two bytes it is what bsave writes. VICE held
         # the sample as it was then, whose lattice ($0850, 880 bytes) held
-        # the project's own tile numbers: every other byte is today's sample.
+        # the project's own tile numbers: every other byte is the earlier sample's
+        # (tests/fixtures/earlier-sample), with the lattice in element codes.
         data = fixture(SAVE_FILE)
         self.assertEqual(data[:2], b"\0\0")
         self.assertEqual(data[2:], fixture(SNAPSHOTS[0][0])[0xD1:0xD1 + 0x10000])

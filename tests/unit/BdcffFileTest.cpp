@@ -96,8 +96,9 @@ TEST(BdcffFile, ACaveOfTheMomentAsAFileToPlayOn) {
     EXPECT_EQ(rows[0], std::string(40, 'W'));
     EXPECT_EQ(rows[2], "W.@ dqbP%Da............................W");
     EXPECT_EQ(rows[9], "W......................................X");
-    EXPECT_NE(result.text.find("\n[mapcodes]\nLength=1\n%=OUTBOXopen\n@=GUY\n[/mapcodes]\n[cave]\n"),
-              std::string::npos);
+    EXPECT_NE(
+        result.text.find("\n[mapcodes]\nLength=1\n%=OUTBOXopen\n@=GUY\n[/mapcodes]\n[cave]\n"),
+        std::string::npos);
     EXPECT_NE(result.text.find("\nEngine=BD1\nColors=LightBlue Gray1 Yellow\nRemark="),
               std::string::npos);
     // Only the one remark; none of the numbers the map cannot tell.

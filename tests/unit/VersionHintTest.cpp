@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <cstdint>
+#include <string>
 #include <vector>
 
 #include "job/VersionHint.h"
@@ -79,6 +80,40 @@ TEST(VersionHint, NamesTheOtherVersionOnlyWhenOnlyItsCaveHasAFrame) {
     }
     EXPECT_EQ(OtherVersionExcave(1), 0x1003);
     EXPECT_EQ(OtherVersionExcave(2), 0x4003);
+}
+
+// The kinds of file given by mistake, told by their first bytes; anything
+// else (a dump of noise or of zeros, a head of nothing) gets no hint.
+TEST(VersionHint, NoCaveHintNamesTheKindOfFileItsHeadShows) {
+    const std::string prefix = "quorvex: hint: this does not look like a BoulderDash dump (";
+    struct Case {
+        std::string head;
+        const char* kind;  // null: no hint
+    };
+    const std::string zeros(64, '\0');
+    const Case cases[] = {
+        {std::string("\x89PNG\r\n\x1a\n") + zeros, "it looks like a PNG picture"},
+        {std::string("\xff\xd8\xff\xe0") + zeros, "it looks like a JPEG picture"},
+        {"GIF87a" + zeros, "it looks like a GIF picture"},
+        {"GIF89a" + zeros, "it looks like a GIF picture"},
+        {std::string("PK\x03\x04", 4) + zeros, "it looks like a zip archive"},
+        {"%PDF-1.7\n" + zeros, "it looks like a PDF document"},
+        {"Once upon a time\r\n\tthere was a cave.\f\xc3\xa4\n", "it looks like text"},
+        {"a line\x7f", nullptr},
+        {"/7" + zeros, nullptr},  // a C64 dump: the processor port, then zeros
+        {std::string("\x89PNG\r\n\0", 7), nullptr},  // cut short, and no text
+        {"", nullptr},
+    };
+    for (const Case& c : cases) {
+        const char* hint =
+            NoCaveHint(reinterpret_cast<const std::uint8_t*>(c.head.data()), c.head.size());
+        if (c.kind == nullptr) {
+            EXPECT_EQ(hint, nullptr) << c.head;
+        } else {
+            ASSERT_NE(hint, nullptr) << c.kind;
+            EXPECT_EQ(std::string(hint), prefix + c.kind + ")");
+        }
+    }
 }
 
 }  // namespace

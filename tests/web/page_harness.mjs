@@ -115,9 +115,30 @@ function referenceMakesData() {
 }
 export const DATA_EXTENSIONS = referenceMakesData() ? ['txt', 'json', 'bd'] : [];
 
-// The download links of a drawn file's card, by its stem.
-export function pictureLinks(stem) {
-  return ['bmp', 'png', ...DATA_EXTENSIONS].map((extension) => stem + '.' + extension).join(' ');
+// Whether the reference's text map of `source` found the game's cave table,
+// as the page's worker asks before the companion makes the whole game's
+// downloads (its "Cave:" line says "No cave table" where there is none).
+const tables = new Map();
+export function holdsCaveTable(source) {
+  if (!tables.has(source)) {
+    const output = path.join(work, 'table-probe.txt');
+    const run = spawnSync(options.native, [source, output], {encoding: 'latin1'});
+    tables.set(source, run.status === 0 && fs.existsSync(output) &&
+                           fs.readFileSync(output, 'latin1').includes('\nCave: ') &&
+                           !/^Cave: not named \(No cave table/m.test(fs.readFileSync(output,
+                                                                                 'latin1')));
+    fs.rmSync(output, {force: true});
+  }
+  return tables.get(source);
+}
+
+// The download links of a drawn file's card, by its stem: source, the file
+// it was drawn from (the sample, or a file that starts with it, by
+// default), whose cave table adds the companion's.
+export function pictureLinks(stem, source = SAMPLE) {
+  const game = holdsCaveTable(source) ? [stem + '-game.bd', stem + '-caves.json'] : [];
+  return ['bmp', 'png', ...DATA_EXTENSIONS].map((extension) => stem + '.' + extension)
+      .concat(game).join(' ');
 }
 
 // A file in the work folder: `name` with the given bytes.
@@ -129,6 +150,13 @@ export function workFile(name, bytes) {
 
 export function gunzipFixture(name, as) {
   return workFile(as, zlib.gunzipSync(fs.readFileSync(path.join(FIXTURES, name))));
+}
+
+// The sample before it held a cave table: the dump whose picture the
+// emulators' files in tests/fixtures give (tests/fixtures/earlier-sample).
+export function earlierSample() {
+  return workFile('earlier-sample.bin', zlib.gunzipSync(fs.readFileSync(
+    path.join(root, 'tests', 'fixtures', 'earlier-sample', 'sample.bin.gz'))));
 }
 
 // A sparse file of `length` bytes that starts with the sample: quorvex draws

@@ -1,7 +1,7 @@
 #!/usr/bin/env node
 // Takes the page's screenshots for doc/: headless Chromium at a desktop's
 // 1366 x 768 and a phone's 390 x 844, after the sample, a refusal, several
-// files and the wrong version.
+// files, the wrong version and the sample's All caves.
 //
 //   node tests/web/screenshots.mjs SITE NODE_MODULES OUTPUT_FOLDER
 //
@@ -79,12 +79,13 @@ const snapshot = file('cave.vsf', zlib.gunzipSync(fs.readFileSync(
 const short = file('short.bin', Buffer.alloc(1000));
 const fan = path.join(root, 'tests', 'fixtures', 'fan', 'x64sc.vsz');
 
-// [name, switches, files (none: the sample button)]
+// [name, switches, files (none: the sample button), a button pressed then]
 const STATES = [
-  ['sample', '', null],
-  ['refusal', '', [short]],
-  ['files', '', [sample, snapshot, fan, short]],
-  ['version', '/v:2', null],
+  ['sample', '', null, null],
+  ['refusal', '', [short], null],
+  ['files', '', [sample, snapshot, fan, short], null],
+  ['version', '/v:2', null, null],
+  ['caves', '', null, '#gallery .all-caves-button'],
 ];
 const LAYOUTS = [
   ['desktop', {width: 1366, height: 768}],
@@ -95,7 +96,7 @@ const server = await serveSite(site, 'python3');
 const browser = await launchBrowser(puppeteer, 'chromium', findBrowser('chromium'));
 try {
   for (const [layout, viewport] of LAYOUTS) {
-    for (const [state, switches, files] of STATES) {
+    for (const [state, switches, files, then] of STATES) {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       await page.setViewport(viewport);
@@ -110,6 +111,12 @@ try {
       }
       await page.waitForFunction(() => Number(document.body.dataset.renders) > 0);
       await page.evaluate(() => window.scrollTo(0, 0));
+      if (then) {
+        // The All caves dialog, once its sheet is shown.
+        await page.click(then);
+        await page.waitForFunction(() => document.getElementById('all-caves').dataset.shown &&
+                                         document.getElementById('caves-sheet').complete);
+      }
       const shot = path.join(output, 'page-' + layout + '-' + state + '.png');
       fs.writeFileSync(shot, sixteenColours(Buffer.from(await page.screenshot())));
       console.log(shot + ': ' + fs.statSync(shot).size + ' bytes');

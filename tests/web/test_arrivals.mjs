@@ -11,7 +11,7 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 import {BOTH, CHROMIUM, FIXTURES, SAMPLE, browser, check, checkBytes, checkEqual, drawDone,
-        dropFiles, endOfCases, fakePicker, gunzipFixture, linkBytes, nativeRun, openPage,
+        dropFiles, earlierSample, endOfCases, fakePicker, gunzipFixture, linkBytes, nativeRun, openPage,
         pickFiles, pictureLinks, renders, testCase, workFile, writeOpfs} from './page_harness.mjs';
 import {makeZip, readZip} from './page_support.mjs';
 
@@ -76,6 +76,7 @@ testCase('several files, picked or dropped: a gallery, each with its report, and
   const snapshot = gunzipFixture('3.8-x64.vsf.gz', 'cave.vsf');
   const small = workFile('short.bin', Buffer.alloc(1000));
   const sampleNative = nativeRun(SAMPLE, 'sample.bin', []);
+  const snapshotNative = nativeRun(earlierSample(), 'sample.bin', []);
   const {page, close} = await openPage();
   try {
     const shown = await pickFiles(page, [SAMPLE, snapshot, small]);
@@ -84,7 +85,8 @@ testCase('several files, picked or dropped: a gallery, each with its report, and
     checkEqual(shown.state, 'refused', 'state with one refusal');
     checkEqual(shown.status, 'Drew 2 of 3 files; 1 refused.', 'the live line');
     checkEqual(shown.cards.map((card) => card.links.join(' ')).join(' | '),
-               pictureLinks('sample') + ' | ' + pictureLinks('cave') + ' | ', 'links per card');
+               pictureLinks('sample') + ' | ' + pictureLinks('cave', snapshot) + ' | ',
+               'links per card');
     // A grid of thumbnails, the refusal summed up at the top, a copy button
     // on each drawn card; a click marks the card that #copy copies.
     const layout = await page.evaluate(() => ({
@@ -111,10 +113,10 @@ testCase('several files, picked or dropped: a gallery, each with its report, and
     check(shown.cards[2].refused && !shown.cards[1].refused, 'refusal marks');
     checkEqual(shown.zip.join(), 'caves.zip', 'zip link');
     const zip = readZip(await linkBytes(page, '#zip a[download$=".zip"]'));
-    checkEqual([...zip.keys()].join(' '), pictureLinks('sample') + ' ' + pictureLinks('cave'),
-               'zip entries');
+    checkEqual([...zip.keys()].join(' '),
+               pictureLinks('sample') + ' ' + pictureLinks('cave', snapshot), 'zip entries');
     checkBytes(zip.get('sample.bmp'), sampleNative.bmp, 'zip: sample.bmp');
-    checkBytes(zip.get('cave.bmp'), sampleNative.bmp, 'zip: cave.bmp');
+    checkBytes(zip.get('cave.bmp'), snapshotNative.bmp, 'zip: cave.bmp');
     checkBytes(zip.get('cave.png'), await linkBytes(page, 'a[download="cave.png"]'),
                'zip: cave.png');
 
@@ -124,11 +126,11 @@ testCase('several files, picked or dropped: a gallery, each with its report, and
                                            ['cave.vsf', fs.readFileSync(snapshot)]]);
     checkEqual(dropped.state, 'drawn', 'dropped: state');
     checkEqual(dropped.cards.map((card) => card.links.join(' ')).join(' | '),
-               pictureLinks('cave') + ' | ' + pictureLinks('cave-2'), 'dropped: links');
+               pictureLinks('cave') + ' | ' + pictureLinks('cave-2', snapshot), 'dropped: links');
     const veiled = await page.evaluate(() => !document.getElementById('drop-veil').hidden);
     check(!veiled, 'the drop veil stays after the drop');
     const droppedZip = readZip(await linkBytes(page, '#zip a[download$=".zip"]'));
-    checkBytes(droppedZip.get('cave-2.bmp'), sampleNative.bmp, 'dropped zip: cave-2.bmp');
+    checkBytes(droppedZip.get('cave-2.bmp'), snapshotNative.bmp, 'dropped zip: cave-2.bmp');
   } finally {
     await close();
   }
@@ -188,7 +190,7 @@ testCase('a zip of dumps and snapshots: every file in it drawn, folders and the 
       checkEqual(shown.cards[card].report, nativeRun(file, name, []).report, name + ': report');
     }
     checkBytes(await linkBytes(page, 'a[download="cave.bmp"]'),
-               nativeRun(SAMPLE, 'sample.bin', []).bmp, 'cave.bmp from the zip');
+               nativeRun(earlierSample(), 'sample.bin', []).bmp, 'cave.bmp from the zip');
   } finally {
     await close();
   }

@@ -10,9 +10,9 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 import {BOTH, BROWSER, CHROMIUM, DATA_EXTENSIONS, FAN_FIXTURES, FIXTURES, SAMPLE, canvasPixels,
-        check, checkBytes, checkEqual, choose, drawDone, endOfCases, fakePicker, gunzipFixture,
-        linkBytes, nativeRun, openPage, pickFiles, pictureLinks, renders, testCase, typeSwitches,
-        workFile, writeOpfs} from './page_harness.mjs';
+        check, checkBytes, checkEqual, choose, drawDone, dropFiles, earlierSample, endOfCases,
+        fakePicker, gunzipFixture, linkBytes, nativeRun, openPage, options, pickFiles,
+        pictureLinks, renders, testCase, typeSwitches, workFile, writeOpfs} from './page_harness.mjs';
 import {decodePng, pixelsOfBmp} from './page_support.mjs';
 
 testCase('the sample, picked with the keyboard: the native report, BMP and pixels', BOTH,
@@ -74,9 +74,9 @@ testCase('the sample, picked with the keyboard: the native report, BMP and pixel
   }
 });
 
-testCase('a VICE snapshot with no switch gives the sample\'s picture, named after it', BOTH,
-         async () => {
-  const reference = nativeRun(SAMPLE, 'sample.bin', []).bmp;
+testCase('a VICE snapshot with no switch gives the earlier sample\'s picture, named after it',
+         BOTH, async () => {
+  const reference = nativeRun(earlierSample(), 'sample.bin', []).bmp;
   const fixtures = ['3.10-x64sc.vsf.gz', '3.8-x64.vsf.gz'];
   const {page, close} = await openPage();
   try {
@@ -86,7 +86,8 @@ testCase('a VICE snapshot with no switch gives the sample\'s picture, named afte
       const shown = await pickFiles(page, [snapshot]);
       checkEqual(shown.state, 'drawn', fixture + ': page state');
       checkEqual(shown.cards[0].report, native.report, fixture + ': report');
-      checkEqual(shown.cards[0].links.join(' '), pictureLinks('cave'), fixture + ': links');
+      checkEqual(shown.cards[0].links.join(' '), pictureLinks('cave', snapshot),
+                 fixture + ': links');
       checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), reference, fixture + ': BMP');
     }
     // A fan's compressed files as they are: the picture is named after the
@@ -96,8 +97,47 @@ testCase('a VICE snapshot with no switch gives the sample\'s picture, named afte
       const shown = await pickFiles(page, [file]);
       checkEqual(shown.state, 'drawn', fixture + ': page state');
       checkEqual(shown.cards[0].report, nativeRun(file, fixture, []).report, fixture + ': report');
-      checkEqual(shown.cards[0].links.join(' '), pictureLinks(stem), fixture + ': links');
+      checkEqual(shown.cards[0].links.join(' '), pictureLinks(stem, file), fixture + ': links');
       checkBytes(await linkBytes(page, 'a[download$=".bmp"]'), reference, fixture + ': BMP');
+    }
+  } finally {
+    await close();
+  }
+});
+
+testCase('files that are no dump: a picture and a text said to be what they are, in the ' +
+         'program\'s words', BOTH, async () => {
+  // A line of text, again and again.
+  const text = (length) => Buffer.from('Notes on the cave, to read later.\n'.repeat(
+      Math.ceil(length / 34))).subarray(0, length);
+  const png = fs.readFileSync(path.join(options.site, 'screenshot-sample.png'));
+  // [name, bytes, the plain words, a warning on a drawn card (null: refused)]
+  const rows = [
+    ['cave.png', png, 'This is not a C64 memory dump: it looks like a PNG picture.', null],
+    ['notes.txt', text(3000), 'This is not a C64 memory dump: it looks like text.', null],
+    ['readme-big.txt', text(136 * 1024), null,
+     'quorvex: this does not look like a BoulderDash dump (it looks like text)'],
+  ];
+  const {page, close} = await openPage();
+  try {
+    for (const [name, bytes, words, warning] of rows) {
+      const file = workFile(name, bytes);
+      const native = nativeRun(file, name, []);
+      const shown = await dropFiles(page, [[name, bytes]]);
+      const card = shown.cards[0];
+      checkEqual(card.report, native.report, name + ': the report, word for word');
+      if (warning) {
+        checkEqual(native.status, 0, name + ': native status');
+        checkEqual(card.plain, warning, name + ': the warning on the card');
+        checkEqual(card.refused, false, name + ': refused');
+        checkEqual(shown.status, 'Drew ' + name + '. ' + warning, name + ': the live line');
+        checkEqual(await page.$eval('#gallery .card', (c) => c.classList.contains('warned')),
+                   true, name + ': the card is not marked as warned');
+      } else {
+        checkEqual(native.status, 1, name + ': native status');
+        checkEqual(card.plain, words, name + ': plain words');
+        checkEqual(card.title, name + ' \u2014 Could not draw this file', name + ': title');
+      }
     }
   } finally {
     await close();
@@ -181,7 +221,8 @@ testCase('switches: the native report, and one plain sentence for each refusal',
       const card = shown.cards[0];
       checkEqual(card.report, native.report, text + ': report');
       checkEqual(shown.state, status === 0 ? 'drawn' : 'refused', text + ': page state');
-      checkEqual(card.links.join(' '), status === 0 ? pictureLinks(path.parse(name).name) : '',
+      checkEqual(card.links.join(' '),
+                 status === 0 ? pictureLinks(path.parse(name).name, file) : '',
                  text + ': download links');
       if (words) {
         check(words.test(card.plain), text + ': plain words: ' + card.plain);

@@ -12,8 +12,9 @@ import fs from 'node:fs';
 import path from 'node:path';
 import zlib from 'node:zlib';
 
-import {BOTH, SAMPLE, check, checkBytes, checkEqual, endOfCases, linkBytes, openPage, options,
-        pickFiles, pictureLinks, root, work, workFile, testCase} from './page_harness.mjs';
+import {BOTH, check, checkBytes, checkEqual, earlierSample, endOfCases, holdsCaveTable,
+        linkBytes, openPage, options, pickFiles, pictureLinks, root, work, workFile, testCase}
+    from './page_harness.mjs';
 
 // What a program wrote to `output` for `bytes` and `args`: the companion
 // (under this node) or the native quorvex. The input is named live.bin, as
@@ -67,7 +68,9 @@ testCase('the game\'s cave table: the whole game\'s downloads, All caves and the
   try {
     const shown = await pickFiles(page, [file]);
     checkEqual(shown.cards[0].links.join(' '),
-               pictureLinks('live') + ' live-game.bd live-caves.json', 'download links');
+               pictureLinks('live', file), 'download links');
+    check(shown.cards[0].links.includes('live-game.bd'), 'the table\'s dump without the ' +
+          'companion\'s links');
     checkBytes(await linkBytes(page, 'a[download="live-game.bd"]'),
                written('companion', live, [], 'game.bd'), 'the game file');
     checkBytes(await linkBytes(page, 'a[download="live-caves.json"]'),
@@ -107,10 +110,13 @@ testCase('the game\'s cave table: the whole game\'s downloads, All caves and the
     checkEqual(await page.$eval('#all-caves', (dialog) => dialog.open), false,
                'the dialog after Close');
 
-    // The sample holds no table: the cave's downloads alone, and no word of
-    // the companion's refusal.
-    const sample = await pickFiles(page, [SAMPLE]);
-    checkEqual(sample.cards[0].links.join(' '), pictureLinks('sample'), 'the sample\'s links');
+    // The earlier sample holds no table: the cave's downloads alone, and no
+    // word of the companion's refusal.
+    const earlier = earlierSample();
+    check(!holdsCaveTable(earlier), 'the earlier sample holds a cave table');
+    const sample = await pickFiles(page, [earlier]);
+    checkEqual(sample.cards[0].links.join(' '), pictureLinks('earlier-sample', earlier),
+               'the earlier sample\'s links');
     checkEqual(await page.$$eval('#gallery .all-caves-button', (all) => all.length), 0,
                'an All caves button without the table');
     checkEqual(await page.$eval('#gallery .data-note', (note) => note.hidden), true,

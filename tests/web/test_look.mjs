@@ -169,6 +169,30 @@ testCase('the grid: every count inside its card; a card opens to full size and b
   }
 });
 
+testCase('a grid of one picture and a refusal: the picture stays in its card as the window ' +
+         'changes', BOTH, async () => {
+  const short = workFile('short.bin', Buffer.alloc(1000));
+  const {page, close} = await openPage({width: 1366, height: 768});
+  try {
+    await pickFiles(page, [SAMPLE, short]);
+    for (const width of [1366, 1100, 1500]) {
+      await page.setViewport({width, height: 768});
+      // The gallery's new size reaches the page with the next frames.
+      await page.evaluate(() => new Promise((resolve) => requestAnimationFrame(
+          () => requestAnimationFrame(resolve))));
+      const box = await page.evaluate(() => {
+        const card = document.querySelector('#gallery .card');
+        const picture = card.querySelector('.picture').getBoundingClientRect();
+        return {picture: picture.right, card: card.getBoundingClientRect().right};
+      });
+      check(box.picture <= box.card + 0.5, 'the picture runs past its card at ' + width + ': ' +
+            JSON.stringify(box));
+    }
+  } finally {
+    await close();
+  }
+});
+
 testCase('a phone: the palette select shows its whole name', BOTH, async () => {
   const {page, close} = await openPage({width: 390, height: 844, isMobile: true, hasTouch: true});
   try {

@@ -107,9 +107,9 @@ async function checkFit(rows) {
                 'the warning is not above the picture, on the screen' + at);
         }
         // The largest that fits: the picture takes the room's height, or
-        // leaves its facts their narrowest column (17rem).
+        // leaves its facts their narrowest column (22rem).
         check(viewport.height - picture.bottom <= 1.25 * box.rem ||
-              box.words.width <= 17 * box.rem + 2, 'the picture could be larger' + at);
+              box.words.width <= 22 * box.rem + 2, 'the picture could be larger' + at);
       } else {
         check(box.report.top >= picture.bottom, 'the picture does not come first' + at);
         check(box.width >= viewport.width - 16, 'the picture is not the window\'s width' + at);
@@ -165,10 +165,12 @@ testCase('a tile says what it is under the pointer; the wheel, a drag and the ke
       for (const [column, row, words] of [
         [3, 2, 'Rockford at column 3, row 2'],
         [0, 0, 'Steel wall at column 0, row 0'],
-        [10, 1, 'Boulder at column 10, row 1'],
+        [5, 1, 'Boulder at column 5, row 1'],
         [34, 18, 'Out-box, open at column 34, row 18'],
         [39, 16, 'Out-box, closed at column 39, row 16'],
-        [19, 10, 'Butterfly facing down at column 19, row 10'],
+        [19, 11, 'Butterfly facing down at column 19, row 11'],
+        [5, 16, 'Firefly facing left at column 5, row 16'],
+        [31, 15, 'Space at column 31, row 15'],
       ]) {
         await page.mouse.move(...await tileOnScreen(page, column, row));
         checkEqual(await cellLine(page), words, 'the line at column ' + column + ', row ' + row);

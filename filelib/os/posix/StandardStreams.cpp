@@ -93,4 +93,6 @@ std::uint32_t NamedStandardStreams() {
     return streams;
 }
 
+FileHandle StandardOutputHandle() { return STDOUT_FILENO; }
+
 }  // namespace os

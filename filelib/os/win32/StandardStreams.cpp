@@ -92,4 +92,10 @@ std::uint32_t NamedStandardStreams() {
     return streams;
 }
 
+FileHandle StandardOutputHandle() {
+    HANDLE handle = ::GetStdHandle(STD_OUTPUT_HANDLE);
+    return handle == nullptr || handle == INVALID_HANDLE_VALUE ? kInvalidFileHandle
+                                                               : FromHandle(handle);
+}
+
 }  // namespace os
