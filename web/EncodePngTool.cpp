@@ -1,7 +1,8 @@
 // The program's PNG encoder for the page's build scripts (the icons) and
 // the screenshots of the documents: colour codes, one a byte, in a file,
 // written as a 16-colour indexed PNG, so that every PNG the project makes
-// comes from the one encoder. A node build, run by the build.
+// comes from the one encoder, deflated to the smallest (the pictures are
+// made once and downloaded by every visitor). A node build, run by the build.
 //
 //   quorvex-encode-png CODES WIDTH HEIGHT SCALE PALETTE OUTPUT
 //
@@ -80,7 +81,7 @@ int main(int argc, char** argv) {
         rows[(i / width) * stride + x / 2] |=
             static_cast<std::uint8_t>((x & 1) != 0 ? code : code << 4);
     }
-    const std::string png = EncodePng(rows.data(), width, height, palette, scale);
+    const std::string png = EncodePng(rows.data(), width, height, palette, scale, 9);
     std::ofstream out(argv[6], std::ios::binary | std::ios::trunc);
     out.write(png.data(), static_cast<std::streamsize>(png.size()));
     out.close();

@@ -10,9 +10,10 @@ import path from 'node:path';
 import zlib from 'node:zlib';
 
 import {BOTH, BROWSER, CHROMIUM, DATA_EXTENSIONS, FAN_FIXTURES, FIXTURES, SAMPLE, canvasPixels,
-        check, checkBytes, checkEqual, drawDone, dropFiles, earlierSample, endOfCases, fakePicker, gunzipFixture,
-        linkBytes, nativeRun, openPage, options, pickFiles, pictureLinks, renders, testCase,
-        typeSwitches, workFile, writeOpfs} from './page_harness.mjs';
+        check, checkBytes, checkEqual, choose, drawDone, dropFiles, earlierSample, endOfCases,
+        fakePicker, gunzipFixture, linkBytes, nativeRun, openPage, options, pickFiles,
+        pictureLinks, renders, testCase, typeSwitches, workFile, writeOpfs}
+    from './page_harness.mjs';
 import {decodePng, pixelsOfBmp} from './page_support.mjs';
 
 testCase('the sample, picked with the keyboard: the native report, BMP and pixels', BOTH,
@@ -326,6 +327,41 @@ testCase('the cave\'s data beside the picture: its counts, and the .txt, .json a
     const note = await page.$eval('#gallery .data-note', (p) => p.hidden ? null : p.textContent);
     check(note !== null && /^The cave\u2019s map \(its lattice\) lies beyond/.test(note),
           '/l:fff0: the note on the data: ' + note);
+  } finally {
+    await close();
+  }
+});
+
+// Every message the page posts to its worker, by type, with the fields that
+// carry a file or bytes (anywhere inside them): window.quorvexSent.
+function notePosts() {
+  window.quorvexSent = [];
+  const carries = (value, depth) => value instanceof Blob || value instanceof ArrayBuffer ||
+      ArrayBuffer.isView(value) || (depth < 4 && value !== null && typeof value === 'object' &&
+                                    Object.values(value).some((inner) => carries(inner, depth + 1)));
+  const post = Worker.prototype.postMessage;
+  Worker.prototype.postMessage = function (message, transfer) {
+    const carried = Object.keys(message).filter((key) => carries(message[key], 0));
+    window.quorvexSent.push(message.type + (carried.length ? ':' + carried.join('+') : ''));
+    return post.call(this, message, transfer);
+  };
+}
+
+testCase('the worker keeps the draw: each file goes down once, its PNG, data and zip are ' +
+         'asked for by card', BOTH, async () => {
+  const second = workFile('second.bin', fs.readFileSync(SAMPLE));
+  const {page, close} = await openPage(undefined, {beforeLoad: notePosts});
+  try {
+    const shown = await pickFiles(page, [SAMPLE, second]);
+    checkEqual(shown.zip.join(), 'caves.zip', 'the zip');
+    // Another palette: the PNGs and the zip again, from what the worker kept.
+    await choose(page, '#palette', 'colodore');
+    const sent = await page.evaluate(() => window.quorvexSent);
+    checkEqual(sent.filter((type) => type.includes(':')).join(' '), 'run:file run:file',
+               'the messages that carried a file or bytes (all: ' + sent.join(' ') + ')');
+    checkEqual(sent.filter((type) => type === 'png').length, 4, 'PNGs asked for');
+    checkEqual(sent.filter((type) => type === 'zip').length, 2, 'zips asked for');
+    check(sent.includes('data'), 'no data asked for: ' + sent.join(' '));
   } finally {
     await close();
   }
