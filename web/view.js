@@ -207,7 +207,9 @@ export function zoomAndPan(card) {
   // + and - zoom about the middle, 0 shows the picture as the Scale select
   // says; the arrows pan the frame, as a scrolled box's do.
   view.addEventListener('keydown', (event) => {
-    if (event.ctrlKey || event.metaKey || event.altKey) {
+    // A grid's card zooms once it is opened, as for the wheel.
+    if (event.ctrlKey || event.metaKey || event.altKey ||
+        (gallery.classList.contains('grid') && !card.opened)) {
       return;
     }
     const middle = [view.clientWidth / 2, view.clientHeight / 2];
