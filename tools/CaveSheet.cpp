@@ -42,10 +42,12 @@ public:
                             : static_cast<std::uint8_t>((byte & 0xF0) | colour);
     }
 
-    // A character of the sheet's own font, each pixel scale x scale.
-    void Glyph(std::uint32_t x, std::uint32_t y, char c, std::uint8_t colour, std::uint32_t scale) {
-        const std::uint8_t* rows = GlyphRows(c);
-        for (std::uint32_t row = 0; row < kGlyphHeight; ++row) {
+    // A character of the sheet's own font, each pixel scale x scale: its
+    // rows first to first + count.
+    void Glyph(std::uint32_t x, std::uint32_t y, char c, std::uint8_t colour, std::uint32_t scale,
+               std::uint32_t first = 0, std::uint32_t count = kGlyphHeight) {
+        const std::uint8_t* rows = GlyphRows(c) + first;
+        for (std::uint32_t row = 0; row < count; ++row) {
             for (std::uint32_t column = 0; column < kGlyphWidth; ++column) {
                 if ((rows[row] >> (kGlyphWidth - 1 - column) & 1) == 0) {
                     continue;
@@ -85,7 +87,9 @@ private:
 using TilePixels = std::uint8_t[kTilePixels * kTileBytes];
 
 // An element the live cave did not teach: its text-map character, twice
-// the font's size, in a grey box one pixel wide.
+// the font's size, in a grey box one pixel wide. The box holds seven rows
+// of the glyph: a letter with a descender (the firefly's q) loses its
+// blank top row instead.
 void DrawUnlearned(TilePixels& tile, char letter) {
     cPixels box(kTilePixels, kTilePixels);
     for (std::uint32_t i = 0; i < kTilePixels; ++i) {
@@ -94,7 +98,8 @@ void DrawUnlearned(TilePixels& tile, char letter) {
         box.Set(0, i, kBoxColour);
         box.Set(kTilePixels - 1, i, kBoxColour);
     }
-    box.Glyph(3, 1, letter, kBoxLetterColour, 2);
+    const bool descender = GlyphRows(letter)[kGlyphBodyHeight] != 0;
+    box.Glyph(3, 1, letter, kBoxLetterColour, 2, descender ? 1 : 0, kGlyphBodyHeight);
     const std::vector<std::uint8_t> pixels = box.Take();
     std::memcpy(tile, pixels.data(), sizeof tile);
 }

@@ -152,8 +152,8 @@ void Cave(cJsonText& json, std::string& out, const GameCave& cave) {
 
 std::string CavesJsonFile(const std::vector<GameCave>& caves) {
     std::string out;
-    // About 3.5 KiB a level.
-    out.reserve(256 + caves.size() * kGameLevels * 3600);
+    // Under 4 KiB a level (about 3.6): one allocation for the whole file.
+    out.reserve(4096 + caves.size() * kGameLevels * 4096);
     cJsonText json(out);
     json.Raw("{\n");
     json.Key("  ", "formatVersion");

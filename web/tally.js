@@ -110,6 +110,11 @@ function titleOf(file) {
       card.name = card.fullName;
     }
   }
+  if (same.length > 0 && !file.folder) {
+    // Where the browser tells no folder (files picked one by one), the
+    // second of a name is told apart by its number.
+    return file.name + ' (' + (same.length + 1) + ')';
+  }
   return file.inZip || same.length > 0 ? withFolder : file.name;
 }
 

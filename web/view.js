@@ -7,8 +7,9 @@
 // the card's width, within the window's height. Any scale is shown with the
 // pixels kept sharp (nearest neighbour, whole device pixels). At 1 x to 4 x
 // it is that whole scale, its frame scrolling where it is larger. Zoom
-// (the wheel, a pinch, + and -, 0 to undo) multiplies either; the frame then
-// pans (a drag, the arrows, its scroll bars).
+// (the wheel, or Ctrl and the wheel where the page scrolls, a pinch, + and
+// -, 0 to undo) multiplies either; the frame then pans (a drag, the arrows,
+// its scroll bars).
 
 import {elements} from './elements.js';
 import {chosenPaletteName, fitting} from './settings.js';
@@ -147,13 +148,20 @@ function inFrame(view, event) {
 export function zoomAndPan(card) {
   const view = card.element.querySelector('.view');
   view.addEventListener('wheel', (event) => {
-    // In a grid the wheel scrolls the page, until the card is opened.
-    if (gallery.classList.contains('grid') && !card.opened) {
+    // In a grid the wheel scrolls the page, until the card is opened. Where
+    // the page scrolls (a narrow window, an opened card) the wheel scrolls
+    // it, and zooms with Ctrl (as a touchpad's pinch comes); on the one
+    // screen of a wide window it zooms.
+    const grid = gallery.classList.contains('grid');
+    if ((grid && !card.opened) || (!event.ctrlKey && (grid || !wide.matches))) {
       return;
     }
     event.preventDefault();
     const [x, y] = inFrame(view, event);
-    zoomBy(card, Math.pow(ZOOMS.step, -Math.sign(event.deltaY)), x, y);
+    // A notch of a mouse's wheel (100 pixels, or 3 lines) is one step; a
+    // touchpad's many small deltas make as much in all.
+    const pixels = event.deltaY * (event.deltaMode === 1 ? 33 : event.deltaMode === 2 ? 800 : 1);
+    zoomBy(card, Math.exp(-pixels * Math.log(ZOOMS.step) / 100), x, y);
   }, {passive: false});
 
   // Two fingers pinch; one finger or the mouse drags the zoomed picture.
@@ -199,7 +207,9 @@ export function zoomAndPan(card) {
   // + and - zoom about the middle, 0 shows the picture as the Scale select
   // says; the arrows pan the frame, as a scrolled box's do.
   view.addEventListener('keydown', (event) => {
-    if (event.ctrlKey || event.metaKey || event.altKey) {
+    // A grid's card zooms once it is opened, as for the wheel.
+    if (event.ctrlKey || event.metaKey || event.altKey ||
+        (gallery.classList.contains('grid') && !card.opened)) {
       return;
     }
     const middle = [view.clientWidth / 2, view.clientHeight / 2];

@@ -131,6 +131,13 @@ testCase('several files, picked or dropped: a gallery, each with its report, and
     check(!veiled, 'the drop veil stays after the drop');
     const droppedZip = readZip(await linkBytes(page, '#zip a[download$=".zip"]'));
     checkBytes(droppedZip.get('cave-2.bmp'), snapshotNative.bmp, 'dropped zip: cave-2.bmp');
+
+    // Two files of one name, with no folder the browser tells: the second
+    // card told apart by its number.
+    const twins = await dropFiles(page, [['cave.vsf', fs.readFileSync(snapshot)],
+                                         ['cave.vsf', fs.readFileSync(snapshot)]]);
+    checkEqual(twins.cards.map((card) => card.title).join(' | '), 'cave.vsf | cave.vsf (2)',
+               'two files of one name: titles');
   } finally {
     await close();
   }

@@ -214,6 +214,28 @@ testCase('a tile says what it is under the pointer; the wheel, a drag and the ke
       await close();
     }
   }
+  {
+    // A narrow window, whose page scrolls: the wheel scrolls it, Ctrl and
+    // the wheel zoom.
+    const {page, close} = await openPage({width: 800, height: 600});
+    try {
+      await pickFiles(page, [SAMPLE]);
+      const fitWidth = await shownWidth(page);
+      await page.evaluate(() => window.scrollTo(0, 0));
+      await page.mouse.move(...await tileOnScreen(page, 20, 11));
+      await page.mouse.wheel({deltaY: 200});
+      await page.waitForFunction(() => window.scrollY > 0, {timeout: 5000});
+      checkEqual(await shownWidth(page), fitWidth, 'the wheel zoomed a page that scrolls');
+      await page.mouse.move(...await tileOnScreen(page, 20, 11));
+      await page.keyboard.down('Control');
+      await page.mouse.wheel({deltaY: -100});
+      await page.keyboard.up('Control');
+      check(Math.abs(await shownWidth(page) - fitWidth * 1.25) < 2,
+            'Ctrl and the wheel did not zoom: ' + fitWidth + ' to ' + await shownWidth(page));
+    } finally {
+      await close();
+    }
+  }
 });
 
 testCase('a phone: a tap names the tile, two fingers apart zoom in', CHROMIUM, async () => {
