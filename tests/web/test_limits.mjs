@@ -91,25 +91,38 @@ testCase('a 200 MB dump: drawn in the worker, the main thread never busy 50 ms, 
   });
 });
 
-testCase('a 600 MiB dump: drawn, and its memory given back once the picture is shown', CHROMIUM,
-         async () => {
+testCase('a 600 MiB dump: drawn holding at most 1.5 times it and 64 MiB more, 250 MiB once ' +
+         'its downloads are made', CHROMIUM, async () => {
   const large = largeDump('large600.bin', 600 * MiB);
   const {page, close} = await openPage();
   try {
     const before = treeMemory(browser.process().pid);
-    const shown = await pickFiles(page, [large]);
+    // The browser's memory every 20 ms from the pick to the downloads made.
+    let peak = before;
+    const sampler = setInterval(() => {
+      peak = Math.max(peak, treeMemory(browser.process().pid));
+    }, 20);
+    let shown;
+    try {
+      shown = await pickFiles(page, [large]);
+    } finally {
+      clearInterval(sampler);
+    }
     checkEqual(shown.state, 'drawn', 'state (report: ' + shown.cards[0].report + ')');
     checkEqual(shown.cards[0].links.join(' '), pictureLinks('large600'), 'links');
-    // The worker's memory goes when it has ended, a moment after its answer.
+    const highest = (peak - before) / MiB;
+    check(highest <= 1.5 * 600 + 64, 'the browser held ' + highest.toFixed(0) +
+          ' MiB more than before while it drew');
+    // What a run leaves to the collector goes a moment after.
     let grown = 0;
     for (let wait = 0; wait < 10; ++wait) {
       await new Promise((resolve) => setTimeout(resolve, 300));
       grown = (treeMemory(browser.process().pid) - before) / MiB;
-      if (grown <= 300) {
+      if (grown <= 250) {
         break;
       }
     }
-    check(grown <= 300, 'the browser holds ' + grown.toFixed(0) + ' MiB more than before');
+    check(grown <= 250, 'the browser holds ' + grown.toFixed(0) + ' MiB more than before');
   } finally {
     await close();
     fs.rmSync(large);
