@@ -187,8 +187,8 @@ async function runData(message, input) {
 // (null if none) and its pixels in `colours` (the bitmap's own palette when
 // null), its codes and its palette; or, for a zip, with the files in it.
 // A drawn card is kept, with its input for its data. A large file is never
-// read whole (but a zip, to unpack it), so the worker holds
-// none of its bytes.
+// read whole (but a zip, to unpack it), so the worker holds none of its
+// bytes.
 async function draw(message) {
   const job = message.job;
   const large = message.file && message.file.size >= LARGE_BYTES ? message.file : null;
