@@ -1,9 +1,8 @@
 // The whole game, for a card whose dump holds the game's cave table: the
-// companion, quorvex-caves (the same module, named as its first argument),
-// writes its game file and JSON beside the card's other downloads, and the
-// "All caves" dialog shows its sheet of every cave of the level chosen, each
-// cave opened alone, larger, on a click. The sheets are made when asked for
-// and kept with the card.
+// "All caves" dialog shows the companion's sheet of every cave of the level
+// chosen (quorvex-caves, the same module, named as its first argument, run
+// by the worker on the card's dump), each cave opened alone, larger, on a
+// click. The sheets are made when asked for and kept with the card.
 
 import {objectUrl} from './cards.js';
 
@@ -18,12 +17,6 @@ const said = document.getElementById('caves-status');
 
 let showing = null;  // {runs, card, caves}: the card the dialog is open for
 
-// The companion's arguments for a card: quorvex's switches, which it takes
-// with the same meanings.
-export function companionArgs(card) {
-  return ['quorvex-caves', ...card.found.args];
-}
-
 // "Cave G" is G, "Intermission 2" I2: the names the companion's --cave takes.
 const caveArgument = (name) => name.replace(/^Cave /, '').replace(/^Intermission /, 'I');
 
@@ -33,14 +26,9 @@ async function sheetOf(runs, card, level, cave) {
   const key = level + ' ' + (cave || '');
   card.sheets = card.sheets || new Map();
   if (!card.sheets.has(key)) {
-    const args = companionArgs(card).concat(['--level', String(level)],
-                                            cave ? ['--cave', caveArgument(cave)] : []);
-    card.sheets.set(key, runs.caveData(card.found, ['sheet.png'], {'sheet.png': args})
-        .then((outputs) => {
-          const {status, written} = outputs['sheet.png'];
-          return status === 0 && written ?
-              objectUrl(new Blob([written], {type: 'image/png'})) : null;
-        }));
+    const args = ['--level', String(level)].concat(cave ? ['--cave', caveArgument(cave)] : []);
+    card.sheets.set(key, runs.sheet(card.found, args).then(
+        (png) => png ? objectUrl(new Blob([png], {type: 'image/png'})) : null));
   }
   return card.sheets.get(key);
 }

@@ -1,31 +1,33 @@
 // The downloads of a draw: each drawn card's BMP and PNG (at the chosen
 // scale and palette), the cave's data that quorvex makes of the file (text
-// map, JSON, BDCFF cave), and for several files one zip of them all. The
+// map, JSON, BDCFF cave) and, where the dump holds the game's cave table,
+// the whole game's that the companion makes (a game file, every cave's
+// JSON, the All caves dialog), and for several files one zip of them all. The
 // worker, which keeps every card it drew, makes the PNG, the data and the
 // zip when asked by card; a newer look (another scale or palette) or draw
 // makes the downloads still being made give way.
 
 import {elements} from './elements.js';
 import {cards, cardButtons, downloadLink, objectUrl} from './cards.js';
-import {companionArgs, showAllCaves} from './caves.js';
+import {showAllCaves} from './caves.js';
 import {showCounts} from './counts.js';
 import {plainWords} from './refusals.js';
+import {GAME_NAMES} from './runs.js';
 import {chosenColours, pngScale} from './settings.js';
 
 const {zipLine} = elements;
 
-// The cave's data, each made by quorvex from the output's name (output),
-// downloaded as the file's stem and its suffix; the whole game's by the
-// companion, quorvex-caves, where the dump holds the game's cave table.
+// The cave's data, each made by quorvex from the output's name (output,
+// one of DATA_NAMES), downloaded as the file's stem and its suffix; then
+// the whole game's, made by the companion (GAME_NAMES).
 const DATA_FORMATS = [
   {output: 'cave.txt', suffix: '.txt', type: 'text/plain', text: 'Text map'},
   {output: 'cave.json', suffix: '.json', type: 'application/json', text: 'JSON'},
   {output: 'cave.bd', suffix: '.bd', type: 'text/plain', text: 'BDCFF cave'},
-  {output: 'game.bd', suffix: '-game.bd', type: 'text/plain', text: 'Whole game (BDCFF)',
-   companion: true},
-  {output: 'caves.json', suffix: '-caves.json', type: 'application/json',
-   text: 'Every cave (JSON)', companion: true},
+  {output: 'game.bd', type: 'text/plain', text: 'Whole game (BDCFF)', companion: true},
+  {output: 'caves.json', type: 'application/json', text: 'Every cave (JSON)', companion: true},
 ];
+const isBitmap = (bytes) => bytes[0] === 0x42 && bytes[1] === 0x4d;
 
 let looks = 0;        // one per change of scale or palette
 let making = null;    // the downloads being made: {cancelled}
@@ -42,39 +44,14 @@ export function forgetMaking() {
   making = null;
 }
 
-// Whether quorvex's text map of the cave found the game's cave table: its
-// "Cave:" line says "not named (No cave table ...)" where it did not.
-function holdsCaveTable(text) {
-  return Boolean(text && text.status === 0 && text.written &&
-                 !/^Cave: not named \(No cave table/m.test(new TextDecoder().decode(text.written)));
-}
-
-// The cave's data of a drawn card, which the worker makes with each
-// output's name from the file it drew, and notes in card.dataOutputs
-// ([output, suffix], for the zip). A program that makes a bitmap whatever
-// the name makes no data. A
-// dump without the game's cave table gets none of the companion's: that is
-// no refusal, most dumps of a cave have none.
+// The cave's data of a drawn card, which the worker made with each output's
+// name. A program that makes a bitmap whatever the name makes no data. A
+// dump without the game's cave table has none of the companion's outputs:
+// that is no refusal, most dumps of a cave hold no table.
 async function makeData(runs, card, current) {
-  const own = DATA_FORMATS.filter((format) => !format.companion);
-  let outputs = await runs.caveData(card.found, own.map((format) => format.output));
+  const outputs = await runs.caveData(card.found);
   if (!current()) {
     return [];
-  }
-  // The companion runs only where the text map found the game's cave
-  // table: each of its runs is one more run over the file, which a dump
-  // without the table should not pay for nothing.
-  if (holdsCaveTable(outputs['cave.txt'])) {
-    const game = DATA_FORMATS.filter((format) => format.companion);
-    const argsFor = {};
-    for (const format of game) {
-      argsFor[format.output] = companionArgs(card);
-    }
-    const more = await runs.caveData(card.found, game.map((format) => format.output), argsFor);
-    if (!current()) {
-      return [];
-    }
-    outputs = {...outputs, ...more};
   }
   const links = [];
   const refusals = new Set();
@@ -86,11 +63,10 @@ async function makeData(runs, card, current) {
       }
       return;
     }
-    if (!written || (written[0] === 0x42 && written[1] === 0x4d)) {
+    if (!written || isBitmap(written)) {
       return;
     }
-    card.dataOutputs.push([format.output, format.suffix]);
-    const name = card.stem + format.suffix;
+    const name = card.stem + (format.companion ? GAME_NAMES[format.output] : format.suffix);
     links.push(downloadLink(objectUrl(new Blob([written], {type: format.type})), name,
                             format.text));
     if (format.output === 'cave.json') {
@@ -132,7 +108,6 @@ export async function makeDownloads(runs) {
       downloadLink(objectUrl(new Blob([card.png], {type: 'image/png'})), pngName, 'PNG'),
     ];
     if (!card.dataLinks) {
-      card.dataOutputs = [];
       card.dataLinks = await makeData(runs, card, current);
       if (!current()) {
         return false;
@@ -143,8 +118,7 @@ export async function makeDownloads(runs) {
                           ...cardButtons(card, pngName));
   }
   if (cards.length > 1 && drawn.length > 0) {
-    const zip = await runs.zip(drawn.map((card) => [card.found, card.stem,
-                                                    card.dataOutputs || []]));
+    const zip = await runs.zip(drawn.map((card) => [card.found, card.stem]));
     if (!current()) {
       return false;
     }

@@ -163,32 +163,42 @@ export class Runs {
         .then((answer) => answer.png);
   }
 
-  // The outputs of those names for a drawn file, which the worker makes
-  // with quorvex from the input it drew (each once); argsFor: {name: args}
-  // for the outputs whose runs take other arguments (the companion's).
-  // Resolves to {name: {status, lines, written}}.
-  caveData(found, names, argsFor = {}) {
-    const message = {type: 'data', card: found.card,
-                     outputPaths: names.map((name) => '/output/' + name), argsFor: {}};
-    for (const [name, args] of Object.entries(argsFor)) {
-      message.argsFor['/output/' + name] = args;
-    }
-    return this.worker.ask(message).then((answer) => {
+  // The cave's data files of a drawn file, which the worker made with those
+  // output names from the bytes it drew, and the companion's of the whole
+  // game where the dump holds its cave table. Resolves to {name: {status,
+  // lines, written}}, without the companion's names where it did not run.
+  caveData(found) {
+    return this.worker.ask({type: 'data', card: found.card}).then((answer) => {
       const outputs = {};
-      for (const name of names) {
-        outputs[name] = answer.outputs['/output/' + name];
+      for (const name of DATA_NAMES.concat(Object.keys(GAME_NAMES))) {
+        if (answer.outputs['/output/' + name]) {
+          outputs[name] = answer.outputs['/output/' + name];
+        }
       }
       return outputs;
     });
   }
 
-  // One zip of the cards' pictures and outputs: entries [[found, stem,
-  // [[output name, suffix], ...]], ...], each output under the stem and its
-  // suffix.
+  // A sheet of the game's caves that the companion draws from the card's
+  // dump: args, its options (--level, --cave). Resolves to the PNG's bytes,
+  // or null when it refused.
+  sheet(found, args) {
+    return this.worker.ask({type: 'sheet', card: found.card, args})
+        .then((answer) => answer.png);
+  }
+
+  // One zip of the cards' pictures and data: entries [[found, stem], ...].
   zip(entries) {
-    return this.worker.ask({type: 'zip', entries: entries.map(([found, stem, named]) => [
-      found.card, stem, named.map(([name, suffix]) => ['/output/' + name, suffix]),
-    ])}).then((answer) => answer.zip);
+    const dataNames = {};
+    for (const name of DATA_NAMES) {
+      dataNames['/output/' + name] = name.slice(name.lastIndexOf('.'));
+    }
+    for (const [name, suffix] of Object.entries(GAME_NAMES)) {
+      dataNames['/output/' + name] = suffix;
+    }
+    return this.worker.ask({type: 'zip', dataNames,
+                            entries: entries.map(([found, stem]) => [found.card, stem])})
+        .then((answer) => answer.zip);
   }
 
   // Draws `sources` ({name, file, handle, bytes}: a File, a file handle to
@@ -305,7 +315,9 @@ export class Runs {
         throw new Cancelled('replaced');
       }
       const message = {type: 'run', card: found.card, args, inputPath, colours,
-                       outputPath: '/output/picture.bmp'};
+                       outputPath: '/output/picture.bmp',
+                       dataPaths: DATA_NAMES.map((name) => '/output/' + name),
+                       gamePaths: Object.keys(GAME_NAMES).map((name) => '/output/' + name)};
       let answer;
       try {
         if (file) {
@@ -335,6 +347,12 @@ export class Runs {
     return job;
   }
 }
+
+// The cave's data outputs, each made by quorvex from its name.
+export const DATA_NAMES = ['cave.txt', 'cave.json', 'cave.bd'];
+// The whole game's, each made by the companion where the dump holds the
+// game's cave table, and the suffix of its download after the file's stem.
+export const GAME_NAMES = {'game.bd': '-game.bd', 'caves.json': '-caves.json'};
 
 // How long a draw may take before the page shows that it is busy.
 const BUSY_AFTER_MS = 100;

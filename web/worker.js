@@ -10,15 +10,17 @@
 // Messages in (each carries the job number that its answer repeats):
 //   {type: 'start', module}            the compiled program
 //   {type: 'forget'}                   a new draw: the cards kept go
-//   {type: 'run', job, card, bytes or file, args, inputPath, outputPath, colours}
-//                                      draws the file and keeps its card
-//   {type: 'data', job, card, outputPaths, argsFor}
-//                                      the card's outputs of those names, made
-//                                      from its input (once each); argsFor:
-//                                      {path: args} where an output's run takes
-//                                      other arguments than the card's
+//   {type: 'run', job, card, bytes or file, args, inputPath, outputPath, dataPaths,
+//    gamePaths, colours}               draws the file and keeps its card
+//   {type: 'data', job, card}          the card's data, made from its input
+//                                      (gamePaths: the companion's, where the
+//                                      dump holds the game's cave table)
+//   {type: 'sheet', job, card, args}   the companion's sheet.png with args
 //   {type: 'png', job, card, colours, scale}
-//   {type: 'zip', job, entries}        [[card, stem, [[output path, suffix], ...]], ...]
+//   {type: 'zip', job, entries, dataNames}
+//                                      entries: [[card, stem], ...]; dataNames:
+//                                      {data output's path: its suffix after
+//                                      the stem}
 // Messages out:
 //   {type: 'progress', job, phase, done, total}   for large files
 //   {type: 'ran', job, status, lines, bmp, width, height, rgba, codes, palette}
@@ -26,7 +28,7 @@
 //                                      recogniser's line for the file, or null
 //   {type: 'unzipped', job, entries}              a zip's files, not run
 //   {type: 'data', job, outputs}                  {path: {status, lines, written}}
-//   {type: 'png', job, png} / {type: 'zip', job, zip}
+//   {type: 'png', job, png} / {type: 'zip', job, zip}   a sheet too: png
 //   {type: 'error', job, name, message}
 
 import createQuorvex from './quorvex.js';
@@ -47,10 +49,10 @@ const ENOMEM = 48;
 let program = null;
 
 // The drawn cards of the latest draw, by number: {bmp, rows, run, input,
-// outputs, png}. rows: the picture for the encoder (packedRows); run and
-// input: the message and the input it was drawn from (a large file as the
-// File it is, never its bytes); outputs: a promise of each output made,
-// by its path and arguments; png: the latest PNG made, for the zip.
+// data, png}. rows: the picture for the encoder (packedRows); run and
+// input: the message and the input it was drawn from, until its data are
+// made; data: a promise of the cave's data outputs; png: the latest PNG
+// made, for the zip.
 const cards = new Map();
 
 function dirname(path) {
@@ -93,15 +95,15 @@ function isZip(bytes) {
       bytes[3] === 4;
 }
 
-// The files of a zip, by their own names without the folders: no folder
-// entries, nor the resource forks and hidden files that archivers add.
+// The files of a zip, each with its path in the zip (the page shows the
+// folders it is in): no folder entries, nor the resource forks and hidden
+// files that archivers add.
 function unzip(bytes) {
   const files = unzipSync(bytes, {
     filter: (file) => !file.name.endsWith('/') && !/(^|\/)(__MACOSX\/|\.)/.test(file.name),
   });
   // Each file in a buffer of its own, so that it can be handed over.
   const own = (bytes) => bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice();
-  // Each with its path in the zip: the page shows the folders it is in.
   return Object.keys(files).sort().map((name) => [name, own(files[name])]);
 }
 
@@ -138,8 +140,8 @@ function provideInput(instance, path, input) {
 }
 
 // Runs quorvex once to its end in a fresh instance with `input` (a File or
-// bytes) as its input, with args (the run's switches unless given).
-// Resolves to its status, the lines it printed and what it wrote.
+// bytes) as its input. Resolves to its status, the lines it printed and
+// what it wrote.
 async function runOnce(message, input, outputPath, args = message.args) {
   // No instance ever runs twice: the spare is taken at once, before another
   // run can (the cave's data of one file may run beside the next file's
@@ -169,6 +171,62 @@ async function runOnce(message, input, outputPath, args = message.args) {
   return {status, lines, written};
 }
 
+// Runs quorvex again for each of the cave's data outputs (chosen by the
+// output's name), each in an instance of its own, on the input the picture
+// was drawn from.
+async function runData(message, input) {
+  const outputs = {};
+  for (const outputPath of message.dataPaths) {
+    outputs[outputPath] = await runOnce(message, input, outputPath);
+    spare = freshInstance();
+  }
+  return outputs;
+}
+
+// Draws the file, and answers with its status, the lines printed, the bitmap
+// (null if none) and its pixels in `colours` (the bitmap's own palette when
+// null), its codes and its palette; or, for a zip, with the files in it.
+// A drawn card is kept, with its input for its data. A large file is never
+// read whole (but a zip, to unpack it), so the worker holds none of its
+// bytes.
+async function draw(message) {
+  const job = message.job;
+  const large = message.file && message.file.size >= LARGE_BYTES ? message.file : null;
+  const input = large || (message.file ? new Uint8Array(await message.file.arrayBuffer()) :
+                                         new Uint8Array(message.bytes));
+  const start = large ? new Uint8Array(await large.slice(0, 4).arrayBuffer()) : input;
+  if (isZip(start)) {
+    const entries = unzip(large ? new Uint8Array(await large.arrayBuffer()) : input);
+    postMessage({type: 'unzipped', job, entries}, entries.map(([, entry]) => entry.buffer));
+    return;
+  }
+  if (large) {
+    postMessage({type: 'progress', job, phase: 'drawing', done: 0, total: large.size});
+  }
+  const {status, lines, written} = await runOnce(message, input, message.outputPath);
+  if (!written) {
+    // A refused file: the program's recogniser says what it looks like.
+    const hint = status !== 0 ? await fileHint(input) : null;
+    postMessage({type: 'ran', job, status, lines, bmp: null, hint});
+    spare = freshInstance();
+    return;
+  }
+  const {width, height, rgba, codes, palette} = pixelsOfBitmap(written, message.colours);
+  const card = {bmp: written, rows: packedRows(written), run: message, input, data: null,
+                png: null};
+  cards.set(message.card, card);
+  // The page keeps the bitmap for its link and the codes for a repaint; the
+  // worker keeps its own bitmap for the zip.
+  const bmp = written.slice();
+  postMessage({type: 'ran', job, status, lines, bmp, width, height, rgba, codes, palette},
+              [bmp.buffer, rgba.buffer, codes.buffer]);
+  spare = freshInstance();
+}
+
+// The companion's arguments before its options: the module is quorvex-caves
+// with that name first, and takes quorvex's switches with their meanings.
+const companionArgs = (run) => ['quorvex-caves'].concat(run.args);
+
 // The first bytes of a file that the program's recogniser looks at.
 const HEAD_BYTES = 512;
 
@@ -194,65 +252,53 @@ async function fileHint(input) {
   }
 }
 
-// Draws the file, and answers with its status, the lines printed, the bitmap
-// (null if none) and its pixels in `colours` (the bitmap's own palette when
-// null), its codes and its palette; or, for a zip, with the files in it.
-// A drawn card is kept, with its input for its other outputs. A large file
-// is never read whole (but a zip, to unpack it), so the worker holds none
-// of its bytes.
-async function draw(message) {
-  const job = message.job;
-  const large = message.file && message.file.size >= LARGE_BYTES ? message.file : null;
-  const input = large || (message.file ? new Uint8Array(await message.file.arrayBuffer()) :
-                                         new Uint8Array(message.bytes));
-  const start = large ? new Uint8Array(await large.slice(0, 4).arrayBuffer()) : input;
-  if (isZip(start)) {
-    const entries = unzip(large ? new Uint8Array(await large.arrayBuffer()) : input);
-    postMessage({type: 'unzipped', job, entries}, entries.map(([, entry]) => entry.buffer));
-    return;
-  }
-  if (large) {
-    postMessage({type: 'progress', job, phase: 'drawing', done: 0, total: large.size});
-  }
-  const {status, lines, written} = await runOnce(message, input, message.outputPath);
-  if (!written) {
-    // A refused file: the program's recogniser says what it looks like.
-    const hint = status !== 0 ? await fileHint(input) : null;
-    postMessage({type: 'ran', job, status, lines, bmp: null, hint});
-    spare = freshInstance();
-    return;
-  }
-  const {width, height, rgba, codes, palette} = pixelsOfBitmap(written, message.colours);
-  const card = {bmp: written, rows: packedRows(written), run: message, input,
-                outputs: new Map(), png: null};
-  cards.set(message.card, card);
-  // The page keeps the bitmap for its link and the codes for a repaint; the
-  // worker keeps its own bitmap for the zip.
-  const bmp = written.slice();
-  postMessage({type: 'ran', job, status, lines, bmp, width, height, rgba, codes, palette},
-              [bmp.buffer, rgba.buffer, codes.buffer]);
-  spare = freshInstance();
+// Whether quorvex's text map of the cave found the game's cave table: its
+// "Cave:" line says "not named (No cave table ...)" where it did not.
+function holdsCaveTable(text) {
+  return Boolean(text && text.status === 0 && text.written && !isBitmap(text.written) &&
+                 !/^Cave: not named \(No cave table/m.test(new TextDecoder().decode(text.written)));
 }
 
-// The card's outputs at those paths (argsFor: other arguments for some),
-// each run once, in an instance of its own, from the input the picture was
-// drawn from, one after another. Resolves to {path: {status, lines,
-// written}}.
-async function outputsOf(card, paths, argsFor = {}) {
-  const made = {};
-  for (const path of paths) {
-    const args = argsFor[path] || card.run.args;
-    const key = path + '\0' + args.join('\0');
-    if (!card.outputs.has(key)) {
-      const output = runOnce(card.run, card.input, path, args);
-      card.outputs.set(key, output);
-      output.then(() => {
-        spare = spare || freshInstance();
-      }, () => {});
-    }
-    made[path] = await card.outputs.get(key);
+// The card's data, made when first asked for (after the picture is shown)
+// from the input the picture was drawn from. Where the text map found the
+// game's cave table the companion makes the whole game's too, and the input
+// stays for its sheets; else it goes. (Each companion's run holds the
+// file's bytes once more: a large dump without the table pays nothing.)
+function dataOf(card) {
+  if (!card.data) {
+    card.data = runData(card.run, card.input).then(async (outputs) => {
+      const text = outputs[card.run.dataPaths.find((path) => path.endsWith('.txt'))];
+      card.game = holdsCaveTable(text);
+      if (card.game) {
+        for (const outputPath of card.run.gamePaths || []) {
+          outputs[outputPath] = await runOnce(card.run, card.input, outputPath,
+                                              companionArgs(card.run));
+          spare = freshInstance();
+        }
+      }
+      return outputs;
+    });
+    card.data.then(() => {
+      if (!card.game) {
+        card.input = null;
+      }
+    }, () => {});
   }
-  return made;
+  return card.data;
+}
+
+// The companion's sheet of the card's dump, with args (--level, --cave):
+// the PNG's bytes, or null when it refused.
+async function sheet(message) {
+  const card = keptCard(message.card);
+  await dataOf(card);
+  if (!card.game || !card.input) {
+    return null;
+  }
+  const {status, written} = await runOnce(card.run, card.input, '/output/sheet.png',
+                                          companionArgs(card.run).concat(message.args));
+  spare = freshInstance();
+  return status === 0 ? written : null;
 }
 
 function keptCard(number) {
@@ -293,11 +339,10 @@ async function png(message) {
 }
 
 // The zip of the cards named, each under its stem: its BMP, its latest PNG
-// and the outputs named, each under the stem and its suffix, where it made
-// one.
-async function zip(entries) {
+// and its data.
+async function zip(entries, dataNames) {
   const files = {};
-  for (const [number, stem, named] of entries) {
+  for (const [number, stem] of entries) {
     const card = keptCard(number);
     // The pictures are stored as they are: a BMP deflates well, a PNG is
     // deflated already.
@@ -305,10 +350,10 @@ async function zip(entries) {
     if (card.png) {
       files[stem + '.png'] = [card.png, {level: 0}];
     }
-    const outputs = await outputsOf(card, named.map(([path]) => path));
-    for (const [path, suffix] of named) {
-      const output = outputs[path];
-      if (output.status === 0 && output.written && !isBitmap(output.written)) {
+    const outputs = await dataOf(card);
+    for (const [path, output] of Object.entries(outputs)) {
+      const suffix = dataNames[path];
+      if (suffix && output.status === 0 && output.written && !isBitmap(output.written)) {
         files[stem + suffix] = [output.written, {level: 6}];
       }
     }
@@ -331,14 +376,16 @@ onmessage = async (event) => {
     } else if (message.type === 'run') {
       await draw(message);
     } else if (message.type === 'data') {
-      const outputs = await outputsOf(keptCard(message.card), message.outputPaths,
-                                      message.argsFor);
+      const outputs = await dataOf(keptCard(message.card));
       postMessage({type: 'data', job, outputs});
     } else if (message.type === 'png') {
       const made = await png(message);
       postMessage({type: 'png', job, png: made}, [made.buffer]);
+    } else if (message.type === 'sheet') {
+      const made = await sheet(message);
+      postMessage({type: 'png', job, png: made}, made ? [made.buffer] : []);
     } else if (message.type === 'zip') {
-      const made = await zip(message.entries);
+      const made = await zip(message.entries, message.dataNames);
       postMessage({type: 'zip', job, zip: made}, [made.buffer]);
     }
   } catch (failure) {

@@ -12,8 +12,7 @@ import zlib from 'node:zlib';
 import {BOTH, BROWSER, CHROMIUM, DATA_EXTENSIONS, FAN_FIXTURES, FIXTURES, SAMPLE, canvasPixels,
         check, checkBytes, checkEqual, choose, drawDone, dropFiles, earlierSample, endOfCases,
         fakePicker, gunzipFixture, linkBytes, nativeRun, openPage, options, pickFiles,
-        pictureLinks, renders, testCase, typeSwitches, workFile, writeOpfs}
-    from './page_harness.mjs';
+        pictureLinks, renders, testCase, typeSwitches, workFile, writeOpfs} from './page_harness.mjs';
 import {decodePng, pixelsOfBmp} from './page_support.mjs';
 
 testCase('the sample, picked with the keyboard: the native report, BMP and pixels', BOTH,
