@@ -35,29 +35,20 @@ import createQuorvex from './quorvex.js';
 import {packedRows, pixelsOfBitmap} from './picture.js';
 // fflate's browser build is a plain script that leaves itself on self.
 import './fflate.js';
+import {LARGE_BYTES, dirname, isZip, provideInput, readWhole, unzip} from './worker_input.js';
 
-const {unzipSync, zipSync} = self.fflate;
-
-// A file at least this large shows its draw's progress, and is handed to
-// the program as it is; a smaller one is read whole first, in one read
-// rather than in the program's many small ones.
-const LARGE_BYTES = 4 * 1024 * 1024;
-// Emscripten's errno numbers.
-const EINVAL = 28;
-const ENOMEM = 48;
+const {zipSync} = self.fflate;
 
 let program = null;
 
 // The drawn cards of the latest draw, by number: {bmp, rows, run, input,
-// data, png}. rows: the picture for the encoder (packedRows); run and
+// data, png}. rows: the picture for the encoder (packedRows, made with the
+// first PNG, after the picture is shown); run and
 // input: the message and the input it was drawn from, until its data are
 // made; data: a promise of the cave's data outputs; png: the latest PNG
 // made, for the zip.
 const cards = new Map();
 
-function dirname(path) {
-  return path.slice(0, path.lastIndexOf('/')) || '/';
-}
 
 function instantiate(print) {
   return createQuorvex({
@@ -89,55 +80,6 @@ let spare = null;
 let encoder = null;
 const encoderInstance = () => encoder || (encoder = instantiate(() => {}));
 
-// A zip archive starts with a local file header.
-function isZip(bytes) {
-  return bytes.length >= 4 && bytes[0] === 0x50 && bytes[1] === 0x4b && bytes[2] === 3 &&
-      bytes[3] === 4;
-}
-
-// The files of a zip, each with its path in the zip (the page shows the
-// folders it is in): no folder entries, nor the resource forks and hidden
-// files that archivers add.
-function unzip(bytes) {
-  const files = unzipSync(bytes, {
-    filter: (file) => !file.name.endsWith('/') && !/(^|\/)(__MACOSX\/|\.)/.test(file.name),
-  });
-  // Each file in a buffer of its own, so that it can be handed over.
-  const own = (bytes) => bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice();
-  return Object.keys(files).sort().map((name) => [name, own(files[name])]);
-}
-
-// Gives the instance its input: a File as it is, read by the program only
-// where it reads (Emscripten's WORKERFS, which reads slices of the file as
-// they are asked for), or bytes of no file as they are, without a copy
-// (every run of them reads the one buffer, which no run changes).
-function provideInput(instance, path, input) {
-  const fs = instance.FS;
-  if (!(input instanceof Blob)) {
-    fs.writeFile(path, input, {canOwn: true});
-    return;
-  }
-  const workerFs = fs.filesystems.WORKERFS;
-  // WORKERFS has no mappings: a view of the file is its bytes read into
-  // the program's memory, the part asked for alone (the program maps only
-  // the part its window reaches).
-  workerFs.stream_ops.mmap = (stream, address, length, position) => {
-    if (address !== 0) {
-      throw new fs.ErrnoError(EINVAL);
-    }
-    const at = instance._malloc(length);
-    if (!at) {
-      throw new fs.ErrnoError(ENOMEM);
-    }
-    const end = Math.min(stream.node.size, position + length);
-    const read = new FileReaderSync().readAsArrayBuffer(stream.node.contents.slice(position, end));
-    instance.HEAPU8.set(new Uint8Array(read), at);
-    instance.HEAPU8.fill(0, at + read.byteLength, at + length);
-    return {ptr: at, allocated: true};
-  };
-  fs.mount(workerFs, {blobs: [{name: path.slice(path.lastIndexOf('/') + 1), data: input}]},
-           dirname(path));
-}
 
 // Runs quorvex once to its end in a fresh instance with `input` (a File or
 // bytes) as its input. Resolves to its status, the lines it printed and
@@ -192,7 +134,7 @@ async function runData(message, input) {
 async function draw(message) {
   const job = message.job;
   const large = message.file && message.file.size >= LARGE_BYTES ? message.file : null;
-  const input = large || (message.file ? new Uint8Array(await message.file.arrayBuffer()) :
+  const input = large || (message.file ? await readWhole(message.file) :
                                          new Uint8Array(message.bytes));
   const start = large ? new Uint8Array(await large.slice(0, 4).arrayBuffer()) : input;
   if (isZip(start)) {
@@ -212,7 +154,7 @@ async function draw(message) {
     return;
   }
   const {width, height, rgba, codes, palette} = pixelsOfBitmap(written, message.colours);
-  const card = {bmp: written, rows: packedRows(written), run: message, input, data: null,
+  const card = {bmp: written, rows: null, run: message, input, data: null,
                 png: null};
   cards.set(message.card, card);
   // The page keeps the bitmap for its link and the codes for a repaint; the
@@ -313,6 +255,7 @@ function keptCard(number) {
 // square, in `colours` (16 [r, g, b]; the bitmap's own when null).
 async function png(message) {
   const card = keptCard(message.card);
+  card.rows = card.rows || packedRows(card.bmp);
   const {width, height, rows, palette} = card.rows;
   const program = await encoderInstance();
   const colours = message.colours || palette;
