@@ -35,11 +35,16 @@ const SAMPLE = process.env.SAMPLE || path.join(here, '..', 'samples', 'sample.bi
 const LARGE_BYTES = Number(process.env.LARGE_MB || 200) * 1024 * 1024;
 
 const LARGE_NAME = (process.env.LARGE_MB || 200) + ' MB';
-const TARGET_GZIP_BYTES = 200 * 1000;
+// 200 KB, and the manifest's screenshot, the game's cave table in the program, the companion
+// in the page's module and the page's view of them (doc/performance.md says how much each).
+const TARGET_GZIP_BYTES = 255 * 1000;
 const TARGET_PICK_MS = 15;
 const TARGET_TASK_MS = 50;
 const TARGET_LOAD_MS = 1000;
-const TARGET_MEMORY_MB = 300;
+// After the large dump the browser holds at most this much more than before
+// it; while it is drawn, at most 1.5 times the dump and 64 MB more.
+const TARGET_MEMORY_MB = 250;
+const TARGET_PEAK_MB = 1.5 * LARGE_BYTES / 1e6 + 64;
 const BROWSERS = (process.env.BROWSERS || 'chromium firefox').split(/\s+/).filter(Boolean);
 
 function median(values) {
@@ -137,6 +142,7 @@ async function measureBrowser(kind, origin, work) {
     const tasks = [];
     const largePicks = [];
     const grown = [];
+    const peaks = [];
     for (let i = 0; i < LARGE; ++i) {
       const fresh = await browser.createBrowserContext();
       const largePage = await openPage(fresh, origin);
@@ -144,10 +150,22 @@ async function measureBrowser(kind, origin, work) {
         window.quorvexLongest = 0;
       });
       const before = treeMemory(browser.process().pid);
-      await pick(largePage, [large], 120000);
+      // The browser's memory every 20 ms from the pick until the picture is
+      // shown and its downloads made: the largest is the peak.
+      let peak = before;
+      const sampler = setInterval(() => {
+        peak = Math.max(peak, treeMemory(browser.process().pid));
+      }, 20);
+      try {
+        await pick(largePage, [large], 120000);
+      } finally {
+        clearInterval(sampler);
+      }
       // The picture shown, its downloads made: what the browser still holds.
       await new Promise((resolve) => setTimeout(resolve, 1000));
-      grown.push((treeMemory(browser.process().pid) - before) / 1e6);
+      const after = treeMemory(browser.process().pid);
+      grown.push((after - before) / 1e6);
+      peaks.push((Math.max(peak, after) - before) / 1e6);
       tasks.push(await largePage.evaluate(() => window.quorvexLongest));
       largePicks.push((await measures(largePage, 'quorvex-pick-to-picture'))[0]);
       await fresh.close();
@@ -172,7 +190,7 @@ async function measureBrowser(kind, origin, work) {
     const manyTask = await manyPage.evaluate(() => window.quorvexLongest);
     await manyContext.close();
     return {kind, executable, version: await browser.version(), loads, picks, runs, paints,
-            tasks, largePicks, grown, manyTook, manyTask, longTasks};
+            tasks, largePicks, grown, peaks, manyTook, manyTask, longTasks};
   } finally {
     await browser.close();
   }
@@ -215,7 +233,8 @@ async function main() {
     return ok ? 'met' : 'MISSED';
   };
   const targets = ['== targets',
-                   'site, gzipped        ' + (size.gzipped / 1000).toFixed(1) + ' KB <= 200 KB: ' +
+                   'site, gzipped        ' + (size.gzipped / 1000).toFixed(1) + ' KB <= ' +
+                       TARGET_GZIP_BYTES / 1000 + ' KB: ' +
                        verdict(size.gzipped <= TARGET_GZIP_BYTES) + ' (raw ' +
                        (size.total / 1000).toFixed(1) + ' KB)'];
   for (const result of results) {
@@ -231,6 +250,7 @@ async function main() {
     row('  of which the run (ms)', result.runs, 2);
     row('  to the canvas painted (ms)', result.paints, 2);
     row(LARGE_NAME + ': pick to picture (ms)', result.largePicks, 2);
+    row(LARGE_NAME + ': memory at its peak (MB)', result.peaks, 0);
     row(LARGE_NAME + ': memory kept after (MB)', result.grown, 0);
     if (result.longTasks) {
       row(LARGE_NAME + ': longest main task (ms)', result.tasks, 0);
@@ -251,6 +271,9 @@ async function main() {
                    ', 50 files) ' + longest.toFixed(0) + ' ms < ' + TARGET_TASK_MS + ' ms: ' +
                    verdict(longest < TARGET_TASK_MS) + ' (0: none of 50 ms or more)');
     }
+    targets.push(result.kind.padEnd(9) + 'memory at the peak of the ' + LARGE_NAME + ' dump ' +
+                 Math.max(...result.peaks).toFixed(0) + ' MB <= ' + TARGET_PEAK_MB.toFixed(0) +
+                 ' MB: ' + verdict(Math.max(...result.peaks) <= TARGET_PEAK_MB));
     targets.push(result.kind.padEnd(9) + 'memory kept after the ' + LARGE_NAME + ' dump ' +
                  Math.max(...result.grown).toFixed(0) + ' MB <= ' + TARGET_MEMORY_MB + ' MB: ' +
                  verdict(Math.max(...result.grown) <= TARGET_MEMORY_MB));

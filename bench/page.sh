@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Times the page in headless Chromium and Firefox ESR against its targets:
 #
-#   the site (every file the page loads)    <= 200 KB gzipped (and its raw
+#   the site (every file the page loads)    <= 255 KB gzipped (and its raw
 #                                           size, file by file);
 #   pick to picture                         median <= 15 ms in each browser,
 #                                           from the file input's change
@@ -12,10 +12,13 @@
 #                                           PerformanceObserver of long
 #                                           tasks: Chromium's alone), and
 #                                           the 200 MB dump's pick to picture;
-#   memory after the 200 MB dump            the browser's processes hold at
-#                                           most 300 MB more than before the
-#                                           pick, once the picture is shown
-#                                           (resident memory, from /proc);
+#   memory of the 200 MB dump               the browser's processes hold at
+#                                           most 1.5 times the dump and 64 MB
+#                                           more than before the pick while
+#                                           it is drawn (sampled every 20 ms),
+#                                           and at most 250 MB more once the
+#                                           picture is shown (resident memory,
+#                                           from /proc);
 #   load and compile                        median <= 1 s, from the start of
 #                                           navigation to the program compiled,
 #                                           each load in a fresh browser

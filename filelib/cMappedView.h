@@ -9,6 +9,16 @@
 
 class cFileMapping;
 
+// Whether a view is a copy of the file's bytes, made whole when the view is
+// mapped, rather than the file's own pages read in as they are touched:
+// Emscripten's in-memory file system has no pages to share, so there a view
+// costs its whole length at once, and a reader maps only what it reads.
+#ifdef __EMSCRIPTEN__
+constexpr bool kViewsAreCopies = true;
+#else
+constexpr bool kViewsAreCopies = true;
+#endif
+
 // View access rights (the Win32 values).
 constexpr std::uint32_t kFileMapRead = 0x0004;        // FILE_MAP_READ
 constexpr std::uint32_t kFileMapAllAccess = 0xF001F;  // FILE_MAP_ALL_ACCESS

@@ -1,23 +1,20 @@
 #!/usr/bin/env node
 // Draws the page's icons: a diamond on the C64's blue, 16 x 16 cells in C64
 // colours, as an SVG and as PNGs of 192 and 512 pixels, and a maskable PNG
-// of 512 whose diamond keeps to the middle that every mask shows (picture.js
-// writes them, with node's deflate).
+// of 512 whose diamond keeps to the middle that every mask shows (the
+// program's PNG encoder writes them).
 //
-//   node make_icons.mjs OUTPUT_FOLDER
+//   node make_icons.mjs OUTPUT_FOLDER ENCODER
+//
+// ENCODER: the node build of quorvex-encode-png.
 
 import fs from 'node:fs';
-import {createRequire} from 'node:module';
 import path from 'node:path';
-import {fileURLToPath} from 'node:url';
-import zlib from 'node:zlib';
+import {encodePng} from './encode_png.mjs';
 
-const here = path.dirname(fileURLToPath(import.meta.url));
-const {encodePng} = createRequire(import.meta.url)(path.join(here, 'picture.js'));
-
-const folder = process.argv[2];
-if (!folder) {
-  console.error('usage: node make_icons.mjs OUTPUT_FOLDER');
+const [folder, encoder] = process.argv.slice(2);
+if (!encoder) {
+  console.error('usage: node make_icons.mjs OUTPUT_FOLDER ENCODER');
   process.exit(2);
 }
 
@@ -53,7 +50,7 @@ const codes = Uint8Array.from(ROWS.join('').split(''), (cell) => CODES[cell]);
 const picture = {width: 16, height: 16, codes};
 fs.mkdirSync(folder, {recursive: true});
 for (const size of [192, 512]) {
-  const png = encodePng(picture, PALETTE, size / 16, (raw) => zlib.deflateSync(raw, {level: 9}));
+  const png = encodePng(encoder, picture, PALETTE, size / 16);
   fs.writeFileSync(path.join(folder, 'icon-' + size + '.png'), png);
 }
 // The maskable icon: the same cells in the middle of 32 x 32, so that the
@@ -63,8 +60,7 @@ for (let y = 0; y < 16; ++y) {
   wide.set(codes.subarray(16 * y, 16 * y + 16), 32 * (y + 8) + 8);
 }
 fs.writeFileSync(path.join(folder, 'icon-maskable-512.png'),
-                 encodePng({width: 32, height: 32, codes: wide}, PALETTE, 16,
-                           (raw) => zlib.deflateSync(raw, {level: 9})));
+                 encodePng(encoder, {width: 32, height: 32, codes: wide}, PALETTE, 16));
 const cells = [];
 ROWS.forEach((row, y) => row.split('').forEach((cell, x) => {
   if (cell !== '.') {

@@ -1,74 +1,72 @@
 // The page's worker: runs quorvex, compiled to WebAssembly, off the page's
-// main thread, and makes the PNG and zip files from its pictures. Every run
-// is a fresh instance of the module that the page compiled once and sent
-// here, with the file written into the instance's own in-memory file
-// system. The page ends the worker to cancel a run.
+// main thread, and keeps what a draw's cards need afterwards, so that the
+// page asks for a card's PNG, data and zip by the card's number and never
+// sends a file or a picture down again. Every run is a fresh instance of the
+// module that the page compiled once and sent here, with the file written
+// into the instance's own in-memory file system; the PNG is the program's
+// own encoder, on an instance that runs no program. The page ends the worker
+// to cancel a run.
 //
 // Messages in (each carries the job number that its answer repeats):
 //   {type: 'start', module}            the compiled program
-//   {type: 'run', job, bytes or file, args, inputPath, outputPath, colours}
-//   {type: 'data', job, bytes or file, args, inputPath, outputPaths}
-//   {type: 'png', job, picture, palette, scale}
-//   {type: 'zip', job, entries}        [[name, bytes], ...]
+//   {type: 'forget'}                   a new draw: the cards kept go
+//   {type: 'run', job, card, bytes or file, args, inputPath, outputPath, dataPaths,
+//    gamePaths, colours}               draws the file and keeps its card
+//   {type: 'data', job, card}          the card's data, made from its input
+//                                      (gamePaths: the companion's, where the
+//                                      dump holds the game's cave table)
+//   {type: 'sheet', job, card, args}   the companion's sheet.png with args
+//   {type: 'png', job, card, colours, scale}
+//   {type: 'zip', job, entries, dataNames}
+//                                      entries: [[card, stem], ...]; dataNames:
+//                                      {data output's path: its suffix after
+//                                      the stem}
 // Messages out:
 //   {type: 'progress', job, phase, done, total}   for large files
-//   {type: 'ran', job, status, lines, bmp, picture}
+//   {type: 'ran', job, status, lines, bmp, width, height, rgba, codes, palette}
+//                                      a refusal: bmp null, hint: the program's
+//                                      recogniser's line for the file, or null
 //   {type: 'unzipped', job, entries}              a zip's files, not run
-//   {type: 'data', job, outputs, ending}          {path: {status, lines, bytes}};
-//                                                 ending: the worker closes itself
-//   {type: 'png', job, png} / {type: 'zip', job, zip}
+//   {type: 'data', job, outputs}                  {path: {status, lines, written}}
+//   {type: 'png', job, png} / {type: 'zip', job, zip}   a sheet too: png
 //   {type: 'error', job, name, message}
-'use strict';
 
-importScripts('quorvex.js', 'picture.js', 'fflate.js');
+import createQuorvex from './quorvex.js';
+import {packedRows, pixelsOfBitmap} from './picture.js';
+// fflate's browser build is a plain script that leaves itself on self.
+import './fflate.js';
+import {LARGE_BYTES, dirname, isZip, provideInput, readWhole, unzip} from './worker_input.js';
 
-// Read in slices of this size, so that progress can be told.
-const SLICE_BYTES = 8 * 1024 * 1024;
-// After the cave's data of a file this large the worker closes itself, so
-// that the memory of its runs goes back to the system at once. (Ending a
-// worker costs the page's thread a pause of about 0.1 s in Chromium, worth
-// it only for the gigabytes that runs of such a file leave behind.)
-const RELEASE_BYTES = 512 * 1024 * 1024;
+const {zipSync} = self.fflate;
 
 let program = null;
 
-// Files at least this large are read in slices, with progress.
-const PROGRESS_BYTES = 4 * 1024 * 1024;
+// The drawn cards of the latest draw, by number: {bmp, rows, run, input,
+// data, png}. rows: the picture for the encoder (packedRows, made with the
+// first PNG, after the picture is shown); run and
+// input: the message and the input it was drawn from, until its data are
+// made; data: a promise of the cave's data outputs; png: the latest PNG
+// made, for the zip.
+const cards = new Map();
 
-// A file's bytes as they are now; a large one read in slices so that it can
-// report how far it got.
-async function readFile(job, file) {
-  const total = file.size;
-  if (total < PROGRESS_BYTES) {
-    return new Uint8Array(await file.arrayBuffer());
-  }
-  const bytes = new Uint8Array(total);
-  for (let at = 0; at < total; at += SLICE_BYTES) {
-    const end = Math.min(total, at + SLICE_BYTES);
-    bytes.set(new Uint8Array(await file.slice(at, end).arrayBuffer()), at);
-    postMessage({type: 'progress', job, phase: 'reading', done: end, total});
-  }
-  postMessage({type: 'progress', job, phase: 'drawing', done: 0, total});
-  return bytes;
-}
 
-function dirname(path) {
-  return path.slice(0, path.lastIndexOf('/')) || '/';
+function instantiate(print) {
+  return createQuorvex({
+    noInitialRun: true,
+    print,
+    printErr: print,
+    instantiateWasm(imports, receive) {
+      WebAssembly.instantiate(program, imports).then((made) => receive(made, program));
+      return {};
+    },
+  });
 }
 
 // A fresh instance of the program with the lines it prints. One is made
 // ahead of each run, while the worker waits, so that a run starts at once.
 function freshInstance() {
   const lines = [];
-  return createQuorvex({
-    noInitialRun: true,
-    print: (text) => lines.push(text),
-    printErr: (text) => lines.push(text),
-    instantiateWasm(imports, receive) {
-      WebAssembly.instantiate(program, imports).then((made) => receive(made, program));
-      return {};
-    },
-  }).then((instance) => {
+  return instantiate((text) => lines.push(text)).then((instance) => {
     // The folders of every run, made while waiting too.
     instance.FS.mkdirTree('/input');
     instance.FS.mkdirTree('/output');
@@ -77,40 +75,30 @@ function freshInstance() {
 }
 let spare = null;
 
-// A zip archive starts with a local file header.
-function isZip(bytes) {
-  return bytes.length >= 4 && bytes[0] === 0x50 && bytes[1] === 0x4b && bytes[2] === 3 &&
-      bytes[3] === 4;
-}
+// The instance that encodes the PNGs: it runs no program, so one serves
+// every PNG.
+let encoder = null;
+const encoderInstance = () => encoder || (encoder = instantiate(() => {}));
 
-// The files of a zip, by their own names without the folders: no folder
-// entries, nor the resource forks and hidden files that archivers add.
-function unzip(bytes) {
-  const files = fflate.unzipSync(bytes, {
-    filter: (file) => !file.name.endsWith('/') && !/(^|\/)(__MACOSX\/|\.)/.test(file.name),
-  });
-  // Each file in a buffer of its own, so that it can be handed over.
-  const own = (bytes) => bytes.byteLength === bytes.buffer.byteLength ? bytes : bytes.slice();
-  return Object.keys(files).sort().map((name) => [name.slice(name.lastIndexOf('/') + 1),
-                                                  own(files[name])]);
-}
 
-// Runs quorvex once to its end in a fresh instance with `bytes` as its
-// input. Resolves to its status, the lines it printed and the file system.
-async function runOnce(message, bytes, outputPath) {
-  const {instance, lines} = await (spare || freshInstance());
-  // No instance ever runs twice; the next run's is made once this one has
-  // answered.
+// Runs quorvex once to its end in a fresh instance with `input` (a File or
+// bytes) as its input. Resolves to its status, the lines it printed and
+// what it wrote.
+async function runOnce(message, input, outputPath, args = message.args) {
+  // No instance ever runs twice: the spare is taken at once, before another
+  // run can (the cave's data of one file may run beside the next file's
+  // picture), and the next run's is made once this one has answered.
+  const taken = spare || freshInstance();
   spare = null;
+  const {instance, lines} = await taken;
   const fs = instance.FS;
   fs.mkdirTree(dirname(message.inputPath));
   fs.mkdirTree(dirname(outputPath));
-  // The file system takes the bytes as they are, without a second copy.
-  fs.writeFile(message.inputPath, bytes, {canOwn: true});
+  provideInput(instance, message.inputPath, input);
   fs.chdir(dirname(message.inputPath));
   let status;
   try {
-    status = instance.callMain(message.args.concat([message.inputPath, outputPath]));
+    status = instance.callMain(args.concat([message.inputPath, outputPath]));
   } catch (failure) {
     // The run-time ends a program that calls exit() with an exception of its
     // own that carries the status.
@@ -125,47 +113,199 @@ async function runOnce(message, bytes, outputPath) {
   return {status, lines, written};
 }
 
-const bytesOf = (message) => message.bytes ? new Uint8Array(message.bytes) :
-                                             readFile(message.job, message.file);
-
-// Runs quorvex for the picture. Resolves to its status, the lines it
-// printed, the bitmap it wrote (null if none) and, from that bitmap, its
-// size and its pixels in `colours` (the bitmap's own palette when null); or,
-// for a zip, to the files in it.
-async function run(message) {
-  const bytes = await bytesOf(message);
-  if (isZip(bytes)) {
-    return {unzipped: unzip(bytes)};
-  }
-  const {status, lines, written} = await runOnce(message, bytes, message.outputPath);
-  if (!written) {
-    return {status, lines, bmp: null, width: 0, height: 0, rgba: null};
-  }
-  return {status, lines, bmp: written, ...quorvexPicture.rgbaOfBitmap(written, message.colours)};
-}
-
-// Runs quorvex again for each output named (the cave's data, chosen by the
-// output's name), each in an instance of its own, all on the one copy of the
-// bytes, which no run changes.
-async function runData(message) {
-  const bytes = await bytesOf(message);
+// Runs quorvex again for each of the cave's data outputs (chosen by the
+// output's name), each in an instance of its own, on the input the picture
+// was drawn from.
+async function runData(message, input) {
   const outputs = {};
-  for (const outputPath of message.outputPaths) {
-    outputs[outputPath] = await runOnce(message, bytes, outputPath);
+  for (const outputPath of message.dataPaths) {
+    outputs[outputPath] = await runOnce(message, input, outputPath);
     spare = freshInstance();
   }
   return outputs;
 }
 
-function zip(entries) {
+// Draws the file, and answers with its status, the lines printed, the bitmap
+// (null if none) and its pixels in `colours` (the bitmap's own palette when
+// null), its codes and its palette; or, for a zip, with the files in it.
+// A drawn card is kept, with its input for its data. A large file is never
+// read whole (but a zip, to unpack it), so the worker holds none of its
+// bytes.
+async function draw(message) {
+  const job = message.job;
+  const large = message.file && message.file.size >= LARGE_BYTES ? message.file : null;
+  const input = large || (message.file ? await readWhole(message.file) :
+                                         new Uint8Array(message.bytes));
+  const start = large ? new Uint8Array(await large.slice(0, 4).arrayBuffer()) : input;
+  if (isZip(start)) {
+    const entries = unzip(large ? new Uint8Array(await large.arrayBuffer()) : input);
+    postMessage({type: 'unzipped', job, entries}, entries.map(([, entry]) => entry.buffer));
+    return;
+  }
+  if (large) {
+    postMessage({type: 'progress', job, phase: 'drawing', done: 0, total: large.size});
+  }
+  const {status, lines, written} = await runOnce(message, input, message.outputPath);
+  if (!written) {
+    // A refused file: the program's recogniser says what it looks like.
+    const hint = status !== 0 ? await fileHint(input) : null;
+    postMessage({type: 'ran', job, status, lines, bmp: null, hint});
+    spare = freshInstance();
+    return;
+  }
+  const {width, height, rgba, codes, palette} = pixelsOfBitmap(written, message.colours);
+  const card = {bmp: written, rows: null, run: message, input, data: null,
+                png: null};
+  cards.set(message.card, card);
+  // The page keeps the bitmap for its link and the codes for a repaint; the
+  // worker keeps its own bitmap for the zip.
+  const bmp = written.slice();
+  postMessage({type: 'ran', job, status, lines, bmp, width, height, rgba, codes, palette},
+              [bmp.buffer, rgba.buffer, codes.buffer]);
+  spare = freshInstance();
+}
+
+// The companion's arguments before its options: the module is quorvex-caves
+// with that name first, and takes quorvex's switches with their meanings.
+const companionArgs = (run) => ['quorvex-caves'].concat(run.args);
+
+// The first bytes of a file that the program's recogniser looks at.
+const HEAD_BYTES = 512;
+
+// The program's hint for a file by its first bytes (PageHint.cpp): "quorvex:
+// hint: this does not look like a BoulderDash dump (it looks like ...)", or
+// null for a file it does not recognise.
+async function fileHint(input) {
+  const head = input instanceof Blob ?
+      new Uint8Array(await input.slice(0, HEAD_BYTES).arrayBuffer()) :
+      input.subarray(0, HEAD_BYTES);
+  const program = await encoderInstance();
+  const at = program._malloc(Math.max(1, head.length));
+  try {
+    program.HEAPU8.set(head, at);
+    const text = program._quorvex_page_file_hint(at, head.length);
+    if (!text) {
+      return null;
+    }
+    const end = program.HEAPU8.indexOf(0, text);
+    return new TextDecoder().decode(program.HEAPU8.subarray(text, end));
+  } finally {
+    program._free(at);
+  }
+}
+
+// Whether quorvex's text map of the cave found the game's cave table: its
+// "Cave:" line says "not named (No cave table ...)" where it did not.
+function holdsCaveTable(text) {
+  return Boolean(text && text.status === 0 && text.written && !isBitmap(text.written) &&
+                 !/^Cave: not named \(No cave table/m.test(new TextDecoder().decode(text.written)));
+}
+
+// The card's data, made when first asked for (after the picture is shown)
+// from the input the picture was drawn from. Where the text map found the
+// game's cave table the companion makes the whole game's too, and the input
+// stays for its sheets; else it goes. (Each companion's run holds the
+// file's bytes once more: a large dump without the table pays nothing.)
+function dataOf(card) {
+  if (!card.data) {
+    card.data = runData(card.run, card.input).then(async (outputs) => {
+      const text = outputs[card.run.dataPaths.find((path) => path.endsWith('.txt'))];
+      card.game = holdsCaveTable(text);
+      if (card.game) {
+        for (const outputPath of card.run.gamePaths || []) {
+          outputs[outputPath] = await runOnce(card.run, card.input, outputPath,
+                                              companionArgs(card.run));
+          spare = freshInstance();
+        }
+      }
+      return outputs;
+    });
+    card.data.then(() => {
+      if (!card.game) {
+        card.input = null;
+      }
+    }, () => {});
+  }
+  return card.data;
+}
+
+// The companion's sheet of the card's dump, with args (--level, --cave):
+// the PNG's bytes, or null when it refused.
+async function sheet(message) {
+  const card = keptCard(message.card);
+  await dataOf(card);
+  if (!card.game || !card.input) {
+    return null;
+  }
+  const {status, written} = await runOnce(card.run, card.input, '/output/sheet.png',
+                                          companionArgs(card.run).concat(message.args));
+  spare = freshInstance();
+  return status === 0 ? written : null;
+}
+
+function keptCard(number) {
+  const card = cards.get(number);
+  if (!card) {
+    throw new Error('no card ' + number + ' is kept');
+  }
+  return card;
+}
+
+// The card's picture as the program's PNG, every pixel a scale x scale
+// square, in `colours` (16 [r, g, b]; the bitmap's own when null).
+async function png(message) {
+  const card = keptCard(message.card);
+  card.rows = card.rows || packedRows(card.bmp);
+  const {width, height, rows, palette} = card.rows;
+  const program = await encoderInstance();
+  const colours = message.colours || palette;
+  const at = program._malloc(rows.length + 16 * 4 + 4);
+  const paletteAt = at;
+  const lengthAt = at + 16 * 4;
+  const rowsAt = lengthAt + 4;
+  try {
+    program.HEAPU32.set(colours.map(([r, g, b]) => ((r << 16) | (g << 8) | b) >>> 0),
+                        paletteAt >> 2);
+    program.HEAPU8.set(rows, rowsAt);
+    const made = program._quorvex_page_png(rowsAt, width, height, paletteAt, message.scale,
+                                           lengthAt);
+    if (!made) {
+      throw new RangeError('the program made no PNG at scale ' + message.scale);
+    }
+    const length = program.HEAPU32[lengthAt >> 2];
+    card.png = program.HEAPU8.slice(made, made + length);
+    program._free(made);
+  } finally {
+    program._free(at);
+  }
+  return card.png.slice();
+}
+
+// The zip of the cards named, each under its stem: its BMP, its latest PNG
+// and its data.
+async function zip(entries, dataNames) {
   const files = {};
-  for (const [name, bytes] of entries) {
+  for (const [number, stem] of entries) {
+    const card = keptCard(number);
     // The pictures are stored as they are: a BMP deflates well, a PNG is
     // deflated already.
-    files[name] = [bytes, {level: name.endsWith('.png') ? 0 : 6}];
+    files[stem + '.bmp'] = [card.bmp, {level: 6}];
+    if (card.png) {
+      files[stem + '.png'] = [card.png, {level: 0}];
+    }
+    const outputs = await dataOf(card);
+    for (const [path, output] of Object.entries(outputs)) {
+      const suffix = dataNames[path];
+      if (suffix && output.status === 0 && output.written && !isBitmap(output.written)) {
+        files[stem + suffix] = [output.written, {level: 6}];
+      }
+    }
   }
-  return fflate.zipSync(files);
+  return zipSync(files);
 }
+
+// A program that makes a bitmap whatever the output's name makes no data.
+const isBitmap = (bytes) => bytes[0] === 0x42 && bytes[1] === 0x4d;
 
 onmessage = async (event) => {
   const message = event.data;
@@ -174,32 +314,21 @@ onmessage = async (event) => {
     if (message.type === 'start') {
       program = message.module;
       spare = freshInstance();
+    } else if (message.type === 'forget') {
+      cards.clear();
     } else if (message.type === 'run') {
-      const result = await run(message);
-      if (result.unzipped) {
-        postMessage({type: 'unzipped', job, entries: result.unzipped},
-                    result.unzipped.map(([, bytes]) => bytes.buffer));
-        return;
-      }
-      const transfer =
-          result.bmp ? [result.bmp.buffer, result.rgba.buffer] : [];
-      postMessage({type: 'ran', job, ...result}, transfer);
-      spare = freshInstance();
+      await draw(message);
     } else if (message.type === 'data') {
-      const outputs = await runData(message);
-      // After a large file the worker ends itself, on its own thread, and
-      // its memory goes back to the system: the page starts another.
-      const ending = message.file !== undefined && message.file.size >= RELEASE_BYTES;
-      postMessage({type: 'data', job, outputs, ending});
-      if (ending) {
-        close();
-      }
+      const outputs = await dataOf(keptCard(message.card));
+      postMessage({type: 'data', job, outputs});
     } else if (message.type === 'png') {
-      const png = quorvexPicture.encodePng(message.picture, message.palette, message.scale,
-                                           (raw) => fflate.zlibSync(raw, {level: 9}));
-      postMessage({type: 'png', job, png}, [png.buffer]);
+      const made = await png(message);
+      postMessage({type: 'png', job, png: made}, [made.buffer]);
+    } else if (message.type === 'sheet') {
+      const made = await sheet(message);
+      postMessage({type: 'png', job, png: made}, made ? [made.buffer] : []);
     } else if (message.type === 'zip') {
-      const made = zip(message.entries);
+      const made = await zip(message.entries, message.dataNames);
       postMessage({type: 'zip', job, zip: made}, [made.buffer]);
     }
   } catch (failure) {

@@ -1,5 +1,6 @@
 #include "CaveInput.h"
 
+#include <algorithm>
 #include <cinttypes>
 #include <cstdio>
 #include <iostream>
@@ -19,6 +20,22 @@ namespace {
 
 constexpr const char* kInputShrank = "!Input file shrank before it could be read!";
 constexpr const char* kInputChanged = "!Input file changed during the run!";
+
+// Room beyond the window's first byte for every block the drawing reads:
+// the blocks lie at 16-bit addresses, none longer than 4 KiB.
+constexpr std::uint64_t kWindowReach = 0x10000 + 0x1000;
+
+// The bytes of the input that the view must hold: the whole file, or,
+// where a view is a copy made whole (kViewsAreCopies), the file up to the
+// end of what the window can reach, so that drawing from a large file does
+// not copy it whole.
+std::uint64_t ViewLength(const CaveRun& run) {
+    if (!kViewsAreCopies) {
+        return run.length;
+    }
+    const std::uint64_t start = run.IsContainer() ? run.contents.ramOffset : run.window.origin;
+    return std::min<std::uint64_t>(run.length, start + kWindowReach);
+}
 
 }  // namespace
 
@@ -121,7 +138,9 @@ bool MapInputAsMeasured(CaveRun& run, cFileMapping& mapping, cMappedView& view) 
         }
         throw;
     }
-    view.Map(mapping, kFileMapRead, 0, 0);
+    const std::uint64_t length = ViewLength(run);
+    view.Map(mapping, kFileMapRead, 0,
+             length == run.length ? 0 : static_cast<std::uint32_t>(length));
     return true;
 }
 
@@ -129,7 +148,7 @@ bool MapInputAsMeasured(CaveRun& run, cFileMapping& mapping, cMappedView& view) 
 // view's first byte, at the RAM of a snapshot in the file, or at the RAM
 // unpacked from a compressed one.
 bool ViewHoldsInput(CaveRun& run, const cMappedView& view) {
-    if (run.DrawsFromFile() && view.GetSize() < run.length) {
+    if (run.DrawsFromFile() && view.GetSize() < ViewLength(run)) {
         return Refuse(kInputShrank);
     }
     const auto* base = static_cast<const std::uint8_t*>(view.GetBase());

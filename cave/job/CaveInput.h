@@ -35,14 +35,16 @@ std::string RefusalLine(const RamLocation& location);
 bool CheckBlocks(CaveRun& run, std::uint16_t origin);
 
 // Maps the whole input read-only, and views it, when the picture is drawn
-// from the file (run.DrawsFromFile()); the RAM unpacked from a compressed
-// file needs neither, and mapping and view stay empty. A dump changed or
-// emptied since it was measured is refused. Any other failure passes on as
-// raised.
+// from the file (run.DrawsFromFile()); where a view is a copy made whole
+// (the page's build), only the part the window can reach. The RAM unpacked
+// from a compressed file needs neither, and mapping and view stay empty. A
+// dump changed or emptied since it was measured is refused. Any other
+// failure passes on as raised.
 bool MapInputAsMeasured(CaveRun& run, cFileMapping& mapping, cMappedView& view);
 
 // Points the window at the bytes the view (or the unpacked RAM) holds;
-// false when the view is shorter than the measured input.
+// false when the view is shorter than the measured input (or the part of
+// it that was mapped).
 bool ViewHoldsInput(CaveRun& run, const cMappedView& view);
 
 // Where the other game version's expanded cave is, for the hint: only when

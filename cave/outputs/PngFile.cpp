@@ -6,17 +6,12 @@
 #include <cstring>
 #include <memory>
 #include <new>
+#include <vector>
 
 #include "picture/C64Palette.h"
 #include "picture/cCanvas.h"
 
 namespace {
-
-// zlib's fastest level that still looks for repeats: a cave's filtered
-// rows deflate to about a tenth in a few tenths of a millisecond, where the
-// lazy levels gain a fifth of the size at several times the cost of the
-// whole run.
-constexpr int kDeflateLevel = 1;
 
 void PutBigEndian(std::string& out, std::uint32_t value) {
     out += static_cast<char>((value >> 24) & 0xFF);
@@ -60,7 +55,8 @@ void SubtractRow(const std::uint8_t* line, const std::uint8_t* above, Bytef* out
 // above it, above the top row 0), as one zlib stream. A cave's tiles repeat
 // down the picture, so most of the filtered bytes are 0, which deflate
 // packs faster and smaller than the rows themselves.
-std::string DeflatedRows(const std::uint8_t* pixels, std::uint32_t stride, std::uint32_t height) {
+std::string DeflatedRows(const std::uint8_t* pixels, std::uint32_t stride, std::uint32_t height,
+                         int level) {
     const std::size_t rowBytes = static_cast<std::size_t>(stride) + 1;
     const std::unique_ptr<Bytef[]> raw(new Bytef[rowBytes * height]);
     for (std::uint32_t row = 0; row < height; ++row) {
@@ -78,16 +74,46 @@ std::string DeflatedRows(const std::uint8_t* pixels, std::uint32_t stride, std::
     const std::unique_ptr<Bytef[]> deflated(new Bytef[size]);
     // With the room compressBound gives, deflating fails only for want of
     // memory, as the buffers' allocation would.
-    if (compress2(deflated.get(), &size, raw.get(), rawSize, kDeflateLevel) != Z_OK) {
+    if (compress2(deflated.get(), &size, raw.get(), rawSize, level) != Z_OK) {
         throw std::bad_alloc();
     }
     return std::string(reinterpret_cast<const char*>(deflated.get()), size);
 }
 
+// The pixels with every one a scale x scale square: each row widened once,
+// then repeated.
+std::vector<std::uint8_t> ScaledPixels(const std::uint8_t* pixels, std::uint32_t width,
+                                       std::uint32_t height, std::uint32_t scale) {
+    const std::size_t stride = (width + 1) / 2;
+    const std::size_t wideStride = (static_cast<std::size_t>(width) * scale + 1) / 2;
+    std::vector<std::uint8_t> wide(wideStride * height * scale, 0);
+    for (std::uint32_t row = 0; row < height; ++row) {
+        const std::uint8_t* line = pixels + row * stride;
+        std::uint8_t* out = &wide[static_cast<std::size_t>(row) * scale * wideStride];
+        for (std::size_t x = 0; x < static_cast<std::size_t>(width) * scale; ++x) {
+            const std::size_t source = x / scale;
+            const std::uint8_t code =
+                (source & 1) != 0 ? line[source / 2] & 0x0F : line[source / 2] >> 4;
+            out[x / 2] |= static_cast<std::uint8_t>((x & 1) != 0 ? code : code << 4);
+        }
+        for (std::uint32_t copy = 1; copy < scale; ++copy) {
+            std::copy(out, out + wideStride, out + copy * wideStride);
+        }
+    }
+    return wide;
+}
+
 }  // namespace
 
 std::string EncodePng(const std::uint8_t* pixels, std::uint32_t width, std::uint32_t height,
-                      const std::uint32_t (&palette)[16]) {
+                      const std::uint32_t (&palette)[16], std::uint32_t scale, int level) {
+    std::vector<std::uint8_t> scaled;
+    if (scale > 1) {
+        scaled = ScaledPixels(pixels, width, height, scale);
+        pixels = scaled.data();
+        width *= scale;
+        height *= scale;
+    }
     std::string png("\x89PNG\r\n\x1a\n", 8);
 
     std::string header;
@@ -108,7 +134,7 @@ std::string EncodePng(const std::uint8_t* pixels, std::uint32_t width, std::uint
     }
     PutChunk(png, "PLTE", colours);
 
-    PutChunk(png, "IDAT", DeflatedRows(pixels, (width + 1) / 2, height));
+    PutChunk(png, "IDAT", DeflatedRows(pixels, (width + 1) / 2, height, level));
     PutChunk(png, "IEND", std::string());
     return png;
 }

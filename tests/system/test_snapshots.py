@@ -473,14 +473,10 @@ class SnapshotsWithNoSwitch(ViceTestCase):
                 res = ws.run(name, "cave.bmp")
                 opened = opened_lines(ws.full_path(name), info.st_size)
                 head = opened + SNAPSHOT_READ % ("C64SC", 0xD1) + RAM_WINDOW + CREATING
-                if reason is None and ON_NODE:
-                    # A node build's memory ends at 2 GiB, so the copy that
-                    # stands for the mapping of a 3 GiB dump cannot be made:
-                    # a file error of the mapping, which has no name.
-                    self.assertRegex(res.stdout, re.compile(
-                        re.escape(head) + r"!\n <No file name> : 0x[0-9A-F]{8}\n .+!\n\Z", re.S))
-                    self.assertEqual(res.status, 1)
-                elif reason is None:
+                # A node build's view is a copy of the file, so it maps only
+                # the part its window reaches: 3 GiB are no obstacle there
+                # either.
+                if reason is None:
                     self.assertRun(res, head + SUCCESS, 0)
                     self.assertPicture(ws.read("cave.bmp"), self.picture)
                 if reason is None:

@@ -113,4 +113,68 @@ TEST(PngFile, TheRowsAndThePaletteReadBack) {
     CheckPicture(1, 1);
 }
 
+// The codes of a PNG's pixels, read back: its rows inflated and their "up"
+// filter undone, one code a pixel, top row first.
+std::vector<std::uint8_t> CodesOf(const std::string& png, std::uint32_t& width,
+                                  std::uint32_t& height) {
+    const std::vector<Chunk> chunks = Chunks(png);
+    width = BigEndian(chunks.at(0).data, 0);
+    height = BigEndian(chunks.at(0).data, 4);
+    const std::size_t stride = (width + 1) / 2;
+    std::vector<Bytef> raw((stride + 1) * height);
+    uLongf rawSize = static_cast<uLongf>(raw.size());
+    EXPECT_EQ(
+        uncompress(raw.data(), &rawSize, reinterpret_cast<const Bytef*>(chunks.at(2).data.data()),
+                   static_cast<uLong>(chunks.at(2).data.size())),
+        Z_OK);
+    std::vector<std::uint8_t> rows(stride * height);
+    for (std::uint32_t row = 0; row < height; ++row) {
+        for (std::size_t x = 0; x < stride; ++x) {
+            const std::uint8_t above = row == 0 ? 0 : rows[(row - 1) * stride + x];
+            rows[row * stride + x] =
+                static_cast<std::uint8_t>(raw[row * (stride + 1) + 1 + x] + above);
+        }
+    }
+    std::vector<std::uint8_t> codes;
+    for (std::uint32_t row = 0; row < height; ++row) {
+        for (std::uint32_t x = 0; x < width; ++x) {
+            const std::uint8_t byte = rows[row * stride + x / 2];
+            codes.push_back((x & 1) != 0 ? byte & 0x0F : byte >> 4);
+        }
+    }
+    return codes;
+}
+
+// Every pixel of the picture a scale x scale square of the PNG, the palette
+// as given; scale 1 the picture as it is.
+TEST(PngFile, AScaleMakesEveryPixelASquare) {
+    for (const std::uint32_t width : {640u, 5u}) {
+        const std::uint32_t height = width == 5 ? 3 : 352;
+        std::vector<std::uint8_t> pixels(((width + 1) / 2) * height);
+        for (std::size_t i = 0; i < pixels.size(); ++i) {
+            pixels[i] = static_cast<std::uint8_t>((i * 53 + i / 7) & 0xFF);
+        }
+        std::uint32_t shownWidth = 0;
+        std::uint32_t shownHeight = 0;
+        const std::vector<std::uint8_t> codes =
+            CodesOf(EncodePng(pixels.data(), width, height, kPalette), shownWidth, shownHeight);
+        ASSERT_EQ(shownWidth, width);
+        for (const std::uint32_t scale : {2u, 3u, 4u}) {
+            SCOPED_TRACE(testing::Message() << width << " x " << height << " at " << scale);
+            std::uint32_t bigWidth = 0;
+            std::uint32_t bigHeight = 0;
+            const std::vector<std::uint8_t> big = CodesOf(
+                EncodePng(pixels.data(), width, height, kPalette, scale), bigWidth, bigHeight);
+            ASSERT_EQ(bigWidth, width * scale);
+            ASSERT_EQ(bigHeight, height * scale);
+            for (std::uint32_t y = 0; y < bigHeight; ++y) {
+                for (std::uint32_t x = 0; x < bigWidth; ++x) {
+                    ASSERT_EQ(big[y * bigWidth + x], codes[(y / scale) * width + x / scale])
+                        << "pixel " << x << ", " << y;
+                }
+            }
+        }
+    }
+}
+
 }  // namespace

@@ -1,32 +1,31 @@
 #!/usr/bin/env python3
-"""An Emscripten build's memory grows with the dump, and a dump too large for
-it is a file error, not an abort.
+"""An Emscripten build's view of a file is a copy, so it maps only the part of
+the dump that its window reaches: a dump far larger than its memory draws,
+and its memory does not grow with the dump.
 
   check_large_dump.py EMULATOR... QUORVEX_JS
 
 Runs the node build of quorvex (under the given emulator command: node and
-its options) on sparse files that hold the sample at their start:
+its options) on the sample, then on sparse files that hold the sample at
+their start, of 1 GiB and of 4 GiB - 1 (beyond the 2 GiB that its memory can
+grow to): each must draw the sample's picture with the sample's report but
+for its length, and the largest resident memory of the runs after the
+sample's may be at most 64 MiB above the sample's (a copy of the whole dump
+would be 1 GiB).
 
-- 1 GiB: the copy that stands for the dump's mapping needs the memory to
-  grow far beyond its start; the run must succeed with the 64 KiB sample's
-  picture;
-- 4 GiB - 1: memory grows to 2 GiB at most, so the copy cannot be made; the
-  run must end with the file library's report of the failed mapping (no file
-  name, the system's code and text) and status 1, with nothing on the error
-  stream, where an abort would print.
-
-Prints a line per case and "N passed, N failed"; exit status 0 when both
+Prints a line per case and "N passed, N failed"; exit status 0 when all
 passed.
 """
 
 import os
-import re
+import resource
 import subprocess
 import sys
 import tempfile
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SAMPLE = os.path.join(HERE, "..", "..", "samples", "sample.bin")
+MiB = 1 << 20
 
 
 def sparse_dump(path, length):
@@ -35,9 +34,15 @@ def sparse_dump(path, length):
         target.truncate(length)
 
 
-def head(work, name, length):
+def report(work, name, length):
     return ('Opened input file : "%s"\n : Length is %d\nActive mapping : $0000 - $%x\n'
-            "Creating bitmap...\n" % (os.path.join(work, name), length, length - 1))
+            "Creating bitmap...\nBitmap created successfully.\n"
+            % (os.path.join(work, name), length, length - 1))
+
+
+def largest_child_memory():
+    # Linux gives ru_maxrss in KiB: the largest of every child waited for.
+    return resource.getrusage(resource.RUSAGE_CHILDREN).ru_maxrss * 1024
 
 
 def main(argv):
@@ -53,41 +58,33 @@ def main(argv):
             return subprocess.run(command + [name, output], cwd=work, stdin=subprocess.DEVNULL,
                                   capture_output=True, timeout=300)
 
-        def case(title, problems):
-            results.append((title, problems))
-
         sparse_dump(os.path.join(work, "sample.bin"), 0x10000)
-        sparse_dump(os.path.join(work, "grown.bin"), 1 << 30)
-        sparse_dump(os.path.join(work, "large.bin"), 0xFFFFFFFF)
-
         small = run("sample.bin", "sample.bmp")
-        grown = run("grown.bin", "grown.bmp")
-        problems = []
-        expected = head(work, "grown.bin", 1 << 30) + "Bitmap created successfully.\n"
-        if grown.stdout.decode("latin-1") != expected or grown.returncode != 0 or grown.stderr:
-            problems.append("status %d, standard output:\n%s\nstandard error:\n%s" % (
-                grown.returncode, grown.stdout.decode("latin-1"), grown.stderr.decode("latin-1")))
-        elif small.returncode != 0:
-            problems.append("the 64 KiB sample failed: " + small.stdout.decode("latin-1"))
-        else:
-            with open(os.path.join(work, "sample.bmp"), "rb") as a, \
-                    open(os.path.join(work, "grown.bmp"), "rb") as b:
-                if a.read() != b.read():
-                    problems.append("the 1 GiB dump gives another picture than the sample")
-        case("a 1 GiB dump renders the sample's picture (memory grows)", problems)
+        baseline = largest_child_memory()
+        with open(os.path.join(work, "sample.bmp"), "rb") as picture:
+            reference = picture.read() if small.returncode == 0 else None
 
-        large = run("large.bin", "large.bmp")
-        stdout = large.stdout.decode("latin-1")
-        pattern = re.compile(re.escape(head(work, "large.bin", 0xFFFFFFFF) + "!\n <No file name> : ")
-                             + r"0x[0-9A-F]{8}\n .+!\n\Z", re.S)
-        problems = []
-        if not pattern.match(stdout):
-            problems.append("standard output:\n" + stdout)
-        if large.stderr:
-            problems.append("standard error:\n" + large.stderr.decode("latin-1"))
-        if large.returncode != 1:
-            problems.append("exit status %d" % large.returncode)
-        case("a 4 GiB - 1 dump, too large for memory, is a file error", problems)
+        for name, length, title in [("grown.bin", 1 << 30, "a 1 GiB dump"),
+                                    ("large.bin", 0xFFFFFFFF, "a 4 GiB - 1 dump")]:
+            sparse_dump(os.path.join(work, name), length)
+            result = run(name, name + ".bmp")
+            problems = []
+            if (result.stdout.decode("latin-1") != report(work, name, length) or
+                    result.returncode != 0 or result.stderr):
+                problems.append("status %d, standard output:\n%s\nstandard error:\n%s" % (
+                    result.returncode, result.stdout.decode("latin-1"),
+                    result.stderr.decode("latin-1")))
+            elif reference is None:
+                problems.append("the 64 KiB sample failed: " + small.stdout.decode("latin-1"))
+            else:
+                with open(os.path.join(work, name + ".bmp"), "rb") as picture:
+                    if picture.read() != reference:
+                        problems.append("another picture than the sample's")
+            grown = largest_child_memory() - baseline
+            if grown > 64 * MiB:
+                problems.append("the run held %d MiB more than the sample's" % (grown // MiB))
+            os.remove(os.path.join(work, name))
+            results.append((title + " draws the sample's picture, its memory not grown", problems))
 
     failed = 0
     for title, problems in results:

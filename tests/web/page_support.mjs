@@ -113,8 +113,8 @@ export function pixelsOfBmp(bmp) {
 }
 
 // Decodes a PNG without interlacing into RGBA bytes: 8-bit RGBA or RGB, or
-// indexed colour of 1, 2, 4 or 8 bits. Also returns its layout: depth,
-// colour type and the palette's length.
+// indexed colour of 1, 2, 4 or 8 bits; every chunk's CRC checked. Also
+// returns its layout: depth, colour type and the palette's length.
 export function decodePng(png) {
   const signature = Buffer.from([0x89, 0x50, 0x4e, 0x47, 0x0d, 0x0a, 0x1a, 0x0a]);
   if (png.length < 8 || !png.subarray(0, 8).equals(signature)) {
@@ -131,6 +131,10 @@ export function decodePng(png) {
     const length = png.readUInt32BE(at);
     const type = png.toString('latin1', at + 4, at + 8);
     const body = png.subarray(at + 8, at + 8 + length);
+    if (png.length < at + 12 + length ||
+        crc32(png.subarray(at + 4, at + 8 + length)) !== png.readUInt32BE(at + 8 + length)) {
+      throw new Error('PNG chunk ' + type + ': cut short or its CRC does not match');
+    }
     if (type === 'IHDR') {
       width = body.readUInt32BE(0);
       height = body.readUInt32BE(4);
@@ -206,8 +210,29 @@ export function decodePng(png) {
   return {...layout, rgba};
 }
 
+// The CRC-32 of zip and PNG (reflected, polynomial 0xedb88320), written here
+// because zlib.crc32 came to node only in 20.15 and 22.2.
+let crcTable = null;
+export function crc32(bytes) {
+  if (!crcTable) {
+    crcTable = new Uint32Array(256);
+    for (let n = 0; n < 256; ++n) {
+      let c = n;
+      for (let k = 0; k < 8; ++k) {
+        c = c & 1 ? 0xedb88320 ^ (c >>> 1) : c >>> 1;
+      }
+      crcTable[n] = c >>> 0;
+    }
+  }
+  let crc = 0xffffffff;
+  for (const byte of bytes) {
+    crc = crcTable[(crc ^ byte) & 255] ^ (crc >>> 8);
+  }
+  return (crc ^ 0xffffffff) >>> 0;
+}
+
 // The files of a zip archive, by name, read through its central directory:
-// stored or deflated entries, their CRC-32 checked by zlib's own.
+// stored or deflated entries, each checked against its size and CRC-32.
 export function readZip(zip) {
   const end = zip.lastIndexOf(Buffer.from([0x50, 0x4b, 0x05, 0x06]));
   if (end < 0) {
@@ -234,7 +259,7 @@ export function readZip(zip) {
     if (method !== 0 && method !== 8) {
       throw new Error(name + ': method ' + method);
     }
-    if (bytes.length !== size || zlib.crc32 && zlib.crc32(bytes) !== crc) {
+    if (bytes.length !== size || crc32(bytes) !== crc) {
       throw new Error(name + ': size or CRC does not match');
     }
     files.set(name, bytes);
@@ -252,7 +277,7 @@ export function makeZip(entries) {
   for (const [name, bytes] of entries) {
     const packed = zlib.deflateRawSync(bytes);
     const nameBytes = Buffer.from(name, 'utf8');
-    const crc = zlib.crc32(bytes);
+    const crc = crc32(bytes);
     const fields = (header) => {
       header.writeUInt16LE(20, 4);
       header.writeUInt16LE(8, 8);

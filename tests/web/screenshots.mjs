@@ -1,12 +1,14 @@
 #!/usr/bin/env node
 // Takes the page's screenshots for doc/: headless Chromium at a desktop's
-// 1280 x 800 and a phone's 390 x 844, after the sample, a refusal, several
-// files and the wrong version.
+// 1366 x 768 and a phone's 390 x 844, after the sample, a refusal, several
+// files, the wrong version and the sample's All caves.
 //
 //   node tests/web/screenshots.mjs SITE NODE_MODULES OUTPUT_FOLDER
 //
-// Writes page-desktop-sample.png ... page-phone-version.png there. Not a
-// test: a person looks at the pictures.
+// Writes page-desktop-sample.png ... page-phone-version.png there, each in
+// 16 colours by the program's PNG encoder, the node build beside the site's
+// folder (SITE/../web/quorvex-encode-png.js). Not a test: a person looks at
+// the pictures.
 
 import fs from 'node:fs';
 import {createRequire} from 'node:module';
@@ -15,10 +17,8 @@ import path from 'node:path';
 import {fileURLToPath} from 'node:url';
 import zlib from 'node:zlib';
 
+import {encodePng} from '../../web/encode_png.mjs';
 import {decodePng, findBrowser, launchBrowser, serveSite} from './page_support.mjs';
-
-const {encodePng} = createRequire(import.meta.url)(path.join(path.dirname(
-    fileURLToPath(import.meta.url)), '..', '..', 'web', 'picture.js'));
 
 // The screenshot in its 16 most common colours (the cave's, the page's ink
 // and paper), every pixel the nearest of them: a 4-bit PNG, a fraction of
@@ -54,12 +54,13 @@ function sixteenColours(png) {
   while (palette.length < 16) {
     palette.push([0, 0, 0]);
   }
-  return encodePng({width, height, codes}, palette, 1, (raw) => zlib.deflateSync(raw, {level: 9}));
+  return encodePng(encoder, {width, height, codes}, palette, 1);
 }
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const root = path.resolve(here, '..', '..');
 const [site, modules, output] = process.argv.slice(2).map((p) => path.resolve(p));
+const encoder = site && path.join(site, '..', 'web', 'quorvex-encode-png.js');
 if (!output) {
   console.error('usage: node screenshots.mjs SITE NODE_MODULES OUTPUT_FOLDER');
   process.exit(2);
@@ -78,15 +79,16 @@ const snapshot = file('cave.vsf', zlib.gunzipSync(fs.readFileSync(
 const short = file('short.bin', Buffer.alloc(1000));
 const fan = path.join(root, 'tests', 'fixtures', 'fan', 'x64sc.vsz');
 
-// [name, switches, files (none: the sample button)]
+// [name, switches, files (none: the sample button), a button pressed then]
 const STATES = [
-  ['sample', '', null],
-  ['refusal', '', [short]],
-  ['files', '', [sample, snapshot, fan, short]],
-  ['version', '/v:2', null],
+  ['sample', '', null, null],
+  ['refusal', '', [short], null],
+  ['files', '', [sample, snapshot, fan, short], null],
+  ['version', '/v:2', null, null],
+  ['caves', '', null, '#gallery .all-caves-button'],
 ];
 const LAYOUTS = [
-  ['desktop', {width: 1280, height: 800}],
+  ['desktop', {width: 1366, height: 768}],
   ['phone', {width: 390, height: 844, isMobile: true, hasTouch: true, deviceScaleFactor: 1}],
 ];
 
@@ -94,7 +96,7 @@ const server = await serveSite(site, 'python3');
 const browser = await launchBrowser(puppeteer, 'chromium', findBrowser('chromium'));
 try {
   for (const [layout, viewport] of LAYOUTS) {
-    for (const [state, switches, files] of STATES) {
+    for (const [state, switches, files, then] of STATES) {
       const context = await browser.createBrowserContext();
       const page = await context.newPage();
       await page.setViewport(viewport);
@@ -109,6 +111,12 @@ try {
       }
       await page.waitForFunction(() => Number(document.body.dataset.renders) > 0);
       await page.evaluate(() => window.scrollTo(0, 0));
+      if (then) {
+        // The All caves dialog, once its sheet is shown.
+        await page.click(then);
+        await page.waitForFunction(() => document.getElementById('all-caves').dataset.shown &&
+                                         document.getElementById('caves-sheet').complete);
+      }
       const shot = path.join(output, 'page-' + layout + '-' + state + '.png');
       fs.writeFileSync(shot, sixteenColours(Buffer.from(await page.screenshot())));
       console.log(shot + ': ' + fs.statSync(shot).size + ' bytes');

@@ -7,15 +7,17 @@
 //
 //   node test_refusals.mjs SOURCE_ROOT
 //
-// Prints one line per check and exits 0 when all hold.
+// A node:test file: exits 0 when every case holds.
 
+import assert from 'node:assert/strict';
 import fs from 'node:fs';
-import {createRequire} from 'node:module';
 import path from 'node:path';
+import {test} from 'node:test';
+import {pathToFileURL} from 'node:url';
 
 const root = path.resolve(process.argv[2] || '.');
 const {REFUSALS, refusalOf, plainWords, versionHint, withVersion} =
-    createRequire(import.meta.url)(path.join(root, 'web', 'refusals.js'));
+    await import(pathToFileURL(path.join(root, 'web', 'refusals.js')).href);
 
 // Folders that hold no part of the quorvex program.
 const NOT_THE_PROGRAM = new Set(['tests', 'fuzz', 'tools', 'samples', 'web', 'bench', 'doc',
@@ -84,29 +86,17 @@ function refusalLiterals() {
   return literals;
 }
 
-let failed = 0;
-let passed = 0;
-function check(condition, what) {
-  if (condition) {
-    ++passed;
-  } else {
-    ++failed;
-    console.log('FAIL ' + what);
-  }
-}
-
-const literals = refusalLiterals();
-check(literals.length > 0, 'no refusal texts found under ' + root);
-const keys = new Set(REFUSALS.map((row) => row.text));
-for (const {text, where} of literals) {
-  check(keys.has(text), where + ': the refusal text ' + JSON.stringify(text) +
-        ' has no row in web/refusals.js');
-}
-const printed = new Set(literals.map((literal) => literal.text));
-for (const row of REFUSALS) {
-  check(printed.has(row.text), 'web/refusals.js: the row ' + JSON.stringify(row.text) +
-        ' is no text of the program\'s');
-}
+test('every refusal text of the program has its row, every row is a text it prints', () => {
+  const literals = refusalLiterals();
+  assert.ok(literals.length > 0, 'no refusal texts found under ' + root);
+  const keys = new Set(REFUSALS.map((row) => row.text));
+  const missing = literals.filter(({text}) => !keys.has(text))
+                      .map(({text, where}) => where + ': ' + JSON.stringify(text));
+  assert.deepEqual(missing, [], 'refusal texts with no row in web/refusals.js');
+  const printed = new Set(literals.map((literal) => literal.text));
+  const stale = REFUSALS.filter((row) => !printed.has(row.text)).map((row) => row.text);
+  assert.deepEqual(stale, [], 'rows of web/refusals.js that are no text of the program\'s');
+});
 
 // [report lines, switches, file size, the sentence expected (a pattern)]
 const CASES = [
@@ -130,23 +120,23 @@ const CASES = [
   [['!', 'cannot open /output/x.bmp!'], [], 65536, /^The page could not hand the file/],
   [['Opened input file : "x"', 'no refusal here'], [], 65536, /its report says why/],
 ];
-for (const [lines, args, size, expected] of CASES) {
-  const said = plainWords({lines, args, size});
-  check(expected.test(said), JSON.stringify(lines) + ' ' + args.join(' ') + ': ' + said);
-}
-// A line is the whole text where the row is whole, its start where not.
-check(refusalOf('!Bad input address! and more') === null, 'a whole text matched as a start');
-check(refusalOf('!Input file is empty!').text === '!Input file is empty!', 'a whole text');
+test('the plain sentence of a refusal, by the run\'s size and switches', () => {
+  for (const [lines, args, size, expected] of CASES) {
+    const said = plainWords({lines, args, size});
+    assert.match(said, expected, JSON.stringify(lines) + ' ' + args.join(' '));
+  }
+});
 
-// The version hint, and the switches it gives.
-const hint = versionHint(['Creating bitmap...', 'Bitmap created successfully.',
-                          'quorvex: hint: this looks like a BoulderDash 1 dump; try /v:1']);
-check(hint && hint.switch === '/v:1' && hint.version === '1', 'version hint: ' +
-      JSON.stringify(hint));
-check(versionHint(['Bitmap created successfully.']) === null, 'a hint where there is none');
-check(withVersion(['/x:4003', '/v:2', '/V:2'], '/v:1').join(' ') === '/x:4003 /v:1',
-      'switches with the hint\'s version');
+test('a row whose text is whole matches the whole line, another the start', () => {
+  assert.equal(refusalOf('!Bad input address! and more'), null);
+  assert.equal(refusalOf('!Input file is empty!').text, '!Input file is empty!');
+});
 
-console.log('refusals: ' + literals.length + ' texts in the sources, ' + passed + ' checks held, ' +
-            failed + ' failed');
-process.exit(failed === 0 ? 0 : 1);
+test('the version hint, and the switches it gives', () => {
+  const hint = versionHint(['Creating bitmap...', 'Bitmap created successfully.',
+                            'quorvex: hint: this looks like a BoulderDash 1 dump; try /v:1']);
+  assert.deepEqual(hint && {version: hint.version, switch: hint.switch},
+                   {version: '1', switch: '/v:1'});
+  assert.equal(versionHint(['Bitmap created successfully.']), null);
+  assert.deepEqual(withVersion(['/x:4003', '/v:2', '/V:2'], '/v:1'), ['/x:4003', '/v:1']);
+});
