@@ -28,7 +28,7 @@
 #include <cstdint>
 #include <thread>
 
-#include "Backend.h"
+#include "Primitives.h"
 #include "Registry.h"
 
 namespace os::posix {
