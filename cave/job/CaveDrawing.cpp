@@ -88,7 +88,8 @@ void DrawCells(void* context) noexcept {
     const auto& job = *static_cast<const CellJob<Target>*>(context);
     Target& target = *job.target;
     const Blocks& blocks = job.drawing->blocks;
-    const std::uint8_t colours[4] = {0, blocks.colours[0], blocks.colours[1], blocks.colours[2]};
+    const std::uint8_t fills[4] = {0, blocks.colours[0], blocks.colours[1], blocks.colours[2]};
+    const cCellColours colours(fills);
     const std::uint8_t* cave = blocks.cave;
     for (std::uint8_t row = 0; row < kCaveHeight; ++row) {
         for (std::uint8_t col = 0; col < kCaveWidth; ++col) {

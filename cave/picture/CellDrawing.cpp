@@ -3,6 +3,17 @@
 #include <cstddef>
 #include <cstring>
 
+namespace {
+
+// The fill byte of colour index (0 to 3): its palette index in both pixels,
+// the last colour by its low 3 bits only.
+std::uint8_t FillOf(const std::uint8_t* colours, int index) {
+    const int mask = index == 3 ? 0x07 : 0x0F;
+    return static_cast<std::uint8_t>((colours[index] & mask) * 0x11);
+}
+
+}  // namespace
+
 void PaintChar(const CellArea& area, const std::uint8_t* charData, std::uint8_t code,
                std::uint8_t col, std::uint8_t row, const std::uint8_t* colours) {
     if (area.pixels == nullptr || col >= area.width || row >= area.height) {
@@ -12,12 +23,8 @@ void PaintChar(const CellArea& area, const std::uint8_t* charData, std::uint8_t 
     const std::uint8_t* source = charData + static_cast<std::uint32_t>(code) * 8u;
     std::uint8_t* dest = area.pixels + (8u * row * area.width + col) * 4u;
 
-    // Fill bytes of the four colours: the palette index in both pixels.
-    std::uint8_t fill[4];
-    fill[0] = static_cast<std::uint8_t>((colours[0] & 0x0F) * 0x11);
-    fill[1] = static_cast<std::uint8_t>((colours[1] & 0x0F) * 0x11);
-    fill[2] = static_cast<std::uint8_t>((colours[2] & 0x0F) * 0x11);
-    fill[3] = static_cast<std::uint8_t>((colours[3] & 0x07) * 0x11);
+    const std::uint8_t fill[4] = {FillOf(colours, 0), FillOf(colours, 1), FillOf(colours, 2),
+                                  FillOf(colours, 3)};
 
     for (int line = 0; line < 8; ++line) {
         const std::uint8_t bits = *source++;
@@ -25,6 +32,29 @@ void PaintChar(const CellArea& area, const std::uint8_t* charData, std::uint8_t 
         dest[1] = fill[(bits >> 4) & 3];
         dest[2] = fill[(bits >> 2) & 3];
         dest[3] = fill[bits & 3];
+        dest += stride;
+    }
+}
+
+cCellColours::cCellColours(const std::uint8_t* colours) {
+    const std::uint8_t fill[4] = {FillOf(colours, 0), FillOf(colours, 1), FillOf(colours, 2),
+                                  FillOf(colours, 3)};
+    for (std::size_t bits = 0; bits < rows.size(); ++bits) {
+        rows[bits] = {fill[(bits >> 6) & 3], fill[(bits >> 4) & 3], fill[(bits >> 2) & 3],
+                      fill[bits & 3]};
+    }
+}
+
+void PaintChar(const CellArea& area, const std::uint8_t* charData, std::uint8_t code,
+               std::uint8_t col, std::uint8_t row, const cCellColours& colours) {
+    if (area.pixels == nullptr || col >= area.width || row >= area.height) {
+        return;  // never write outside the pixel area
+    }
+    const std::uint32_t stride = 4u * area.width;
+    const std::uint8_t* source = charData + static_cast<std::uint32_t>(code) * 8u;
+    std::uint8_t* dest = area.pixels + (8u * row * area.width + col) * 4u;
+    for (int line = 0; line < 8; ++line) {
+        std::memcpy(dest, colours.Row(source[line]), 4);
         dest += stride;
     }
 }

@@ -6,6 +6,7 @@
 
 #include <cstdint>
 
+#include "CellDrawing.h"
 #include "UnwindState.h"
 #include "cFile.h"
 #include "cFileMapping.h"
@@ -36,6 +37,11 @@ public:
     // its low 3 bits). A cell outside the canvas is ignored.
     void DrawChar(const std::uint8_t* charData, std::uint8_t code, std::uint8_t col,
                   std::uint8_t row, const std::uint8_t* colours);
+    // The same, with the colours as a table made once for the picture.
+    void DrawChar(const std::uint8_t* charData, std::uint8_t code, std::uint8_t col,
+                  std::uint8_t row, const cCellColours& colours) {
+        PaintChar({pixels, width, height}, charData, code, col, row, colours);
+    }
 
     // Outlines, 2 pixels thick, the block of cells from (x1, y1) to (x2, y2).
     // A call with a coordinate outside the canvas is ignored.

@@ -20,6 +20,10 @@ public:
                   std::uint8_t row, const std::uint8_t* colours) {
         PaintChar(Area(), charData, code, col, row, colours);
     }
+    void DrawChar(const std::uint8_t* charData, std::uint8_t code, std::uint8_t col,
+                  std::uint8_t row, const cCellColours& colours) {
+        PaintChar(Area(), charData, code, col, row, colours);
+    }
     void DrawBox(std::uint8_t x1, std::uint8_t y1, std::uint8_t x2, std::uint8_t y2,
                  std::uint8_t colour) {
         PaintBox(Area(), x1, y1, x2, y2, colour);

@@ -42,8 +42,23 @@ public:
     const std::uint8_t* LeftoverBytes() const { return stream.next_in; }
 
 private:
+    // For a gzip member: once zlib has read its header, the member's CRC is
+    // taken over from zlib (Crc32 takes in runs of zeros at once), and
+    // checked with the length against the member's last 8 bytes at its end.
+    void TakeOverCheck();
+    void Remember(const std::uint8_t* bytes, std::size_t count);
+    // Checks the member that just ended; false, with zlib's words, when its
+    // CRC or length does not match.
+    bool CheckTrailer(std::string& failure) const;
+
     z_stream stream{};
     bool ended = false;
+    bool gzip = false;
+    gz_header header{};
+    bool ownCheck = false;
+    std::uint32_t crc = 0;
+    // The last 8 input bytes before those now in input, oldest first.
+    std::array<std::uint8_t, 8> recent{};
     // Never cleared: zlib reads only what was read into input, and scratch
     // is only written.
     std::array<std::uint8_t, 16384> input;

@@ -211,6 +211,38 @@ TEST(InputReader, RefusesABrokenGzipStream) {
     });
 }
 
+// The gzip member's CRC and length are checked against its last 8 bytes
+// also where the inflater's 16 KiB reads cut them in two: a file name in
+// the header moves the end of the file to 1, 4 or 7 bytes past a multiple
+// of 16 KiB.
+TEST(InputReader, ChecksAGzipTrailerSplitBetweenTwoReads) {
+    const std::string x64sc = ViceSnapshot("C64SC", Ram());
+    const std::string packed = Gzip(x64sc);
+    const std::string line =
+        "Reading gzip-compressed VICE snapshot (C64SC): RAM at offset $d1 of " +
+        std::to_string(x64sc.size()) + " unpacked bytes";
+    constexpr std::size_t kRead = 16384;
+    for (const std::size_t split : {1u, 4u, 7u}) {
+        SCOPED_TRACE(::testing::Message() << split << " trailer bytes in the last read");
+        // FNAME set: a zero-terminated name follows the 10 bytes of the header.
+        const std::size_t nameLength = (kRead + split - (packed.size() + 1) % kRead) % kRead;
+        std::string named = packed.substr(0, 10) + std::string(nameLength, 'n') +
+                            std::string(1, '\0') + packed.substr(10);
+        named[3] = static_cast<char>(named[3] | 0x08);
+        const std::size_t size = named.size();
+        ASSERT_EQ(size % kRead, split);
+        ExpectFound({{"named", named, line, 0xD1}});
+        ExpectRefused({
+            {"a checksum that does not match", Flipped(named, size - 8),
+             "gzip-compressed VICE snapshot", "bad compressed data (incorrect data check)"},
+            {"a checksum's last byte that does not match", Flipped(named, size - 5),
+             "gzip-compressed VICE snapshot", "bad compressed data (incorrect data check)"},
+            {"a length that does not match", Flipped(named, size - 1),
+             "gzip-compressed VICE snapshot", "bad compressed data (incorrect length check)"},
+        });
+    }
+}
+
 TEST(InputReader, ReadsACompressedRawDumpAsTheDump) {
     struct Case {
         const char* what;

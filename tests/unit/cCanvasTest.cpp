@@ -57,3 +57,36 @@ TEST(CanvasTest, PictureInMemoryEqualsTheBitmapsPixelArea) {
     EXPECT_EQ(std::vector<std::uint8_t>(canvas.Pixels(), canvas.Pixels() + canvas.PixelBytes()),
               std::vector<std::uint8_t>(file.begin() + 118, file.end()));
 }
+
+// The colours as a table paint every row byte of every code as the four
+// colours given cell by cell do: the high bits of each colour dropped, only
+// the low 3 bits of the fourth kept, the pairs in their order from the top
+// bits down. Every code lies on its own cell of a 16 x 16 canvas, and the
+// set's rows give all 256 row bytes in each of the 8 lines.
+TEST(CanvasTest, ColourTablePaintsAsTheColoursGivenCellByCell) {
+    const std::vector<std::uint8_t> set = CharSet();
+    const std::uint8_t cases[][4] = {
+        {0, 1, 2, 3},
+        {0, 0x12, 0x3F, 0xFD},
+        {0xF0, 0x0E, 0x8B, 0x0F},
+        {7, 7, 7, 0x08},
+    };
+    for (const auto& colours : cases) {
+        SCOPED_TRACE(::testing::Message() << "colours " << int(colours[0]) << " " << int(colours[1])
+                                          << " " << int(colours[2]) << " " << int(colours[3]));
+        cCanvas cellByCell(16, 16);
+        cCanvas table(16, 16);
+        const cCellColours fills(colours);
+        for (int code = 0; code < 256; ++code) {
+            const auto col = static_cast<std::uint8_t>(code % 16);
+            const auto row = static_cast<std::uint8_t>(code / 16);
+            cellByCell.DrawChar(set.data(), static_cast<std::uint8_t>(code), col, row, colours);
+            table.DrawChar(set.data(), static_cast<std::uint8_t>(code), col, row, fills);
+        }
+        table.DrawChar(set.data(), 1, 16, 0, fills);  // outside: ignored
+        table.DrawChar(set.data(), 1, 0, 16, fills);  // outside: ignored
+        EXPECT_EQ(std::vector<std::uint8_t>(table.Pixels(), table.Pixels() + table.PixelBytes()),
+                  std::vector<std::uint8_t>(cellByCell.Pixels(),
+                                            cellByCell.Pixels() + cellByCell.PixelBytes()));
+    }
+}
