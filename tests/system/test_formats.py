@@ -420,7 +420,10 @@ class MadeCases(FormatTestCase):
                                   cwd=ws.dir, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                   stderr=subprocess.PIPE, env=program_environment(), timeout=60)
             peak = int(done.stderr.decode().split()[-1])
-            self.assertLessEqual(peak, 16 * 1024)
+            # A sanitizer's runtime (its shadow memory and the allocator's
+            # quarantine) adds its own pages to the program's 16 MiB.
+            bound = 16 * 1024 if not os.environ.get("ASAN_OPTIONS") else 32 * 1024
+            self.assertLessEqual(peak, bound)
 
 
 class LongChain(FormatTestCase):
