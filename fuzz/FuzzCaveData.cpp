@@ -7,18 +7,30 @@
 //                  to fill it when the input is shorter; zeros when empty);
 //   bytes 880-882  the three colour bytes, byte 883 the game version (1 or
 //                  2 by its low bit);
+//   bits 1-2 of byte 883 the live cave's naming: 0 none (no table read), 1
+//                  no table found, 2 named, 3 not named; its values (names,
+//                  level, tiles, levels of the same map, the level's need,
+//                  time, diamond values, start diamonds) from bytes 887-898;
 //   bytes 884-885  the picture's width and height, 1 to 64 pixels each;
 //   bytes 886-     its pixels, repeated to fill it.
 //
 // What every run must show, checked against a plain model of the codes:
 // - the text file: 22 lines of 40 characters, each the code's character,
 //   and the counts of diamonds, boulders, flies and unused codes that the
-//   model counts; plain ASCII, LF only;
-// - the JSON: well-formed (a small parser of its own), the map rows the
-//   text map's;
+//   model counts; plain ASCII, LF only; the naming's "Cave: " line after
+//   the map when there is one;
+// - the JSON: well-formed (a small parser of its own), version 2, the game
+//   version, the map rows the text map's and the code rows the lattice's,
+//   Rockford's tiles (appearing or not) and the in-boxes in row order, the
+//   named cave's definition or null;
 // - the cave file: refused, naming the first unused code in row order and
 //   its tile, exactly when the lattice holds one; otherwise the sections in
-//   order and 22 rows of 40, each tile what the model makes of its code;
+//   order and 22 rows of 40, each tile what the model makes of its code
+//   (Rockford '@'), the map codes of an open out-box and Rockford exactly
+//   when the map holds them, the named cave's name, time, diamond values
+//   and the diamonds it can still be won with (the level's need less those
+//   gone from its start, never below 0 nor above those left), and the
+//   remark that names the cave or tells why its values are unknown;
 // - the PNG: its chunks and CRCs, and the rows inflated and unfiltered again
 //   the pixels.
 

@@ -43,8 +43,9 @@
 //   file refused with "!Lattice not in mapping!" before "Creating cave file..."
 //   when the lattice lies outside the window, the cave file refused with the
 //   encoder's line for a code the game does not use, and otherwise a file
-//   of exactly the bytes the encoders make of the model's lattice, colours
-//   and (for the PNG) its whole picture;
+//   of exactly the bytes the encoders make of the model's lattice, colours,
+//   the live cave named from the cave table of the window's RAM below
+//   $10000 (the data outputs only) and (for the PNG) its whole picture;
 // - the dump file byte for byte as it was written;
 // - no cFileException: the files here are healthy.
 
