@@ -257,7 +257,8 @@ void CheckText(const CaveFacts& facts, const std::string& text) {
     const std::string after =
         facts.naming == nullptr ? std::string() : "Cave: " + NamingLine(*facts.naming);
     if (lines.size() < kMapRows + 4 || !lines[kMapRows].empty() ||
-        (facts.naming != nullptr && (lines[kMapRows + 1] != after || !lines[kMapRows + 2].empty())) ||
+        (facts.naming != nullptr &&
+         (lines[kMapRows + 1] != after || !lines[kMapRows + 2].empty())) ||
         lines[kMapRows + (facts.naming != nullptr ? 3 : 1)].compare(0, 14, "Letters as in ") != 0) {
         fuzz::Fail("after the map, not " + (after.empty() ? "the letters" : after) + "\n" + text);
     }
@@ -323,10 +324,12 @@ void CheckJson(const CaveFacts& facts, const std::string& json) {
             const bool appearing = code >= 0x26 && code <= 0x28;
             if (code == 0x38 || code == 0x39 || appearing || code == 0x25) {
                 std::string& list = code == 0x25 ? inBoxes : rockfords;
-                list += std::string(list.empty() ? "" : ", ") + "{\"column\": " +
-                        std::to_string(column) + ", \"row\": " + std::to_string(row) +
-                        (code == 0x25 ? "}" : appearing ? ", \"appearing\": true}"
-                                                        : ", \"appearing\": false}");
+                list += std::string(list.empty() ? "" : ", ") +
+                        "{\"column\": " + std::to_string(column) +
+                        ", \"row\": " + std::to_string(row) +
+                        (code == 0x25 ? "}"
+                         : appearing  ? ", \"appearing\": true}"
+                                      : ", \"appearing\": false}");
             }
         }
         map += "\"";
@@ -343,8 +346,7 @@ void CheckJson(const CaveFacts& facts, const std::string& json) {
     field("definition",
           naming == nullptr || !naming->named
               ? std::string("null\n")
-              : "{\"name\": \"" + naming->name + "\", \"level\": " +
-                    std::to_string(naming->level) +
+              : "{\"name\": \"" + naming->name + "\", \"level\": " + std::to_string(naming->level) +
                     ", \"tilesAsAtStart\": " + std::to_string(naming->tilesAsAtStart) +
                     ", \"diamondsNeeded\": " + std::to_string(naming->diamondsNeeded) +
                     ", \"time\": " + std::to_string(naming->time) + "}\n");
@@ -409,8 +411,8 @@ void CheckCaveFile(const CaveFacts& facts) {
     const LiveCaveName* naming = facts.naming;
     const bool named = naming != nullptr && naming->named;
     head.push_back("[cave]");
-    head.push_back("Name=" +
-                   (named ? naming->name + ", level " + std::to_string(naming->level) : "cave.bin"));
+    head.push_back(
+        "Name=" + (named ? naming->name + ", level " + std::to_string(naming->level) : "cave.bin"));
     head.emplace_back("Size=40 22");
     head.emplace_back(facts.version_no == 2 ? "Engine=BD2" : "Engine=BD1");
     head.emplace_back("Colors=");  // followed by the three colours' names

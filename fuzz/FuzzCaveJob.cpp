@@ -61,10 +61,10 @@
 
 #include <sstream>
 
+#include "CaveTable.h"
 #include "FuzzSupport.h"
 #include "InputFormats.h"
 #include "InputReader.h"
-#include "CaveTable.h"
 #include "MemoryFile.h"
 #include "TempDir.h"
 #include "cFileException.h"
