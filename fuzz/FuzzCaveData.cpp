@@ -6,7 +6,8 @@
 //   bytes 0-879    the lattice, 22 rows of 40 codes (repeated from the start
 //                  to fill it when the input is shorter; zeros when empty);
 //   bytes 880-882  the three colour bytes, byte 883 the game version (1 or
-//                  2 by its low bit);
+//                  2 by its low bit); its bit 3 set keeps every code below
+//                  $40 (the low six bits of each byte);
 //   bits 1-2 of byte 883 the live cave's naming: 0 none (no table read), 1
 //                  no table found, 2 named, 3 not named; its values (names,
 //                  level, tiles, levels of the same map, the level's need,
@@ -299,8 +300,12 @@ void CheckJson(const CaveFacts& facts, const std::string& json) {
     if (!parser.Value() || (parser.Space(), parser.at != json.size())) {
         fuzz::Fail("the JSON does not parse at byte " + std::to_string(parser.at) + "\n" + json);
     }
+    // The top-level field's name found (on a line of its own, indented by
+    // two), then its value compared where it begins.
     const auto field = [&json](const std::string& name, const std::string& value) {
-        if (json.find("\"" + name + "\": " + value) == std::string::npos) {
+        const std::string key = "\n  \"" + name + "\": ";
+        const std::size_t at = json.find(key);
+        if (at == std::string::npos || json.compare(at + key.size(), value.size(), value) != 0) {
             fuzz::Fail("the JSON lacks \"" + name + "\": " + value + "\n" + json);
         }
     };
@@ -509,9 +514,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto byte = [&](std::size_t at) -> std::uint8_t {
         return size > 0 ? data[at % size] : 0;
     };
+    // Bit 3 of byte 883 keeps the codes below $40, the codes a cave of the
+    // game holds, so that not most of the fuzzer's caves are mostly unused
+    // codes (three bytes of four are at or above $40).
+    const std::uint8_t codeMask = (byte(883) & 8) != 0 ? 0x3F : 0xFF;
     std::vector<std::uint8_t> lattice(kMapColumns * kMapRows);
     for (std::size_t i = 0; i < lattice.size(); ++i) {
-        lattice[i] = byte(i);
+        lattice[i] = byte(i) & codeMask;
     }
     const LiveCaveName naming = MakeNaming(byte(883) >> 1 & 3, byte);
     const CaveFacts facts = {lattice.data(),
