@@ -6,19 +6,32 @@
 //   bytes 0-879    the lattice, 22 rows of 40 codes (repeated from the start
 //                  to fill it when the input is shorter; zeros when empty);
 //   bytes 880-882  the three colour bytes, byte 883 the game version (1 or
-//                  2 by its low bit);
+//                  2 by its low bit); its bit 3 set keeps every code below
+//                  $40 (the low six bits of each byte);
+//   bits 1-2 of byte 883 the live cave's naming: 0 none (no table read), 1
+//                  no table found, 2 named, 3 not named; its values (names,
+//                  level, tiles, levels of the same map, the level's need,
+//                  time, diamond values, start diamonds) from bytes 887-898;
 //   bytes 884-885  the picture's width and height, 1 to 64 pixels each;
 //   bytes 886-     its pixels, repeated to fill it.
 //
 // What every run must show, checked against a plain model of the codes:
 // - the text file: 22 lines of 40 characters, each the code's character,
 //   and the counts of diamonds, boulders, flies and unused codes that the
-//   model counts; plain ASCII, LF only;
-// - the JSON: well-formed (a small parser of its own), the map rows the
-//   text map's;
+//   model counts; plain ASCII, LF only; the naming's "Cave: " line after
+//   the map when there is one;
+// - the JSON: well-formed (a small parser of its own), version 2, the game
+//   version, the map rows the text map's and the code rows the lattice's,
+//   Rockford's tiles (appearing or not) and the in-boxes in row order, the
+//   named cave's definition or null;
 // - the cave file: refused, naming the first unused code in row order and
 //   its tile, exactly when the lattice holds one; otherwise the sections in
-//   order and 22 rows of 40, each tile what the model makes of its code;
+//   order and 22 rows of 40, each tile what the model makes of its code
+//   (Rockford '@'), the map codes of an open out-box and Rockford exactly
+//   when the map holds them, the named cave's name, time, diamond values
+//   and the diamonds it can still be won with (the level's need less those
+//   gone from its start, never below 0 nor above those left), and the
+//   remark that names the cave or tells why its values are unknown;
 // - the PNG: its chunks and CRCs, and the rows inflated and unfiltered again
 //   the pixels.
 
@@ -28,12 +41,14 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
 #include "FuzzSupport.h"
 #include "outputs/BdcffFile.h"
 #include "outputs/CaveJson.h"
+#include "outputs/LiveCaveName.h"
 #include "outputs/PngFile.h"
 #include "outputs/TextMap.h"
 #include "picture/C64Palette.h"
@@ -49,7 +64,7 @@ bool Unused(std::uint8_t code) {
 char CaveLetter(std::uint8_t code) {
     static const char kLetters[] =
         " .wMX%EWQoOqQoOqrrRRddDD???     ddddd"  // 00-24
-        "PPPP?xx????cCbBcCbBPPaa";               // 25-3B
+        "PPPP?xx????cCbBcCbB@@aa";               // 25-3B
     return kLetters[code];
 }
 
@@ -72,6 +87,64 @@ char MapChar(std::uint8_t code) {
         return '@';
     }
     return CaveLetter(code);
+}
+
+// The live cave's naming, made from the input's bytes (see the layout).
+LiveCaveName MakeNaming(unsigned mode, const std::function<std::uint8_t(std::size_t)>& byte) {
+    LiveCaveName naming;
+    naming.tableFound = mode != 1;
+    if (mode == 1) {
+        naming.noTable = "no cave table at $" + std::to_string(byte(887));
+        return naming;
+    }
+    naming.named = mode == 2;
+    naming.name = std::string("Cave ") + static_cast<char>('A' + byte(888) % 20);
+    naming.level = 1 + byte(889) % 5;
+    naming.tilesAsAtStart = 4U * byte(890);
+    if ((byte(891) & 1) != 0) {
+        naming.otherName = std::string("Cave ") + static_cast<char>('A' + byte(891) / 2 % 20);
+        naming.otherTiles = 3U * byte(892);
+    }
+    for (unsigned level = 1; level <= 5; ++level) {
+        if (level == naming.level || (byte(893) >> level & 1) != 0) {
+            naming.sameMapLevels.push_back(level);
+        }
+    }
+    naming.diamondsNeeded = byte(894) % 100;
+    naming.time = 1 + byte(895);
+    naming.diamondValue = byte(896) % 10;
+    naming.extraDiamondValue = byte(897) % 20;
+    naming.startDiamonds = byte(898);
+    return naming;
+}
+
+// The line that names the live cave, or tells why it is not named.
+std::string NamingLine(const LiveCaveName& naming) {
+    if (!naming.tableFound) {
+        return "not named (" + naming.noTable + ")";
+    }
+    const std::string tiles =
+        std::to_string(naming.tilesAsAtStart) + " of 880 tiles as at its start";
+    const std::string cave = naming.name + ", level " + std::to_string(naming.level);
+    if (!naming.named) {
+        return "not named (no clear match: " + cave + " has " + tiles +
+               (naming.otherName.empty()
+                    ? std::string()
+                    : ", " + naming.otherName + " " + std::to_string(naming.otherTiles)) +
+               ")";
+    }
+    const std::vector<unsigned>& levels = naming.sameMapLevels;
+    if (levels.size() < 2) {
+        return cave + " (" + tiles + ")";
+    }
+    std::string list = "levels ";
+    for (std::size_t i = 0; i < levels.size(); ++i) {
+        if (i > 0) {
+            list += i + 1 == levels.size() ? " and " : ", ";
+        }
+        list += std::to_string(levels[i]);
+    }
+    return cave + " (" + tiles + "; " + list + " build the same map)";
 }
 
 std::vector<std::string> Lines(const std::string& text) {
@@ -182,6 +255,14 @@ void CheckText(const CaveFacts& facts, const std::string& text) {
             unused += Unused(code);
         }
     }
+    const std::string after =
+        facts.naming == nullptr ? std::string() : "Cave: " + NamingLine(*facts.naming);
+    if (lines.size() < kMapRows + 4 || !lines[kMapRows].empty() ||
+        (facts.naming != nullptr &&
+         (lines[kMapRows + 1] != after || !lines[kMapRows + 2].empty())) ||
+        lines[kMapRows + (facts.naming != nullptr ? 3 : 1)].compare(0, 14, "Letters as in ") != 0) {
+        fuzz::Fail("after the map, not " + (after.empty() ? "the letters" : after) + "\n" + text);
+    }
     for (const char c : text) {
         if ((c < 0x20 || c >= 0x7F) && c != '\n') {
             fuzz::Fail("the text file holds a byte that is no printable ASCII");
@@ -219,11 +300,61 @@ void CheckJson(const CaveFacts& facts, const std::string& json) {
     if (!parser.Value() || (parser.Space(), parser.at != json.size())) {
         fuzz::Fail("the JSON does not parse at byte " + std::to_string(parser.at) + "\n" + json);
     }
+    // The top-level field's name found (on a line of its own, indented by
+    // two), then its value compared where it begins.
+    const auto field = [&json](const std::string& name, const std::string& value) {
+        const std::string key = "\n  \"" + name + "\": ";
+        const std::size_t at = json.find(key);
+        if (at == std::string::npos || json.compare(at + key.size(), value.size(), value) != 0) {
+            fuzz::Fail("the JSON lacks \"" + name + "\": " + value + "\n" + json);
+        }
+    };
+    field("formatVersion", "2,");
+    field("gameVersion", std::to_string(facts.version_no) + ",");
+    // The map's rows and then the codes' rows, each searched for after the
+    // one before.
+    std::string rockfords;
+    std::string inBoxes;
+    std::size_t mapAt = json.find("\"map\": [");
+    std::size_t codesAt = json.find("\"codes\": [");
+    std::string map;
+    std::string codes;
     for (unsigned row = 0; row < kMapRows; ++row) {
-        if (json.find("\"" + TextMapRow(facts, row) + "\"") == std::string::npos) {
-            fuzz::Fail("the JSON lacks map row " + std::to_string(row));
+        map = "\"";
+        codes = "[";
+        for (unsigned column = 0; column < kMapColumns; ++column) {
+            const std::uint8_t code = facts.CodeAt(column, row);
+            map += MapChar(code);
+            codes += (column == 0 ? "" : ", ") + std::to_string(code);
+            const bool appearing = code >= 0x26 && code <= 0x28;
+            if (code == 0x38 || code == 0x39 || appearing || code == 0x25) {
+                std::string& list = code == 0x25 ? inBoxes : rockfords;
+                list += std::string(list.empty() ? "" : ", ") +
+                        "{\"column\": " + std::to_string(column) +
+                        ", \"row\": " + std::to_string(row) +
+                        (code == 0x25 ? "}"
+                         : appearing  ? ", \"appearing\": true}"
+                                      : ", \"appearing\": false}");
+            }
+        }
+        map += "\"";
+        codes += "]";
+        mapAt = mapAt == std::string::npos ? mapAt : json.find(map, mapAt);
+        codesAt = codesAt == std::string::npos ? codesAt : json.find(codes, codesAt);
+        if (mapAt == std::string::npos || codesAt == std::string::npos) {
+            fuzz::Fail("the JSON lacks map or code row " + std::to_string(row) + "\n" + json);
         }
     }
+    field("rockfords", "[" + rockfords + "],");
+    field("inBoxes", "[" + inBoxes + "],");
+    const LiveCaveName* naming = facts.naming;
+    field("definition",
+          naming == nullptr || !naming->named
+              ? std::string("null\n")
+              : "{\"name\": \"" + naming->name + "\", \"level\": " + std::to_string(naming->level) +
+                    ", \"tilesAsAtStart\": " + std::to_string(naming->tilesAsAtStart) +
+                    ", \"diamondsNeeded\": " + std::to_string(naming->diamondsNeeded) +
+                    ", \"time\": " + std::to_string(naming->time) + "}\n");
 }
 
 void CheckCaveFile(const CaveFacts& facts) {
@@ -254,20 +385,69 @@ void CheckCaveFile(const CaveFacts& facts) {
         lines[map + 25] != "[/game]") {
         fuzz::Fail("the cave file's sections are out of order\n" + result.text);
     }
-    const bool codes = result.text.find("[mapcodes]") != std::string::npos;
     bool open = false;
+    bool rockford = false;
+    unsigned diamonds = 0;
     for (unsigned row = 0; row < kMapRows; ++row) {
         for (unsigned column = 0; column < kMapColumns; ++column) {
             const std::uint8_t code = facts.CodeAt(column, row);
             open = open || code == 0x05;
+            rockford = rockford || code == 0x38 || code == 0x39;
+            diamonds += CaveLetter(code) == 'd' || CaveLetter(code) == 'D' ? 1U : 0U;
             if (lines[map + 1 + row].size() != kMapColumns ||
                 lines[map + 1 + row][column] != CaveLetter(code)) {
                 fuzz::Fail("cave file row " + std::to_string(row) + ": " + lines[map + 1 + row]);
             }
         }
     }
-    if (codes != open) {
-        fuzz::Fail("map codes without an open out-box, or none with one");
+    // The game's lines, the letters of their own that the map uses, then the
+    // cave's lines up to its map.
+    std::vector<std::string> head = {"[BDCFF]", "Version=0.5", "[game]", "Name=cave.bin"};
+    if (open || rockford) {
+        head.insert(head.end(), {"[mapcodes]", "Length=1"});
+        if (open) {
+            head.emplace_back("%=OUTBOXopen");
+        }
+        if (rockford) {
+            head.emplace_back("@=GUY");
+        }
+        head.emplace_back("[/mapcodes]");
+    }
+    const LiveCaveName* naming = facts.naming;
+    const bool named = naming != nullptr && naming->named;
+    head.push_back("[cave]");
+    head.push_back(
+        "Name=" + (named ? naming->name + ", level " + std::to_string(naming->level) : "cave.bin"));
+    head.emplace_back("Size=40 22");
+    head.emplace_back(facts.version_no == 2 ? "Engine=BD2" : "Engine=BD1");
+    head.emplace_back("Colors=");  // followed by the three colours' names
+    if (named) {
+        // The diamonds the cave can still be won with: the level's need less
+        // those gone from its start, never below 0 nor above those left.
+        const unsigned gone =
+            naming->startDiamonds > diamonds ? naming->startDiamonds - diamonds : 0;
+        unsigned required = naming->diamondsNeeded > gone ? naming->diamondsNeeded - gone : 0;
+        required = required < diamonds ? required : diamonds;
+        head.push_back("CaveTime=" + std::to_string(naming->time));
+        head.push_back("DiamondsRequired=" + std::to_string(required));
+        head.push_back("DiamondValue=" + std::to_string(naming->diamondValue) + " " +
+                       std::to_string(naming->extraDiamondValue));
+    }
+    std::size_t at = 0;
+    for (const std::string& line : head) {
+        const bool prefix = line == "Colors=";
+        if (prefix ? lines[at++].compare(0, line.size(), line) != 0 : lines[at++] != line) {
+            fuzz::Fail("cave file line " + std::to_string(at) + " is not " + line + "\n" +
+                       result.text);
+        }
+    }
+    const std::string remark =
+        named ? "Remark=Made from a memory dump of " + NamingLine(*naming) + ". "
+              : "Remark=Made from a memory dump" +
+                    (naming == nullptr ? std::string() : "; the cave is " + NamingLine(*naming)) +
+                    ": ";
+    if (at + 1 != map || lines[at].compare(0, remark.size(), remark) != 0) {
+        fuzz::Fail("the cave file's remark is not " + remark + "\n" + result.text);
     }
 }
 
@@ -334,14 +514,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     const auto byte = [&](std::size_t at) -> std::uint8_t {
         return size > 0 ? data[at % size] : 0;
     };
+    // Bit 3 of byte 883 keeps the codes below $40, the codes a cave of the
+    // game holds, so that not most of the fuzzer's caves are mostly unused
+    // codes (three bytes of four are at or above $40).
+    const std::uint8_t codeMask = (byte(883) & 8) != 0 ? 0x3F : 0xFF;
     std::vector<std::uint8_t> lattice(kMapColumns * kMapRows);
     for (std::size_t i = 0; i < lattice.size(); ++i) {
-        lattice[i] = byte(i);
+        lattice[i] = byte(i) & codeMask;
     }
+    const LiveCaveName naming = MakeNaming(byte(883) >> 1 & 3, byte);
     const CaveFacts facts = {lattice.data(),
                              {byte(880), byte(881), byte(882)},
                              static_cast<std::uint16_t>((byte(883) & 1) + 1),
-                             "fuzzed/cave.bin"};
+                             "fuzzed/cave.bin",
+                             (byte(883) >> 1 & 3) == 0 ? nullptr : &naming};
     CheckText(facts, CaveTextFile(facts));
     CheckJson(facts, CaveJsonFile(facts));
     CheckCaveFile(facts);

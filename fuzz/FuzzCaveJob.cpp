@@ -43,8 +43,9 @@
 //   file refused with "!Lattice not in mapping!" before "Creating cave file..."
 //   when the lattice lies outside the window, the cave file refused with the
 //   encoder's line for a code the game does not use, and otherwise a file
-//   of exactly the bytes the encoders make of the model's lattice, colours
-//   and (for the PNG) its whole picture;
+//   of exactly the bytes the encoders make of the model's lattice, colours,
+//   the live cave named from the cave table of the window's RAM below
+//   $10000 (the data outputs only) and (for the PNG) its whole picture;
 // - the dump file byte for byte as it was written;
 // - no cFileException: the files here are healthy.
 
@@ -60,6 +61,7 @@
 
 #include <sstream>
 
+#include "CaveTable.h"
 #include "FuzzSupport.h"
 #include "InputFormats.h"
 #include "InputReader.h"
@@ -73,6 +75,7 @@
 #include "job/RenderCave.h"
 #include "outputs/BdcffFile.h"
 #include "outputs/CaveJson.h"
+#include "outputs/LiveCaveName.h"
 #include "outputs/OutputFormat.h"
 #include "outputs/PngFile.h"
 #include "outputs/TextMap.h"
@@ -174,6 +177,19 @@ struct Model {
     }
     std::uint8_t At(std::uint64_t address) const {
         return static_cast<std::uint8_t>(dump[origin + (address - layout.base_addr)]);
+    }
+    // The C64 memory the window holds below $10000, copied into bytes.
+    C64Memory Ram(std::vector<std::uint8_t>& bytes) const {
+        const std::uint64_t last = std::min<std::uint64_t>(end, 0x10000);
+        bytes.clear();
+        for (std::uint64_t address = layout.base_addr; address < last; ++address) {
+            bytes.push_back(At(address));
+        }
+        C64Memory memory;
+        memory.bytes = bytes.empty() ? nullptr : bytes.data();
+        memory.firstAddress = layout.base_addr;
+        memory.end = bytes.empty() ? layout.base_addr : last;
+        return memory;
     }
     // The palette index of picture pixel (x, y).
     unsigned Pixel(unsigned x, unsigned y, bool boxes) const {
@@ -377,6 +393,8 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     // What the data outputs are made of: the model's lattice and colours.
     std::uint8_t lattice[880] = {};
     CaveFacts facts{lattice, {0, 0, 0}, read.version_no, input.c_str()};
+    std::vector<std::uint8_t> ram;
+    LiveCaveName naming;
     std::string encoded;
     bool encodingRefused = false;
     if (refusal == nullptr && format != OutputFormat::bmp) {
@@ -387,6 +405,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         }
         for (unsigned i = 0; i < 3; ++i) {
             facts.colours[i] = model.At(read.coldata + i);
+        }
+        // The data outputs name the live cave from the game's cave table in
+        // the C64's RAM as the window holds it (up to $FFFF).
+        if (row.needsLattice) {
+            naming = NameLiveCave(ReadCaveTable(model.Ram(ram)), lattice);
+            facts.naming = &naming;
         }
         if (format == OutputFormat::png) {
             const std::string pixels = ModelPixels(model, boxes);

@@ -13,11 +13,12 @@
 //   that names it; each cave read in play order with its own name, a size
 //   of at most 256 bytes that the memory holds, its header the memory's
 //   bytes, its objects in order inside it; every note one line;
-// - every level's map of every cave built; the cave file of the whole game,
-//   read back with the tests' own reader, gives each of them (element by
-//   element); the file of
-//   one cave holds that cave alone.
+// - the cave file of the whole game: one section for each cave read; the
+//   file of one cave chosen by the input's bytes is that cave's section
+//   alone and, read back with the tests' own reader, gives every level's
+//   map of the cave as the library builds it (element by element).
 
+#include <array>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
@@ -98,41 +99,116 @@ void CheckTable(const C64Memory& memory, const CaveTable& table) {
     }
 }
 
+// Each code's element as a small number: codes the cave file gives one name
+// share it, codes without a name have none (0). Looked up once, so that a
+// map's 880 cells are compared as numbers, not as names.
+const std::uint8_t* ElementOfCode() {
+    struct Table {
+        std::uint8_t ids[256] = {};
+        Table() {
+            std::vector<std::string> names;
+            for (unsigned code = 0; code < 256; ++code) {
+                const char* name = GameElementName(static_cast<std::uint8_t>(code));
+                if (name == nullptr) {
+                    continue;
+                }
+                std::size_t id = 0;
+                while (id < names.size() && names[id] != name) {
+                    ++id;
+                }
+                if (id == names.size()) {
+                    names.emplace_back(name);
+                }
+                ids[code] = static_cast<std::uint8_t>(id + 1);
+            }
+        }
+    };
+    static const Table kTable;
+    return kTable.ids;
+}
+
 // The same element in every cell: a cave file names an element, so a code
 // and its twin (a scanned firefly, the second boulder code) read back as one.
 bool SameElements(const CaveMap& read, const CaveMap& built) {
+    const std::uint8_t* ids = ElementOfCode();
     for (std::size_t cell = 0; cell < built.size(); ++cell) {
-        const char* name = GameElementName(built[cell]);
-        if (name == nullptr || GameElementName(read[cell]) == nullptr ||
-            std::string(name) != GameElementName(read[cell])) {
+        if (ids[built[cell]] == 0 || ids[built[cell]] != ids[read[cell]]) {
             return false;
         }
     }
     return true;
 }
 
-void CheckGameFile(const CaveTable& table) {
-    const ReadGame game = ReadBdcffGame(MakeGameFile(table, "fuzz"));
-    if (!game.error.empty()) {
-        Fail("the game file does not read: " + game.error);
+// The game file's [cave] sections, each from "[cave]" to its "[/cave]" line;
+// what lies before the first and after the last in head and tail.
+std::vector<std::string> CaveSections(const std::string& text, std::string& head,
+                                      std::string& tail) {
+    std::vector<std::string> sections;
+    const std::string open = "[cave]\n";
+    const std::string close = "[/cave]\n";
+    std::size_t at = text.find(open);
+    if (at == std::string::npos) {
+        at = text.find("[/game]\n");
     }
-    if (game.caves.size() != table.caves.size()) {
+    head = text.substr(0, at);
+    while (at != std::string::npos && text.compare(at, open.size(), open) == 0) {
+        const std::size_t end = text.find(close, at);
+        if (end == std::string::npos) {
+            Fail("a [cave] section that does not end");
+        }
+        sections.push_back(text.substr(at, end + close.size() - at));
+        at = end + close.size();
+    }
+    tail = at == std::string::npos ? std::string() : text.substr(at);
+    return sections;
+}
+
+// The whole game's file holds one section for each cave read, between the
+// game's lines; the file of one cave, chosen by the input, is the whole
+// file's section of that cave alone; read back with the tests' own reader,
+// it builds each of that cave's levels' maps as the library builds them.
+// One cave a run keeps the reading and building of maps to a few per input:
+// the fuzzer's runs choose every cave in turn.
+void CheckGameFile(const CaveTable& table, std::uint32_t choice) {
+    std::string head;
+    std::string tail;
+    const std::vector<std::string> sections = CaveSections(MakeGameFile(table, "fuzz"), head, tail);
+    if (head != "[BDCFF]\nVersion=0.5\n[game]\nName=fuzz\nLevels=5\n" ||
+        tail != "[/game]\n[/BDCFF]\n") {
+        Fail("the game file's lines around its caves are not the game's");
+    }
+    if (sections.size() != table.caves.size()) {
         Fail("the game file holds another number of caves");
     }
-    for (std::size_t i = 0; i < table.caves.size(); ++i) {
-        for (unsigned level = 1; level <= kLevelCount; ++level) {
-            if (!SameElements(game.caves[i].maps[level - 1], BuildCaveMap(table.caves[i], level))) {
-                Fail(table.caves[i].name + ", level " + std::to_string(level) +
-                     ": the game file builds another map");
-            }
-        }
+    if (table.caves.empty()) {
+        return;
     }
-    if (!table.caves.empty()) {
-        const CaveDefinition& last = table.caves.back();
-        const ReadGame one =
-            ReadBdcffGame(MakeGameFile(table, "fuzz", static_cast<int>(last.playIndex)));
-        if (one.caves.size() != 1 || one.caves[0].keys.at("Name") != last.name) {
-            Fail("the file of one cave does not hold that cave alone");
+    const std::size_t chosen = choice % table.caves.size();
+    const CaveDefinition& cave = table.caves[chosen];
+    const std::string one = MakeGameFile(table, "fuzz", static_cast<int>(cave.playIndex));
+    if (one != head + sections[chosen] + tail) {
+        Fail(cave.name + ": the file of one cave is not its section of the whole game's");
+    }
+    const ReadGame game = ReadBdcffGame(one);
+    if (!game.error.empty()) {
+        Fail(cave.name + ": the cave's file does not read: " + game.error);
+    }
+    if (game.caves.size() != 1 || game.caves[0].keys.count("Name") == 0 ||
+        game.caves[0].keys.at("Name") != cave.name) {
+        Fail(cave.name + ": the file of one cave does not hold that cave alone");
+    }
+    // The five levels built side by side, and one level, chosen by the
+    // input, built alone: the same map either way.
+    const std::array<CaveMap, kLevelCount> maps = cCaveMapBuilder(cave).BuildLevels();
+    const unsigned alone = 1 + (choice / 31U) % kLevelCount;
+    if (BuildCaveMap(cave, alone) != maps[alone - 1]) {
+        Fail(cave.name + ", level " + std::to_string(alone) +
+             ": built alone another map than with the other levels");
+    }
+    for (unsigned level = 1; level <= kLevelCount; ++level) {
+        if (!SameElements(game.caves[0].maps[level - 1], maps[level - 1])) {
+            Fail(cave.name + ", level " + std::to_string(level) +
+                 ": the game file builds another map");
         }
     }
 }
@@ -143,9 +219,15 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     if (size < 3) {
         return 0;
     }
-    std::vector<std::uint8_t> bytes;
+    // The whole image is one buffer for every run (a fresh 64 KiB a run
+    // would cost the sanitizer's allocator more than the table's reading);
+    // the memory from an address is a block of its own exact size, so that a
+    // read past its end is a heap overflow.
+    static std::vector<std::uint8_t> image;
+    std::vector<std::uint8_t> block;
     C64Memory memory;
     if ((data[0] & 1U) == 0) {
+        std::vector<std::uint8_t>& bytes = image;
         bytes.assign(0x10000, 0);
         const std::uint8_t check[] = {0x44, 0x44, 0x48, 0x48};
         for (unsigned i = 0; i < 4; ++i) {
@@ -164,13 +246,17 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         memory.firstAddress = 0;
         memory.end = bytes.size();
     } else {
-        bytes.assign(data + 3, data + size);
-        memory.bytes = bytes.data();
+        block.assign(data + 3, data + size);
+        memory.bytes = block.data();
         memory.firstAddress = data[1] + 256U * data[2];
-        memory.end = memory.firstAddress + static_cast<std::uint64_t>(bytes.size());
+        memory.end = memory.firstAddress + static_cast<std::uint64_t>(block.size());
     }
     const CaveTable table = ReadCaveTable(memory);
     CheckTable(memory, table);
-    CheckGameFile(table);
+    std::uint32_t choice = 0;
+    for (std::size_t i = 0; i < size; ++i) {
+        choice = choice * 31U + data[i];
+    }
+    CheckGameFile(table, choice);
     return 0;
 }

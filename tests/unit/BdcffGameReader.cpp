@@ -2,6 +2,7 @@
 
 #include <cstdlib>
 #include <sstream>
+#include <utility>
 
 namespace {
 
@@ -152,6 +153,16 @@ std::string BuildMaps(ReadCave& cave) {
     }
     const bool wrap = cave.keys["BorderProperties.objectwraparound"] == "true" &&
                       cave.keys["BorderProperties.lineshift"] == "true";
+    // The fill's elements and their thresholds, looked up once for all cells.
+    std::vector<std::pair<std::uint8_t, unsigned>> fillCodes;
+    for (std::size_t k = 0; k + 1 < fill.size(); k += 2) {
+        const auto found = CodesByName().find(fill[k]);
+        if (found == CodesByName().end()) {
+            return "RandomFill names no element: " + fill[k];
+        }
+        fillCodes.emplace_back(found->second,
+                               static_cast<unsigned>(std::atoi(fill[k + 1].c_str())));
+    }
     for (unsigned level = 0; level < 5; ++level) {
         CaveMap& map = cave.maps[level];
         cCaveRandom random(static_cast<std::uint8_t>(std::atoi(seeds[level].c_str())));
@@ -160,13 +171,9 @@ std::string BuildMaps(ReadCave& cave) {
                 std::uint8_t code = 0x01;
                 if (row >= 1 && row <= 20) {
                     const unsigned r = random.Next();
-                    for (std::size_t k = 0; k + 1 < fill.size(); k += 2) {
-                        const auto found = CodesByName().find(fill[k]);
-                        if (found == CodesByName().end()) {
-                            return "RandomFill names no element: " + fill[k];
-                        }
-                        if (r < static_cast<unsigned>(std::atoi(fill[k + 1].c_str()))) {
-                            code = found->second;
+                    for (const auto& [element, threshold] : fillCodes) {
+                        if (r < threshold) {
+                            code = element;
                         }
                     }
                 }
