@@ -4,7 +4,6 @@
 #include <cstring>
 #include <iostream>
 #include <new>
-#include <sstream>
 #include <string>
 
 #include "LayoutSwitches.h"
@@ -67,13 +66,8 @@ int Run(std::int32_t argc, const char* const* argv) {
     try {
         const char* streamRefusal = CheckStreamsByName(report, inputName, outputName);
         DumpLayout layout;
-        if (!ReadSwitches(commandLine, layout)) {
+        if (!TakeSwitches(commandLine, layout)) {
             return 1;
-        }
-        if (commandLine.HasSwitchWarnings()) {
-            std::ostringstream warnings;
-            commandLine.ReportSwitchWarnings(warnings);
-            Say(warnings.str().c_str());
         }
         if (streamRefusal != nullptr) {
             Say(streamRefusal);

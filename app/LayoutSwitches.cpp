@@ -1,6 +1,7 @@
 #include "LayoutSwitches.h"
 
 #include <cstdio>
+#include <sstream>
 #include <string>
 
 #include "ReportLine.h"
@@ -126,6 +127,18 @@ bool ReadSwitches(cCommandLine& commandLine, DumpLayout& layout) {
             layout.excave_given = true;
         }
         EchoHex(rule.echo, rule.form, number);
+    }
+    return true;
+}
+
+bool TakeSwitches(cCommandLine& commandLine, DumpLayout& layout) {
+    if (!ReadSwitches(commandLine, layout)) {
+        return false;
+    }
+    if (commandLine.HasSwitchWarnings()) {
+        std::ostringstream warnings;
+        commandLine.ReportSwitchWarnings(warnings);
+        Say(warnings.str().c_str());
     }
     return true;
 }

@@ -11,3 +11,7 @@ class cCommandLine;
 // Takes the switches in their fixed order, whatever their order on the
 // command line, into layout. False after a refusal was printed.
 bool ReadSwitches(cCommandLine& commandLine, DumpLayout& layout);
+
+// The switches taken, then the command line's warnings of the switches it
+// ignored, as one report line. False after a refusal was printed.
+bool TakeSwitches(cCommandLine& commandLine, DumpLayout& layout);

@@ -3,7 +3,6 @@
 #include <cstring>
 #include <iostream>
 #include <new>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -156,13 +155,8 @@ int Run(std::int32_t argc, const char* const* argv) {
             toStandardOutput ? nullptr
                              : CheckStreamsByName(report, options.names[0], options.names[1]);
         DumpLayout layout;
-        if (!ReadSwitches(commandLine, layout)) {
+        if (!TakeSwitches(commandLine, layout)) {
             return 1;
-        }
-        if (commandLine.HasSwitchWarnings()) {
-            std::ostringstream warnings;
-            commandLine.ReportSwitchWarnings(warnings);
-            Say(warnings.str().c_str());
         }
         if (streamRefusal != nullptr) {
             Say(streamRefusal);

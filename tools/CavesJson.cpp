@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "CavesText.h"
+#include "outputs/CaveElements.h"
 #include "picture/C64ColourNames.h"
 
 namespace {
@@ -75,7 +76,7 @@ constexpr std::size_t kLevelRowsBound = 2 * (2 + 11) + kRows * (kRowIndent + 1 +
 
 // Writes the rows of one map at `at`; returns where they end.
 char* WriteMapRows(char* at, const std::uint8_t* map) {
-    const char* mapChars = TextMapChars();
+    const char* mapChars = MapCharOfCode();
     *at++ = '[';
     *at++ = '\n';
     for (unsigned row = 0; row < kRows; ++row) {

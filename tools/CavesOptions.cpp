@@ -4,25 +4,9 @@
 
 #include "CaveTable.h"
 #include "cCommandLine.h"
+#include "outputs/OutputFormat.h"
 
 namespace {
-
-char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-bool EndsWith(const char* name, const char* extension) {
-    const std::size_t nameLength = std::strlen(name);
-    const std::size_t length = std::strlen(extension);
-    if (nameLength < length) {
-        return false;
-    }
-    const char* tail = name + (nameLength - length);
-    for (std::size_t i = 0; i < length; ++i) {
-        if (Lower(tail[i]) != extension[i]) {
-            return false;
-        }
-    }
-    return true;
-}
 
 // --format's words: the extensions without their dots, and the kinds' names.
 struct FormatWord {
@@ -96,16 +80,16 @@ bool ReadValueOption(const char* arg, std::int32_t argc, const char* const* argv
 }  // namespace
 
 CavesFormat CavesFormatOf(const char* outputName) {
-    if (EndsWith(outputName, ".bd")) {
+    if (NameEndsWith(outputName, ".bd")) {
         return CavesFormat::game;
     }
-    if (EndsWith(outputName, ".txt")) {
+    if (NameEndsWith(outputName, ".txt")) {
         return CavesFormat::text;
     }
-    if (EndsWith(outputName, ".json")) {
+    if (NameEndsWith(outputName, ".json")) {
         return CavesFormat::json;
     }
-    if (EndsWith(outputName, ".png")) {
+    if (NameEndsWith(outputName, ".png")) {
         return CavesFormat::sheet;
     }
     return CavesFormat::none;

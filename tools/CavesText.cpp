@@ -8,21 +8,8 @@ std::string LevelHeading(const GameCave& cave, const GameLevel& level) {
            std::to_string(level.time) + " seconds";
 }
 
-const char* TextMapChars() {
-    struct Table {
-        char chars[256];
-        Table() : chars() {
-            for (unsigned code = 0; code < 256; ++code) {
-                chars[code] = ElementOf(static_cast<std::uint8_t>(code)).mapChar;
-            }
-        }
-    };
-    static const Table kTable;
-    return kTable.chars;
-}
-
 std::string CavesTextFile(const cChosenCaves& caves) {
-    const char* mapChars = TextMapChars();
+    const char* mapChars = MapCharOfCode();
     std::string text;
     // A heading and 22 rows of 41 bytes a level.
     text.reserve(caves.Count() * kGameLevels * (64 + 22 * 41));

@@ -15,7 +15,3 @@ std::string LevelHeading(const GameCave& cave, const GameLevel& level);
 
 // The caves taken one at a time, each cave's maps built as it is written.
 std::string CavesTextFile(const cChosenCaves& caves);
-
-// The text map's character of every code 0 to 255, made once from the
-// element table: the maps of a whole game are 88,000 tiles.
-const char* TextMapChars();

@@ -81,6 +81,19 @@ const Element& ElementOf(std::uint8_t code) {
     return code < 64 ? kElements[code] : kElements[0x18];
 }
 
+const char* MapCharOfCode() {
+    struct Table {
+        char chars[256];
+        Table() : chars() {
+            for (unsigned code = 0; code < 256; ++code) {
+                chars[code] = ElementOf(static_cast<std::uint8_t>(code)).mapChar;
+            }
+        }
+    };
+    static const Table kTable;
+    return kTable.chars;
+}
+
 std::string CodeText(std::uint8_t code) {
     static const char kDigits[] = "0123456789abcdef";
     return std::string("$") + kDigits[code >> 4] + kDigits[code & 0x0F];

@@ -50,6 +50,11 @@ struct Element {
 // The element of a lattice code; every code above $3F is unused.
 const Element& ElementOf(std::uint8_t code);
 
+// The text map's character of every code 0 to 255, made once from the
+// element table (the maps of a whole game are 88,000 tiles): two tiles are
+// the same element when their characters are.
+const char* MapCharOfCode();
+
 // A code as the outputs write it: "$" and two lowercase hexadecimal digits.
 std::string CodeText(std::uint8_t code);
 

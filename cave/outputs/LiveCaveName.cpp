@@ -9,21 +9,6 @@ namespace {
 
 constexpr unsigned kTiles = kMapWidth * kMapHeight;
 
-// The text map's character of every code: two tiles are the same element
-// when their characters are.
-const char* MapCharOfCode() {
-    struct Table {
-        char chars[256];
-        Table() : chars() {
-            for (unsigned code = 0; code < 256; ++code) {
-                chars[code] = ElementOf(static_cast<std::uint8_t>(code)).mapChar;
-            }
-        }
-    };
-    static const Table kTable;
-    return kTable.chars;
-}
-
 // The tiles of the live cave (its characters) that are as on a start map:
 // the start map's characters looked up first, so that the count is a plain
 // comparison of two rows of bytes the compiler makes wide.

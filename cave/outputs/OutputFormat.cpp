@@ -7,11 +7,8 @@
 #include "PngFile.h"
 #include "TextMap.h"
 
-namespace {
-
-// Whether name ends in the extension (lower case, with its dot), in any case.
-// ASCII only: the result must not depend on the locale.
-bool EndsWith(const char* name, const char* extension) {
+// ASCII only, so that the result does not depend on the locale.
+bool NameEndsWith(const char* name, const char* extension) {
     const std::size_t nameLength = std::strlen(name);
     const std::size_t length = std::strlen(extension);
     if (nameLength < length) {
@@ -30,8 +27,6 @@ bool EndsWith(const char* name, const char* extension) {
     return true;
 }
 
-}  // namespace
-
 const OutputFormatRow kOutputFormats[] = {
     {OutputFormat::png, ".png", false, EncodePngOutput},
     {OutputFormat::text, ".txt", true, EncodeTextOutput},
@@ -43,7 +38,7 @@ const std::size_t kOutputFormatCount = sizeof kOutputFormats / sizeof kOutputFor
 
 const OutputFormatRow& OutputFormatOf(const char* outputName) {
     const OutputFormatRow* row = kOutputFormats;
-    while (row->extension != nullptr && !EndsWith(outputName, row->extension)) {
+    while (row->extension != nullptr && !NameEndsWith(outputName, row->extension)) {
         ++row;
     }
     return *row;

@@ -32,3 +32,7 @@ extern const std::size_t kOutputFormatCount;
 // The row for an output name: the first whose extension ends the name (any
 // case), otherwise the BMP's.
 const OutputFormatRow& OutputFormatOf(const char* outputName);
+
+// Whether name ends in the extension (lower case, with its dot), in any case:
+// the one test of an output's name, for the companions' outputs too.
+bool NameEndsWith(const char* name, const char* extension);
