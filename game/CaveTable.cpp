@@ -156,15 +156,19 @@ private:
     }
 
     void NoteOddBytes(const CaveObject& object) {
-        const std::string what = cave.name + ": the " + KindName(object.kind) + " at byte " +
-                                 std::to_string(object.offset) + " of its definition";
+        // The object's name, made only for a note: most objects have none.
+        const auto what = [&] {
+            return cave.name + ": the " + KindName(object.kind) + " at byte " +
+                   std::to_string(object.offset) + " of its definition";
+        };
         if (object.kind == ObjectKind::line) {
             if (LineDrawsNothing(object.length)) {
-                Note(what + " has length " + std::to_string(object.length) + ": it draws nothing");
+                Note(what() + " has length " + std::to_string(object.length) +
+                     ": it draws nothing");
             } else if (object.direction == 8) {
-                Note(what + " has direction 8: it goes 2 rows up a step, the row between filled");
+                Note(what() + " has direction 8: it goes 2 rows up a step, the row between filled");
             } else if (object.direction > 8) {
-                Note(what + " has direction " + std::to_string(object.direction) +
+                Note(what() + " has direction " + std::to_string(object.direction) +
                      ": it is drawn as up");
             }
             return;
@@ -173,11 +177,11 @@ private:
             return;
         }
         if (object.width == 0) {
-            Note(what + " has width 0: it covers columns " + std::to_string(object.x - 1) +
+            Note(what() + " has width 0: it covers columns " + std::to_string(object.x - 1) +
                  " and " + std::to_string(object.x));
         }
         if (object.height == 0) {
-            Note(what + " has height 0: it covers rows " + std::to_string(object.Row() - 1) +
+            Note(what() + " has height 0: it covers rows " + std::to_string(object.Row() - 1) +
                  " and " + std::to_string(object.Row()));
         }
     }
