@@ -1,7 +1,6 @@
 #include "RenderCave.h"
 
 #include <algorithm>
-#include <iostream>
 #include <string>
 
 #include "CaveDrawing.h"
@@ -167,9 +166,9 @@ int RenderSteps(const DumpLayout& layout, const char* inputName, const char* out
     // The version hint goes to standard error once the report is done and
     // the output complete; standard output and the status stay as they are.
     // Not on a standard error that is one of the run's files.
-    const char* hint = HintOf(drawing, layout);
-    if (hint != nullptr && !report.IsBarred(kStandardError)) {
-        std::cerr << hint << std::endl;
+    if (const char* hint = HintOf(drawing, layout)) {
+        report.NoteHint(hint);
+        report.SayHint();
     }
     return 0;
 }
